@@ -1,0 +1,189 @@
+#include "app/Application.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
+#include <imgui.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include "app/Camera.h"
+#include "app/RenderTarget.h"
+
+Application::Application() { initialised = init(); }
+
+bool Application::init() {
+    if (!glfwInit()) return false;
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 4);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+
+    window = glfwCreateWindow(1900, 1000, "Geodrome", nullptr, nullptr);
+    if (!window) {
+        std::cout << "Failed Window Creation!" << std::endl;
+        glfwTerminate();
+        return false;
+    }
+    glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+    glfwMakeContextCurrent(window);
+
+    glewExperimental = GL_TRUE;
+    if (glewInit() != GLEW_OK) {
+        std::cout << "Failed GLEW Init!" << std::endl;
+        glfwTerminate();
+        window = nullptr;
+        return false;
+    }
+
+    createRenderTarget(framebuffer, colourTexture, depthTexture);
+    createFullScreenQuad(quadVAO, quadVBO);
+
+    ImGui::CreateContext();
+    ImGui::StyleColorsDark();
+    ImGui_ImplGlfw_InitForOpenGL(window, true);
+    ImGui_ImplOpenGL3_Init("#version 440");
+
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+
+    planetShader = std::make_unique<ShaderProgram>("Resources/Shaders/vertex.glsl", "Resources/Shaders/fragment.glsl");
+    compositeShader = std::make_unique<ShaderProgram>("Resources/Shaders/FinalVertex.glsl",
+                                                      "Resources/Shaders/StarfieldFragment.glsl");
+    planet = std::make_unique<Planet>();
+    material = std::make_unique<Material>();
+
+    cameraFront = glm::vec3(0.0f, 0.0f, -1.0f);
+    cameraUp = glm::vec3(0.0f, 1.0f, 0.0f);
+    cameraPos = glm::vec3(0.0f, 0.0f, 5.0f);
+    viewMatrix = computeViewMatrix(cameraPos, cameraFront, cameraUp);
+    projectionMatrix = computeProjectionMatrix(fov, framebufferWidth, framebufferHeight, nearPlane, farPlane);
+    lightPos0 = glm::vec3(20.0f, 20.0f, 10.0f);
+
+    planetShader->setMat4("viewMatrix", viewMatrix);
+    planetShader->setMat4("projectionMatrix", projectionMatrix);
+    planetShader->setVec3("lightPos0", lightPos0);
+    planetShader->setVec3("cameraPos", cameraPos);
+    planetShader->use();
+    return true;
+}
+
+void Application::run() {
+    while (!glfwWindowShouldClose(window)) drawFrame();
+}
+
+void Application::drawFrame() {
+    glfwPollEvents();
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+
+    planet->drawControls();
+    processInput();
+    planet->update();
+
+    beginOffscreenPass();
+    drawPlanet();
+    drawComposite();
+
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+    glfwSwapBuffers(window);
+    glFlush();
+
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Application::beginOffscreenPass() {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glEnable(GL_DEPTH_TEST);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        std::cout << "[Error] Framebuffer is not complete!\n";
+        std::cout.flush();
+        std::exit(EXIT_FAILURE);
+    }
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void Application::drawPlanet() {
+    planetShader->use();
+    planetShader->setVec3("planetPos", planet->position);
+    planet->setUniforms(*planetShader);
+    planetShader->setVec3("material.ambient", material->ambient);
+    planetShader->setVec3("material.diffuse", material->diffuse);
+    planetShader->setVec3("material.specular", material->specular);
+
+    glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+    projectionMatrix = computeProjectionMatrix(fov, framebufferWidth, framebufferHeight, nearPlane, farPlane);
+    planetShader->setMat4("projectionMatrix", projectionMatrix);
+    viewMatrix = computeViewMatrix(cameraPos, cameraFront, cameraUp);
+    planetShader->setMat4("viewMatrix", viewMatrix);
+
+    planetShader->use();
+    planet->updateModelMatrix();
+    planetShader->setMat4("modelMatrix", planet->modelMatrix);
+    planetShader->use();
+    glBindVertexArray(planet->vao);
+    glDrawElements(GL_TRIANGLES, GLsizei(planet->indexCount), GL_UNSIGNED_INT, nullptr);
+}
+
+void Application::drawComposite() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    compositeShader->setInt("colourTexture", 0);
+    compositeShader->setInt("depthTexture", 1);
+    compositeShader->use();
+    glBindVertexArray(quadVAO);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, colourTexture);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, depthTexture);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+void Application::processInput() {
+    if (glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_PRESS) glfwSetWindowShouldClose(window, true);
+
+    using Clock = std::chrono::steady_clock;
+    static int64_t lastTime =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    const float deltaTime = float(double(now - lastTime) / 1e9);
+    lastTime = now;
+
+    auto held = [&](int key) { return glfwGetKey(window, key) == GLFW_PRESS; };
+    NavigationKeys keys;
+    keys.w = held(GLFW_KEY_W), keys.s = held(GLFW_KEY_S), keys.a = held(GLFW_KEY_A), keys.d = held(GLFW_KEY_D);
+    keys.x = held(GLFW_KEY_X), keys.z = held(GLFW_KEY_Z), keys.q = held(GLFW_KEY_Q), keys.e = held(GLFW_KEY_E);
+    keys.c = held(GLFW_KEY_C), keys.v = held(GLFW_KEY_V), keys.r = held(GLFW_KEY_R), keys.f = held(GLFW_KEY_F);
+    applyNavigationKeys(keys, deltaTime, planet->position, planet->rotation);
+}
+
+Application::~Application() {
+    if (!initialised) return;
+    glDeleteFramebuffers(1, &framebuffer);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    compositeShader.reset();
+    planet.reset();
+    material.reset();
+    planetShader.reset();
+    glfwDestroyWindow(window);
+    glfwTerminate();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The program's spine: the window and its GL context, the two shader programs, the material, the
+// planet, the offscreen target and the frame loop. One object, created once by main.
+#include <memory>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include "gpu/ShaderProgram.h"
+#include "planet/Planet.h"
+
+struct Material {
+    glm::vec3 ambient{0.1f, 0.1f, 0.1f};
+    glm::vec3 diffuse{1.0f, 1.0f, 1.0f};
+    glm::vec3 specular{1.0f, 1.0f, 1.0f};
+};
+
+class Application {
+public:
+    Application(); // runs init(); see initialised
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    bool init();
+    void run();
+    void processInput();
+
+    bool initialised = false; // false: start-up failed, main ends before the frame loop
+
+    GLFWwindow* window = nullptr;
+    float fov = 90.0f;
+    float nearPlane = 0.1f;
+    float farPlane = 100.0f;
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    std::unique_ptr<ShaderProgram> planetShader;
+    std::unique_ptr<Material> material;
+    std::unique_ptr<Planet> planet;
+    glm::mat4 viewMatrix{0.0f};
+    glm::mat4 projectionMatrix{0.0f};
+    glm::vec3 cameraFront{0.0f};
+    glm::vec3 cameraUp{0.0f};
+    glm::vec3 cameraPos{0.0f};
+    glm::vec3 lightPos0{0.0f};
+    GLuint framebuffer = 0;
+    GLuint colourTexture = 0;
+    GLuint depthTexture = 0;
+    std::unique_ptr<ShaderProgram> compositeShader;
+    GLuint quadVAO = 0;
+    GLuint quadVBO = 0;
+
+private:
+    void drawFrame();
+    void beginOffscreenPass();
+    void drawPlanet();
+    void drawComposite();
+};

@@ -1,0 +1,53 @@
+#include "gpu/Mesh.h"
+
+#include <cstddef>
+
+#include "gpu/ModelMatrix.h"
+
+Mesh::~Mesh() { deleteBuffers(); }
+
+void Mesh::upload(const Vertex* vertexData, uint32_t vertexCount_, const uint32_t* indexData, uint32_t indexCount_) {
+    vertexCount = vertexCount_;
+    indexCount = indexCount_;
+    glCreateVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount) * GLsizeiptr(sizeof(Vertex)), vertexData, GL_DYNAMIC_DRAW);
+
+    glGenBuffers(1, &ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCount) * GLsizeiptr(sizeof(uint32_t)), indexData,
+                 GL_DYNAMIC_DRAW);
+
+    struct Attribute {
+        GLint components;
+        size_t offset;
+    };
+    constexpr Attribute attributes[] = {{3, offsetof(Vertex, position)},
+                                        {3, offsetof(Vertex, colour)},
+                                        {2, offsetof(Vertex, texCoord)},
+                                        {3, offsetof(Vertex, normal)}};
+    for (GLuint location = 0; location < 4; ++location) {
+        glVertexAttribPointer(location, attributes[location].components, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(attributes[location].offset));
+        glEnableVertexAttribArray(location);
+    }
+    glBindVertexArray(0);
+}
+
+void Mesh::updateVertexBuffer(const Vertex* vertexData) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount) * GLsizeiptr(sizeof(Vertex)), vertexData, GL_DYNAMIC_DRAW);
+}
+
+void Mesh::deleteBuffers() {
+    // Only names this mesh created: identical under GL (deleting 0 is a no-op), and it lets a mesh
+    // that never uploaded be destroyed where no GL context exists.
+    if (vao) glDeleteVertexArrays(1, &vao);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (ebo) glDeleteBuffers(1, &ebo);
+}
+
+void Mesh::updateModelMatrix() { modelMatrix = composeModelMatrix(position, rotation, scale); }

@@ -1,0 +1,33 @@
+#pragma once
+// The GPU copy of one indexed triangle mesh (vertex array, vertex buffer, element buffer) and its
+// model transform. The CPU arrays belong to the caller; upload receives them as pointer and count.
+#include <cstdint>
+
+#include <GL/glew.h>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include "gpu/Vertex.h"
+
+class Mesh {
+public:
+    Mesh() = default;
+    ~Mesh();
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    void upload(const Vertex* vertexData, uint32_t vertexCount, const uint32_t* indexData, uint32_t indexCount);
+    void updateVertexBuffer(const Vertex* vertexData); // re-sends all vertexCount vertices
+    void deleteBuffers();
+    void updateModelMatrix();
+
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    glm::vec3 position{0.0f};
+    glm::vec3 rotation{0.0f}; // Euler angles in degrees about X, Y, Z
+    glm::vec3 scale{1.0f};
+    glm::mat4 modelMatrix{0.0f};
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLuint ebo = 0;
+};

@@ -1,0 +1,3 @@
+#include "noise/NoiseGenerator.h"
+
+NoiseGenerator noiseGenerator;

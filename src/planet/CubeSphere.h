@@ -1,0 +1,25 @@
+#pragma once
+// The cube-sphere grid: six N x N face grids pushed onto the unit sphere, the triangle list
+// (grid triangles, then seam triangles) and the neighbour lookups that cross face edges.
+//
+// Vertex index = face * N^2 + row * N + column. Each face holds its own border, so points on a
+// cube edge exist twice (three times at a corner); the lookups step onto the copy next door.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "gpu/Vertex.h"
+
+// Empties both arrays (keeping their storage) and appends the 6 * N^2 unit-sphere vertices.
+void buildVertices(std::vector<Vertex>& vertices, std::vector<uint32_t>& indices, int32_t n);
+
+// Appends 36 * (N-1)^2 grid indices, then 36 * (4N - 5) seam indices.
+void buildIndices(std::span<const Vertex> vertices, int32_t n, std::vector<uint32_t>& indices);
+
+inline int64_t gridIndexCount(int32_t n) { return 36LL * (n - 1) * (n - 1); }
+inline int64_t totalIndexCount(int32_t n) { return 36LL * ((int64_t)n * n + 2LL * n - 4); }
+
+int32_t upNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i);
+int32_t downNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i);
+int32_t leftNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i);
+int32_t rightNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i);

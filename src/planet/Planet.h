@@ -1,0 +1,44 @@
+#pragma once
+// The planet: a Mesh with its CPU arrays, every parameter (PlanetSettings), the regenerate flag and the
+// erosion brush and progress. Its operations delegate to the free functions of src/planet, which
+// take what they need and return what they make.
+#include <cstdint>
+#include <vector>
+
+#include "gpu/Mesh.h"
+#include "planet/ErosionBrush.h"
+#include "planet/PlanetSettings.h"
+
+class ShaderProgram;
+
+class Planet : public Mesh, public PlanetSettings {
+public:
+    Planet();
+    ~Planet() = default;
+
+    virtual void generate();
+    virtual void update();
+    virtual void drawControls();
+    virtual void applyHeights();
+    virtual void buildVertices();
+    virtual void buildIndices();
+    virtual float continentElevation(const glm::vec3& point);
+    virtual float mountainElevation(const glm::vec3& point);
+
+    void computeNormals();
+    void erodeBatch();
+    void buildErosionBrush();
+    void setUniforms(ShaderProgram& shader);
+
+    int32_t upNeighbour(int32_t i) const;
+    int32_t downNeighbour(int32_t i) const;
+    int32_t leftNeighbour(int32_t i) const;
+    int32_t rightNeighbour(int32_t i) const;
+
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    bool regenerate = true;
+    BrushIndices brushIndices;
+    BrushWeights brushWeights;
+    int32_t dropletsSimulated = 0;
+};
