@@ -1,0 +1,48 @@
+#pragma once
+// A real OpenGL 4.4 core context in a hidden GLFW window, for tests that need GL (run under Xvfb).
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+
+class GlTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(glfwInit()) << "no display: run GL tests under Xvfb";
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 4);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        window = glfwCreateWindow(64, 64, "gl-test", nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        glfwMakeContextCurrent(window);
+        glewExperimental = GL_TRUE;
+        ASSERT_EQ(glewInit(), GLEW_OK);
+    }
+    static void TearDownTestSuite() {
+        if (window) glfwDestroyWindow(window);
+        window = nullptr;
+        glfwTerminate();
+    }
+    static inline GLFWwindow* window = nullptr;
+};
+
+// Captures std::cout while alive.
+class CoutCapture {
+public:
+    CoutCapture() : mOld(std::cout.rdbuf(mBuffer.rdbuf())) {}
+    ~CoutCapture() { std::cout.rdbuf(mOld); }
+    std::string text() const { return mBuffer.str(); }
+
+private:
+    std::ostringstream mBuffer;
+    std::streambuf* mOld;
+};
+
+inline GLint currentProgram() {
+    GLint program = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    return program;
+}
