@@ -4,14 +4,16 @@
 #include <cstdlib>
 #include <iostream>
 
-#include <imgui.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include "app/Camera.h"
 #include "app/RenderTarget.h"
 
-Application::Application() { initialised = init(); }
+Application::Application() {
+    initialised = init();
+}
 
 bool Application::init() {
     if (!glfwInit()) return false;
@@ -54,7 +56,8 @@ bool Application::init() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
-    planetShader = std::make_unique<ShaderProgram>("Resources/Shaders/vertex.glsl", "Resources/Shaders/fragment.glsl");
+    planetShader =
+        std::make_unique<ShaderProgram>("Resources/Shaders/vertex.glsl", "Resources/Shaders/fragment.glsl");
     compositeShader = std::make_unique<ShaderProgram>("Resources/Shaders/FinalVertex.glsl",
                                                       "Resources/Shaders/StarfieldFragment.glsl");
     planet = std::make_unique<Planet>();
@@ -162,15 +165,19 @@ void Application::processInput() {
     using Clock = std::chrono::steady_clock;
     static int64_t lastTime =
         std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
     const float deltaTime = float(double(now - lastTime) / 1e9);
     lastTime = now;
 
     auto held = [&](int key) { return glfwGetKey(window, key) == GLFW_PRESS; };
     NavigationKeys keys;
-    keys.w = held(GLFW_KEY_W), keys.s = held(GLFW_KEY_S), keys.a = held(GLFW_KEY_A), keys.d = held(GLFW_KEY_D);
-    keys.x = held(GLFW_KEY_X), keys.z = held(GLFW_KEY_Z), keys.q = held(GLFW_KEY_Q), keys.e = held(GLFW_KEY_E);
-    keys.c = held(GLFW_KEY_C), keys.v = held(GLFW_KEY_V), keys.r = held(GLFW_KEY_R), keys.f = held(GLFW_KEY_F);
+    keys.w = held(GLFW_KEY_W), keys.s = held(GLFW_KEY_S), keys.a = held(GLFW_KEY_A),
+    keys.d = held(GLFW_KEY_D);
+    keys.x = held(GLFW_KEY_X), keys.z = held(GLFW_KEY_Z), keys.q = held(GLFW_KEY_Q),
+    keys.e = held(GLFW_KEY_E);
+    keys.c = held(GLFW_KEY_C), keys.v = held(GLFW_KEY_V), keys.r = held(GLFW_KEY_R),
+    keys.f = held(GLFW_KEY_F);
     applyNavigationKeys(keys, deltaTime, planet->position, planet->rotation);
 }
 

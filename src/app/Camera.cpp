@@ -6,12 +6,13 @@
 
 #include "gpu/ModelMatrix.h"
 
-glm::mat4 computeViewMatrix(const glm::vec3& cameraPos, const glm::vec3& cameraFront, const glm::vec3& cameraUp) {
+glm::mat4 computeViewMatrix(const glm::vec3& cameraPos, const glm::vec3& cameraFront,
+                            const glm::vec3& cameraUp) {
     return glm::lookAtRH(cameraPos, cameraPos + cameraFront, cameraUp);
 }
 
-glm::mat4 computeProjectionMatrix(float fovDegrees, int framebufferWidth, int framebufferHeight, float nearPlane,
-                                  float farPlane) {
+glm::mat4 computeProjectionMatrix(float fovDegrees, int framebufferWidth, int framebufferHeight,
+                                  float nearPlane, float farPlane) {
     // A minimised window reports 0 x 0: the aspect ratio is then 0/0 and the projection non-finite,
     // which draws nothing and harms nothing.
     const float aspect = float(framebufferWidth) / float(framebufferHeight);
@@ -21,21 +22,33 @@ glm::mat4 computeProjectionMatrix(float fovDegrees, int framebufferWidth, int fr
 void applyNavigationKeys(const NavigationKeys& k, float deltaTime, glm::vec3& position, glm::vec3& rotation) {
     const float step = 0.05f * deltaTime * 60.0f;
     const float turn = deltaTime * 60.0f;
-    if (k.w) position.z -= step;
-    else if (k.s) position.z += step;
+    if (k.w)
+        position.z -= step;
+    else if (k.s)
+        position.z += step;
 
-    if (k.a) position.x -= step;
-    else if (k.d) position.x += step;
+    if (k.a)
+        position.x -= step;
+    else if (k.d)
+        position.x += step;
 
     // Vertical moves and the y turn share one group: while X or Z is held, Q and E do nothing.
-    if (k.x) position.y -= step;
-    else if (k.z) position.y += step;
-    else if (k.q) rotation.y -= turn;
-    else if (k.e) rotation.y += turn;
+    if (k.x)
+        position.y -= step;
+    else if (k.z)
+        position.y += step;
+    else if (k.q)
+        rotation.y -= turn;
+    else if (k.e)
+        rotation.y += turn;
 
-    if (k.c) rotation.x -= turn;
-    else if (k.v) rotation.x += turn;
+    if (k.c)
+        rotation.x -= turn;
+    else if (k.v)
+        rotation.x += turn;
 
-    if (k.r) rotation.z -= turn;
-    else if (k.f) rotation.z += turn;
+    if (k.r)
+        rotation.z -= turn;
+    else if (k.f)
+        rotation.z += turn;
 }

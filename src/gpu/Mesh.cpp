@@ -4,9 +4,12 @@
 
 #include "gpu/ModelMatrix.h"
 
-Mesh::~Mesh() { deleteBuffers(); }
+Mesh::~Mesh() {
+    deleteBuffers();
+}
 
-void Mesh::upload(const Vertex* vertexData, uint32_t vertexCount_, const uint32_t* indexData, uint32_t indexCount_) {
+void Mesh::upload(const Vertex* vertexData, uint32_t vertexCount_, const uint32_t* indexData,
+                  uint32_t indexCount_) {
     vertexCount = vertexCount_;
     indexCount = indexCount_;
     glCreateVertexArrays(1, &vao);
@@ -14,7 +17,8 @@ void Mesh::upload(const Vertex* vertexData, uint32_t vertexCount_, const uint32_
 
     glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount) * GLsizeiptr(sizeof(Vertex)), vertexData, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount) * GLsizeiptr(sizeof(Vertex)), vertexData,
+                 GL_DYNAMIC_DRAW);
 
     glGenBuffers(1, &ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
@@ -39,7 +43,8 @@ void Mesh::upload(const Vertex* vertexData, uint32_t vertexCount_, const uint32_
 
 void Mesh::updateVertexBuffer(const Vertex* vertexData) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount) * GLsizeiptr(sizeof(Vertex)), vertexData, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount) * GLsizeiptr(sizeof(Vertex)), vertexData,
+                 GL_DYNAMIC_DRAW);
 }
 
 void Mesh::deleteBuffers() {
@@ -50,4 +55,6 @@ void Mesh::deleteBuffers() {
     if (ebo) glDeleteBuffers(1, &ebo);
 }
 
-void Mesh::updateModelMatrix() { modelMatrix = composeModelMatrix(position, rotation, scale); }
+void Mesh::updateModelMatrix() {
+    modelMatrix = composeModelMatrix(position, rotation, scale);
+}

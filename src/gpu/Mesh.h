@@ -16,7 +16,8 @@ public:
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
 
-    void upload(const Vertex* vertexData, uint32_t vertexCount, const uint32_t* indexData, uint32_t indexCount);
+    void upload(const Vertex* vertexData, uint32_t vertexCount, const uint32_t* indexData,
+                uint32_t indexCount);
     void updateVertexBuffer(const Vertex* vertexData); // re-sends all vertexCount vertices
     void deleteBuffers();
     void updateModelMatrix();

@@ -54,9 +54,13 @@ ShaderProgram::ShaderProgram(const char* vertexPath, const char* fragmentPath) {
     glDeleteShader(fragment);
 }
 
-ShaderProgram::~ShaderProgram() { glDeleteProgram(id); }
+ShaderProgram::~ShaderProgram() {
+    glDeleteProgram(id);
+}
 
-void ShaderProgram::use() const { glUseProgram(id); }
+void ShaderProgram::use() const {
+    glUseProgram(id);
+}
 
 void ShaderProgram::setInt(const char* name, int value) const {
     glUseProgram(id);

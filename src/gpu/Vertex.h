@@ -7,14 +7,14 @@
 #include <glm/vec3.hpp>
 
 struct Vertex {
-    glm::vec3 position{0.0f};    // offset 0
-    glm::vec3 colour{1.0f};      // offset 12
-    glm::vec2 texCoord{0.0f};    // offset 24
-    glm::vec3 normal{0.0f};      // offset 32
-    int32_t index = 0;           // offset 44: own place in the vertex array
-    int32_t column = 0;          // offset 48
-    int32_t row = 0;             // offset 52
-    int32_t face = 0;            // offset 56
+    glm::vec3 position{0.0f}; // offset 0
+    glm::vec3 colour{1.0f};   // offset 12
+    glm::vec2 texCoord{0.0f}; // offset 24
+    glm::vec3 normal{0.0f};   // offset 32
+    int32_t index = 0;        // offset 44: own place in the vertex array
+    int32_t column = 0;       // offset 48
+    int32_t row = 0;          // offset 52
+    int32_t face = 0;         // offset 56
 };
 
 static_assert(sizeof(Vertex) == 60, "Vertex must stay 60 bytes: it is the GPU layout");

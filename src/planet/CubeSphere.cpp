@@ -11,12 +11,14 @@ struct FaceFrame {
 // Faces 0-3 ring the Y axis (the last column of face k is the first of face k+1); 4 is +y, 5 is -y.
 // columnAxis x rowAxis points into the cube on every face.
 constexpr FaceFrame kFaces[6] = {
-    {{-1, -1, -1}, {2, 0, 0}, {0, 2, 0}},  {{1, -1, -1}, {0, 0, 2}, {0, 2, 0}},
-    {{1, -1, 1}, {-2, 0, 0}, {0, 2, 0}},   {{-1, -1, 1}, {0, 0, -2}, {0, 2, 0}},
-    {{-1, 1, -1}, {2, 0, 0}, {0, 0, 2}},   {{-1, -1, 1}, {2, 0, 0}, {0, 0, -2}},
+    {{-1, -1, -1}, {2, 0, 0}, {0, 2, 0}}, {{1, -1, -1}, {0, 0, 2}, {0, 2, 0}},
+    {{1, -1, 1}, {-2, 0, 0}, {0, 2, 0}},  {{-1, -1, 1}, {0, 0, -2}, {0, 2, 0}},
+    {{-1, 1, -1}, {2, 0, 0}, {0, 0, 2}},  {{-1, -1, 1}, {2, 0, 0}, {0, 0, -2}},
 };
 
-int32_t at(int32_t n, int32_t column, int32_t row, int32_t face) { return face * n * n + row * n + column; }
+int32_t at(int32_t n, int32_t column, int32_t row, int32_t face) {
+    return face * n * n + row * n + column;
+}
 
 } // namespace
 
@@ -50,12 +52,18 @@ int32_t upNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i) {
     const int32_t c = v.column, r = v.row, k = n - 1;
     if (r < k) return at(n, c, r + 1, v.face);
     switch (v.face) {
-    case 0: return at(n, c, 0, 4);
-    case 1: return at(n, k, c, 4);
-    case 2: return at(n, k - c, k, 4);
-    case 3: return at(n, 0, k - c, 4);
-    case 4: return at(n, k - c, k, 2);
-    default: return at(n, c, 0, 0);
+    case 0:
+        return at(n, c, 0, 4);
+    case 1:
+        return at(n, k, c, 4);
+    case 2:
+        return at(n, k - c, k, 4);
+    case 3:
+        return at(n, 0, k - c, 4);
+    case 4:
+        return at(n, k - c, k, 2);
+    default:
+        return at(n, c, 0, 0);
     }
 }
 
@@ -64,12 +72,18 @@ int32_t downNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i) {
     const int32_t c = v.column, r = v.row, k = n - 1;
     if (r > 0) return at(n, c, r - 1, v.face);
     switch (v.face) {
-    case 0: return at(n, c, k, 5);
-    case 1: return at(n, k, k - c, 5);
-    case 2: return at(n, k - c, 0, 5);
-    case 3: return at(n, 0, c, 5);
-    case 4: return at(n, c, k, 0);
-    default: return at(n, k - c, 0, 2);
+    case 0:
+        return at(n, c, k, 5);
+    case 1:
+        return at(n, k, k - c, 5);
+    case 2:
+        return at(n, k - c, 0, 5);
+    case 3:
+        return at(n, 0, c, 5);
+    case 4:
+        return at(n, c, k, 0);
+    default:
+        return at(n, k - c, 0, 2);
     }
 }
 
@@ -78,9 +92,12 @@ int32_t leftNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i) {
     const int32_t c = v.column, r = v.row, k = n - 1;
     if (c > 0) return at(n, c - 1, r, v.face);
     switch (v.face) {
-    case 4: return at(n, k - r, k, 3);
-    case 5: return at(n, r, 0, 3);
-    default: return at(n, k, r, (v.face + 3) % 4);
+    case 4:
+        return at(n, k - r, k, 3);
+    case 5:
+        return at(n, r, 0, 3);
+    default:
+        return at(n, k, r, (v.face + 3) % 4);
     }
 }
 
@@ -89,9 +106,12 @@ int32_t rightNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i) {
     const int32_t c = v.column, r = v.row, k = n - 1;
     if (c < k) return at(n, c + 1, r, v.face);
     switch (v.face) {
-    case 4: return at(n, r, k, 1);
-    case 5: return at(n, k - r, 0, 1);
-    default: return at(n, 0, r, (v.face + 1) % 4);
+    case 4:
+        return at(n, r, k, 1);
+    case 5:
+        return at(n, k - r, 0, 1);
+    default:
+        return at(n, 0, r, (v.face + 1) % 4);
     }
 }
 
@@ -118,9 +138,13 @@ void buildIndices(std::span<const Vertex> vertices, int32_t n, std::vector<uint3
     const int32_t count = int32_t(vertices.size());
     for (int32_t s = 0; s < count; ++s) {
         const int32_t c = vertices[s].column, r = vertices[s].row, k = n - 1;
-        if (r == 0 && c != k) push({s, L(s), D(s), L(s), L(D(s)), D(s)});
-        else if (r == k && c != k) push({U(s), L(s), s, U(s), L(U(s)), L(s)});
-        else if (c == 0 && r != k) push({s, L(s), U(s), U(s), L(s), U(L(s))});
-        else if (c == k && r != k) push({R(s), s, U(s), U(s), U(R(s)), R(s)});
+        if (r == 0 && c != k)
+            push({s, L(s), D(s), L(s), L(D(s)), D(s)});
+        else if (r == k && c != k)
+            push({U(s), L(s), s, U(s), L(U(s)), L(s)});
+        else if (c == 0 && r != k)
+            push({s, L(s), U(s), U(s), L(s), U(L(s))});
+        else if (c == k && r != k)
+            push({R(s), s, U(s), U(s), U(R(s)), R(s)});
     }
 }

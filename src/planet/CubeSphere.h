@@ -16,8 +16,12 @@ void buildVertices(std::vector<Vertex>& vertices, std::vector<uint32_t>& indices
 // Appends 36 * (N-1)^2 grid indices, then 36 * (4N - 5) seam indices.
 void buildIndices(std::span<const Vertex> vertices, int32_t n, std::vector<uint32_t>& indices);
 
-inline int64_t gridIndexCount(int32_t n) { return 36LL * (n - 1) * (n - 1); }
-inline int64_t totalIndexCount(int32_t n) { return 36LL * ((int64_t)n * n + 2LL * n - 4); }
+inline int64_t gridIndexCount(int32_t n) {
+    return 36LL * (n - 1) * (n - 1);
+}
+inline int64_t totalIndexCount(int32_t n) {
+    return 36LL * ((int64_t)n * n + 2LL * n - 4);
+}
 
 int32_t upNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i);
 int32_t downNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i);

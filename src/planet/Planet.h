@@ -35,6 +35,10 @@ public:
     int32_t leftNeighbour(int32_t i) const;
     int32_t rightNeighbour(int32_t i) const;
 
+    // Runs generate(); if memory runs out, puts the previous arrays and detail back, says so and
+    // returns false.
+    bool generateKeepingPreviousOnFailure();
+
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
     bool regenerate = true;

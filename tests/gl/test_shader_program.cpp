@@ -11,7 +11,8 @@ namespace {
 
 class ShaderProgramGl : public GlTest {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("geodrome-gl-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("geodrome-gl-" + std::to_string(::getpid()));
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string write(const char* name, const char* text) {
@@ -20,7 +21,8 @@ protected:
     }
 };
 
-constexpr const char* kVertex = "#version 440 core\nlayout(location = 0) in vec3 p;\nvoid main() { gl_Position = vec4(p, 1.0); }\n";
+constexpr const char* kVertex =
+    "#version 440 core\nlayout(location = 0) in vec3 p;\nvoid main() { gl_Position = vec4(p, 1.0); }\n";
 constexpr const char* kFragment = "#version 440 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
 
 TEST_F(ShaderProgramGl, GoodFilesBuildSilently) {
@@ -89,11 +91,12 @@ TEST_F(ShaderProgramGl, ShippedProgramsLinkAndDeclareTheirUniforms) {
     ShaderProgram planet("Resources/Shaders/vertex.glsl", "Resources/Shaders/fragment.glsl");
     ShaderProgram composite("Resources/Shaders/FinalVertex.glsl", "Resources/Shaders/StarfieldFragment.glsl");
     EXPECT_EQ(capture.text(), "");
-    for (const char* name : {"modelMatrix", "viewMatrix", "projectionMatrix", "cameraPos", "lightPos0", "planetPos",
-                             "material.ambient", "material.diffuse", "material.specular", "planetRadius",
-                             "maxFlatHeight", "shoreHeight", "shoreBlend", "steepThreshold", "steepBlend",
-                             "oceanBlend", "grassCol", "shoreCol", "steepCol", "deepOceanCol", "shallowOceanCol",
-                             "erosionTest"})
+    for (const char* name :
+         {"modelMatrix",     "viewMatrix",       "projectionMatrix", "cameraPos",         "lightPos0",
+          "planetPos",       "material.ambient", "material.diffuse", "material.specular", "planetRadius",
+          "maxFlatHeight",   "shoreHeight",      "shoreBlend",       "steepThreshold",    "steepBlend",
+          "oceanBlend",      "grassCol",         "shoreCol",         "steepCol",          "deepOceanCol",
+          "shallowOceanCol", "erosionTest"})
         EXPECT_NE(glGetUniformLocation(planet.id, name), -1) << name;
     for (const char* name : {"colourTexture", "depthTexture"})
         EXPECT_NE(glGetUniformLocation(composite.id, name), -1) << name;

@@ -54,18 +54,42 @@ NavigationKeys keys(std::initializer_list<char> held) {
     NavigationKeys k;
     for (char c : held) {
         switch (c) {
-        case 'w': k.w = true; break;
-        case 's': k.s = true; break;
-        case 'a': k.a = true; break;
-        case 'd': k.d = true; break;
-        case 'x': k.x = true; break;
-        case 'z': k.z = true; break;
-        case 'q': k.q = true; break;
-        case 'e': k.e = true; break;
-        case 'c': k.c = true; break;
-        case 'v': k.v = true; break;
-        case 'r': k.r = true; break;
-        case 'f': k.f = true; break;
+        case 'w':
+            k.w = true;
+            break;
+        case 's':
+            k.s = true;
+            break;
+        case 'a':
+            k.a = true;
+            break;
+        case 'd':
+            k.d = true;
+            break;
+        case 'x':
+            k.x = true;
+            break;
+        case 'z':
+            k.z = true;
+            break;
+        case 'q':
+            k.q = true;
+            break;
+        case 'e':
+            k.e = true;
+            break;
+        case 'c':
+            k.c = true;
+            break;
+        case 'v':
+            k.v = true;
+            break;
+        case 'r':
+            k.r = true;
+            break;
+        case 'f':
+            k.f = true;
+            break;
         }
     }
     return k;

@@ -10,7 +10,9 @@ namespace {
 // Captures std::cout for the lifetime of the object, restoring its buffer and format afterwards.
 class CoutCapture {
 public:
-    CoutCapture() : mOld(std::cout.rdbuf(mBuffer.rdbuf())), mFlags(std::cout.flags()), mPrecision(std::cout.precision()) {}
+    CoutCapture()
+        : mOld(std::cout.rdbuf(mBuffer.rdbuf())), mFlags(std::cout.flags()),
+          mPrecision(std::cout.precision()) {}
     ~CoutCapture() {
         std::cout.rdbuf(mOld);
         std::cout.flags(mFlags);

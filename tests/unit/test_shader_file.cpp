@@ -11,7 +11,8 @@ namespace {
 
 class ShaderFile : public testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("geodrome-shader-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("geodrome-shader-" + std::to_string(::getpid()));
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -56,8 +57,9 @@ TEST_F(ShaderFile, MissingFileGivesEmptyTextAndNamesThePath) {
 }
 
 TEST(ShippedShaders, AllFourFilesAreReadable) {
-    for (const char* path : {"Resources/Shaders/vertex.glsl", "Resources/Shaders/fragment.glsl",
-                             "Resources/Shaders/FinalVertex.glsl", "Resources/Shaders/StarfieldFragment.glsl"})
+    for (const char* path :
+         {"Resources/Shaders/vertex.glsl", "Resources/Shaders/fragment.glsl",
+          "Resources/Shaders/FinalVertex.glsl", "Resources/Shaders/StarfieldFragment.glsl"})
         EXPECT_NE(readShaderFile(path).find("#version 440"), std::string::npos) << path;
 }
 

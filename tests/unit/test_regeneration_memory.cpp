@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "planet/Planet.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true; // its shadow memory cannot live under an address-space limit
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+size_t addressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Runs `body` in a child process whose address space is limited to what it uses now plus `headroom`;
+// returns the child's exit status (the body's checks map to non-zero statuses).
+int runWithAddressSpaceLimit(size_t headroom, int (*body)()) {
+    std::cout.flush();
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{addressSpaceInUse() + headroom, addressSpaceInUse() + headroom};
+        setrlimit(RLIMIT_AS, &limit);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+int regenerateAtDetailThousandThenCheckTheSmallPlanetSurvives() {
+    std::ostringstream output;
+    std::cout.rdbuf(output.rdbuf());
+    Planet planet;
+    planet.meshDetail = 12;
+    if (!planet.generateKeepingPreviousOnFailure()) return 1;
+    const std::vector<Vertex> before = planet.vertices;
+    const size_t indexCount = planet.indices.size(), brushCount = planet.brushIndices.size();
+
+    planet.meshDetail = 1000; // 360 MB of vertices alone: more than the limit allows
+    if (planet.generateKeepingPreviousOnFailure()) return 2;
+    if (planet.meshDetail != 12) return 3;
+    if (planet.vertices.size() != before.size() || planet.indices.size() != indexCount ||
+        planet.brushIndices.size() != brushCount)
+        return 4;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (planet.vertices[i].position != before[i].position ||
+            planet.vertices[i].normal != before[i].normal)
+            return 5;
+    if (output.str() !=
+        "Not enough memory to build the planet at Mesh Detail 1000; keeping the previous planet.\n")
+        return 6;
+    // The kept planet still erodes: the grid and the detail agree.
+    planet.meshDetail = 12;
+    if (!planet.generateKeepingPreviousOnFailure()) return 7;
+    return 0;
+}
+
+TEST(RegenerationMemory, RunningOutKeepsThePreviousPlanetAndSaysSoOnce) {
+    if (kAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+    EXPECT_EQ(runWithAddressSpaceLimit(200u << 20, regenerateAtDetailThousandThenCheckTheSmallPlanetSurvives),
+              0);
+}
+
+} // namespace
