@@ -1,0 +1,157 @@
+#include <cmath>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include "planet/CubeSphere.h"
+
+namespace {
+
+struct Grid {
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+};
+
+Grid buildGrid(int32_t n) {
+    Grid g;
+    buildVertices(g.vertices, g.indices, n);
+    buildIndices(g.vertices, n, g.indices);
+    return g;
+}
+
+std::vector<uint32_t> slice(const std::vector<uint32_t>& v, size_t from, size_t count) {
+    return {v.begin() + ptrdiff_t(from), v.begin() + ptrdiff_t(from + count)};
+}
+
+} // namespace
+
+TEST(CubeSphere, TwoByTwoFacesSitOnTheCubeCorners) {
+    const Grid g = buildGrid(2);
+    ASSERT_EQ(g.vertices.size(), 24u);
+    const float k = 1.0f / std::sqrt(3.0f);
+    for (const Vertex& v : g.vertices)
+        for (int axis = 0; axis < 3; ++axis) EXPECT_FLOAT_EQ(std::fabs(v.position[axis]), k);
+
+    const glm::vec3 face0[4] = {{-k, -k, -k}, {k, -k, -k}, {-k, k, -k}, {k, k, -k}};
+    for (int i = 0; i < 4; ++i)
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_FLOAT_EQ(g.vertices[i].position[axis], face0[i][axis]) << "vertex " << i;
+}
+
+TEST(CubeSphere, TwoByTwoIndices) {
+    const Grid g = buildGrid(2);
+    ASSERT_EQ(g.indices.size(), 144u);
+    EXPECT_EQ(gridIndexCount(2), 36);
+    EXPECT_EQ(slice(g.indices, 0, 12), (std::vector<uint32_t>{2, 1, 0, 3, 1, 2, 6, 5, 4, 7, 5, 6}));
+    // The seam triangles start right after the grid: vertex 0 (case A), then vertex 1 (case D).
+    EXPECT_EQ(slice(g.indices, 36, 6), (std::vector<uint32_t>{0, 13, 22, 13, 13, 22}));
+    EXPECT_EQ(slice(g.indices, 42, 6), (std::vector<uint32_t>{4, 1, 3, 3, 6, 4}));
+}
+
+TEST(CubeSphere, ThreeByThreeIndices) {
+    const Grid g = buildGrid(3);
+    EXPECT_EQ(g.vertices.size(), 54u);
+    EXPECT_EQ(gridIndexCount(3), 144);
+    ASSERT_EQ(g.indices.size(), 396u);
+    EXPECT_EQ(slice(g.indices, 0, 12), (std::vector<uint32_t>{3, 1, 0, 4, 1, 3, 4, 2, 1, 5, 2, 4}));
+}
+
+TEST(CubeSphere, DefaultDetailCounts) {
+    const Grid g = buildGrid(300);
+    EXPECT_EQ(g.vertices.size(), 540000u);
+    EXPECT_EQ(gridIndexCount(300), 3218436);
+    EXPECT_EQ(g.indices.size(), 3261456u);
+    EXPECT_EQ(totalIndexCount(300), 3261456);
+}
+
+TEST(CubeSphere, BuildingVerticesAgainStartsOver) {
+    Grid g = buildGrid(4);
+    buildVertices(g.vertices, g.indices, 4);
+    EXPECT_EQ(g.vertices.size(), 96u);
+    EXPECT_TRUE(g.indices.empty());
+}
+
+TEST(CubeSphere, NeighbourExample) {
+    const int32_t n = 5;
+    const Grid g = buildGrid(n);
+    const int32_t face5Column4Row0 = 5 * n * n + 4;
+    const int32_t face1Column4Row0 = 1 * n * n + 4;
+    EXPECT_EQ(rightNeighbour(g.vertices, n, face5Column4Row0), face1Column4Row0);
+}
+
+class CubeSphereAtDetail : public testing::TestWithParam<int32_t> {};
+
+TEST_P(CubeSphereAtDetail, VerticesKnowTheirPlaceAndLieOnTheUnitSphere) {
+    const int32_t n = GetParam();
+    const Grid g = buildGrid(n);
+    ASSERT_EQ(g.vertices.size(), size_t(6 * n * n));
+    for (int32_t i = 0; i < int32_t(g.vertices.size()); ++i) {
+        const Vertex& v = g.vertices[i];
+        EXPECT_EQ(v.index, i);
+        EXPECT_EQ(v.face * n * n + v.row * n + v.column, i);
+        EXPECT_NEAR(glm::length(v.position), 1.0f, 1e-6f);
+        EXPECT_EQ(v.normal, glm::vec3(0.0f));
+        EXPECT_EQ(v.colour, glm::vec3(1.0f));
+    }
+}
+
+TEST_P(CubeSphereAtDetail, LookupsThatLeaveAFaceLandOnTheSamePoint) {
+    const int32_t n = GetParam();
+    const Grid g = buildGrid(n);
+    using Lookup = int32_t (*)(std::span<const Vertex>, int32_t, int32_t);
+    struct Step {
+        const char* name;
+        Lookup lookup;
+        int dc, dr;
+    };
+    const Step steps[] = {{"up", upNeighbour, 0, 1},
+                          {"down", downNeighbour, 0, -1},
+                          {"left", leftNeighbour, -1, 0},
+                          {"right", rightNeighbour, 1, 0}};
+    for (const Step& step : steps) {
+        for (int32_t i = 0; i < int32_t(g.vertices.size()); ++i) {
+            const Vertex& v = g.vertices[i];
+            const int32_t j = step.lookup(g.vertices, n, i);
+            ASSERT_GE(j, 0);
+            ASSERT_LT(j, int32_t(g.vertices.size()));
+            const Vertex& w = g.vertices[j];
+            const int32_t c = v.column + step.dc, r = v.row + step.dr;
+            if (c >= 0 && c < n && r >= 0 && r < n) {
+                EXPECT_EQ(j, v.face * n * n + r * n + c) << step.name << " of " << i;
+            } else {
+                EXPECT_NE(w.face, v.face) << step.name << " of " << i;
+                EXPECT_NEAR(glm::distance(w.position, v.position), 0.0f, 1e-6f) << step.name << " of " << i;
+            }
+        }
+    }
+}
+
+TEST_P(CubeSphereAtDetail, InteriorStepsReturn) {
+    const int32_t n = GetParam();
+    const Grid g = buildGrid(n);
+    for (int32_t i = 0; i < int32_t(g.vertices.size()); ++i) {
+        const Vertex& v = g.vertices[i];
+        if (v.column == 0 || v.column == n - 1 || v.row == 0 || v.row == n - 1) continue;
+        EXPECT_EQ(leftNeighbour(g.vertices, n, rightNeighbour(g.vertices, n, i)), i);
+        EXPECT_EQ(rightNeighbour(g.vertices, n, leftNeighbour(g.vertices, n, i)), i);
+        EXPECT_EQ(downNeighbour(g.vertices, n, upNeighbour(g.vertices, n, i)), i);
+        EXPECT_EQ(upNeighbour(g.vertices, n, downNeighbour(g.vertices, n, i)), i);
+    }
+}
+
+TEST_P(CubeSphereAtDetail, GridTrianglesFaceOutward) {
+    const int32_t n = GetParam();
+    const Grid g = buildGrid(n);
+    ASSERT_EQ(int64_t(g.indices.size()), totalIndexCount(n));
+    for (uint32_t index : g.indices) ASSERT_LT(index, g.vertices.size());
+    for (int64_t t = 0; t < gridIndexCount(n); t += 3) {
+        const glm::vec3 p0 = g.vertices[g.indices[t]].position;
+        const glm::vec3 p1 = g.vertices[g.indices[t + 1]].position;
+        const glm::vec3 p2 = g.vertices[g.indices[t + 2]].position;
+        const glm::vec3 normal = glm::cross(p1 - p0, p2 - p0);
+        EXPECT_GT(glm::dot(normal, p0 + p1 + p2), 0.0f) << "triangle " << t / 3;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Details, CubeSphereAtDetail, testing::Values(2, 3, 5, 8, 17));
