@@ -39,8 +39,7 @@ void loadReference(std::vector<ReferencePoint>& points) {
                                        ("noise_reference." + std::to_string(getpid()) + ".bin");
     const std::string command = std::string(kGeneratorCommand) + " '" + file.string() + "'";
     const int status = std::system(command.c_str());
-    ASSERT_EQ(status, 0) << "`" << command << "` failed (working directory must be the repository root). "
-                         << kInstallHint;
+    ASSERT_TRUE(status == 0) << "`" << command << "` failed (run from the repository root). " << kInstallHint;
 
     std::ifstream in(file, std::ios::binary);
     ASSERT_TRUE(in) << "the generator wrote no " << file;
