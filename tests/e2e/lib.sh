@@ -20,9 +20,16 @@ fail() {
     exit 1
 }
 
-# Starts geodrome in the given working directory (default: the repository root) with output in $WORK/out.log.
+# Starts geodrome in the given working directory with output in $WORK/out.log. By default a fresh
+# directory that links to the repository's Resources/, so no imgui.ini from an earlier run moves the
+# controls window.
 start_geodrome() {
-    local dir=${1:-$ROOT}
+    local dir=${1:-}
+    if [[ -z "$dir" ]]; then
+        dir="$WORK/app"
+        mkdir -p "$dir"
+        ln -sfn "$ROOT/Resources" "$dir/Resources"
+    fi
     (cd "$dir" && exec "$GEODROME") >"$WORK/out.log" 2>&1 &
     GEODROME_PID=$!
     WINDOW=$(wait_for_window Geodrome 60) || fail "the Geodrome window did not open"
@@ -41,4 +48,30 @@ quit_geodrome() {
 # Number of pixels of an image region (WxH+X+Y) brighter than the given grey fraction.
 bright_pixels() {
     convert "$1" -crop "$2" +repage -colorspace gray -threshold "$3" -format "%[fx:round(mean*w*h)]" info:
+}
+
+# Drags with the left button from (x1, y1) to (x2, y2) in window coordinates, slowly enough for a
+# software-rendered frame loop to see every step.
+drag() {
+    local x1=$1 y1=$2 x2=$3 y2=$4 steps=${5:-6} i
+    xdotool mousemove --window "$WINDOW" "$x1" "$y1"
+    sleep 0.6
+    xdotool mousedown 1
+    sleep 0.6
+    for i in $(seq "$steps"); do
+        xdotool mousemove --window "$WINDOW" $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
+        sleep 0.3
+    done
+    sleep 0.6
+    xdotool mouseup 1
+    sleep 0.6
+}
+
+# Number of "Time Taken: " lines printed so far.
+timing_lines() { grep -c "Time Taken: " "$WORK/out.log" || true; }
+
+# Pixels of the planet: in the central region, those clearly brighter than the night sky's stars are
+# rare enough to ignore (and the controls window lies outside the region).
+planet_pixels() {
+    bright_pixels "$1" 900x900+500+50 6%
 }

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The picture changes while erosion runs with nothing touched; holding S brings the planet nearer and
+# holding W takes it away, at a speed that does not depend on the frame rate.
+source "$(dirname "$0")/lib.sh"
+
+start_geodrome
+wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
+sleep 2
+screenshot "$WINDOW" "$WORK/first.png"
+sleep 4
+screenshot "$WINDOW" "$WORK/second.png"
+convert "$WORK/first.png" -crop 900x900+500+50 +repage "$WORK/first-planet.png"
+convert "$WORK/second.png" -crop 900x900+500+50 +repage "$WORK/second-planet.png"
+changed=$(compare -metric AE -fuzz 1% "$WORK/first-planet.png" "$WORK/second-planet.png" null: 2>&1 || true)
+changed=${changed%% *}
+((${changed%.*} > 50)) || fail "erosion did not change the picture ($changed pixels differ)"
+
+base=$(planet_pixels "$WORK/second.png")
+hold_key "$WINDOW" s 1.0 # 3 units a second: from 5 to about 2 units from the camera
+sleep 1
+screenshot "$WINDOW" "$WORK/near.png"
+near=$(planet_pixels "$WORK/near.png")
+echo "planet pixels: $base, nearer $near"
+((near > base * 2)) || fail "holding S did not bring the planet nearer ($base -> $near pixels)"
+
+hold_key "$WINDOW" w 2.0
+sleep 1
+screenshot "$WINDOW" "$WORK/far.png"
+far=$(planet_pixels "$WORK/far.png")
+((far < near / 2)) || fail "holding W did not take the planet away ($near -> $far pixels)"
+
+quit_geodrome
+[[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS"
+echo "PASS"
