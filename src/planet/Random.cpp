@@ -1,6 +1,13 @@
 #include "planet/Random.h"
 
-// (Placeholder: implemented with the erosion.)
-int32_t Random15::next() { return int32_t(++mState % 32768); }
+int32_t Random15::next() {
+    const uint64_t old = mState;
+    step();
+    const uint32_t xorShifted = uint32_t(((old >> 18u) ^ old) >> 27u);
+    const uint32_t rotation = uint32_t(old >> 59u);
+    const uint32_t bits = (xorShifted >> rotation) | (xorShifted << ((32u - rotation) & 31u));
+    return int32_t(bits >> 17u);
+}
 
-Random15 randomGenerator;
+// constexpr construction: ready before any other static initialiser could draw from it.
+constinit Random15 randomGenerator;

@@ -1,14 +1,28 @@
 #pragma once
 // The erosion's pseudo-random integers: uniform in 0 ... 32767, the same sequence in every run.
+// PCG32 (XSH-RR) reduced to its 15 high bits, which are the best-mixed ones.
 #include <cstdint>
 
 class Random15 {
 public:
     static constexpr int32_t kMax = 32767;
-    explicit Random15(uint64_t seed = 0) : mState(seed) {}
+
+    // The usual PCG32 seeding: one step from zero, add the seed, one more step.
+    explicit constexpr Random15(uint64_t seed = 0) {
+        step();
+        mState += seed;
+        step();
+    }
+
     int32_t next(); // 0 ... kMax
+
 private:
-    uint64_t mState;
+    static constexpr uint64_t kMultiplier = 6364136223846793005ULL;
+    static constexpr uint64_t kIncrement = 1442695040888963407ULL; // odd: full period
+
+    constexpr void step() { mState = mState * kMultiplier + kIncrement; }
+
+    uint64_t mState = 0;
 };
 
 extern Random15 randomGenerator; // process-wide, never reseeded

@@ -1,0 +1,300 @@
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include "planet/CubeSphere.h"
+#include "planet/Erosion.h"
+
+namespace {
+
+int32_t at(int32_t n, int32_t column, int32_t row, int32_t face) {
+    return face * n * n + row * n + column;
+}
+
+float heightOf(const Vertex& v) {
+    return glm::length(v.position);
+}
+
+// A hand-built planet: the unit-sphere grid with heights from `height`, and its radius-3 brush.
+struct Terrain {
+    int32_t n = 0;
+    std::vector<Vertex> vertices;
+    BrushIndices brushIndices;
+    BrushWeights brushWeights;
+};
+
+Terrain makeTerrain(int32_t n, const std::function<float(const Vertex&)>& height) {
+    Terrain t;
+    t.n = n;
+    std::vector<uint32_t> indices;
+    buildVertices(t.vertices, indices, n);
+    for (Vertex& v : t.vertices) setVertexHeight(t.vertices, v.index, height(v));
+    buildErosionBrush(t.vertices, n, 3.0f, t.brushIndices, t.brushWeights);
+    return t;
+}
+
+// Hills between 1.02 and 1.08: everywhere above the sea.
+float hills(const Vertex& v) {
+    const glm::vec3 p = v.position;
+    return 1.05f + 0.03f * std::sin(5.0f * p.x) * std::cos(4.0f * p.y) * std::sin(3.0f * p.z + 0.5f);
+}
+
+bool samePositions(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i].position, &b[i].position, sizeof(glm::vec3)) != 0) return false;
+    return true;
+}
+
+} // namespace
+
+// --- Crossing face edges -------------------------------------------------------------------------
+
+TEST(CrossFaceEdge, Examples) {
+    struct Case {
+        float x, y;
+        int32_t face;
+        float newX, newY;
+        int32_t newFace;
+    };
+    const Case cases[] = {
+        {12.3f, 300.2f, 0, 12.3f, 0.0f, 4},     // past the last row
+        {300.25f, 7.5f, 1, 0.25f, 7.5f, 2},     // ring: the overshoot is kept
+        {-0.25f, 7.5f, 2, 299.75f, 7.5f, 1},    // ring, the other way
+        {300.5f, 10.0f, 5, 289.0f, 0.0f, 1},    // bottom face onto the ring: the overshoot is dropped
+        {299.6f, 10.0f, 3, 299.6f, 10.0f, 3},   // in the zero-width edge cell: stays
+        {10.0f, 299.0f, 4, 10.0f, 299.0f, 4},   // on the last row: stays
+        {150.0f, 150.0f, 2, 150.0f, 150.0f, 2}, // inside
+    };
+    for (const Case& c : cases) {
+        const std::optional<DropletPosition> p = crossFaceEdge(c.x, c.y, c.face, 300);
+        ASSERT_TRUE(p.has_value()) << c.x << ", " << c.y << " on face " << c.face;
+        EXPECT_EQ(p->face, c.newFace) << c.x << ", " << c.y << " on face " << c.face;
+        EXPECT_FLOAT_EQ(p->x, c.newX) << c.x << ", " << c.y << " on face " << c.face;
+        EXPECT_FLOAT_EQ(p->y, c.newY) << c.x << ", " << c.y << " on face " << c.face;
+    }
+}
+
+TEST(CrossFaceEdge, OutOfRangeOnTwoSidesEndsTheDroplet) {
+    struct Case {
+        float x, y;
+    };
+    // (299, 299) counts too: the last column and the last row at once.
+    for (const Case c : {Case{-0.5f, 299.5f}, Case{-0.5f, -0.5f}, Case{300.2f, 300.2f}, Case{299.0f, 299.0f},
+                         Case{299.5f, -0.1f}})
+        for (int32_t face = 0; face < 6; ++face)
+            EXPECT_FALSE(crossFaceEdge(c.x, c.y, face, 300).has_value())
+                << c.x << ", " << c.y << " on face " << face;
+}
+
+TEST(CrossFaceEdge, LandsOnTheCopyTheGridLookupsReach) {
+    // Stepping one vertex past an edge must land where the neighbour lookups go from the edge vertex.
+    const int32_t n = 5, k = n - 1;
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    buildVertices(vertices, indices, n);
+    using Lookup = int32_t (*)(std::span<const Vertex>, int32_t, int32_t);
+    struct Edge {
+        const char* name;
+        Lookup lookup;
+        int32_t column, row; // the edge vertex, with t for the coordinate along the edge (-1)
+        float x, y;          // where the droplet moves, with t for -1
+    };
+    const float size = float(n);
+    const Edge edges[] = {
+        {"up", upNeighbour, -1, k, -1.0f, size},
+        {"down", downNeighbour, -1, 0, -1.0f, -1.0f},
+        {"left", leftNeighbour, 0, -1, -1.0f, -1.0f},
+        {"right", rightNeighbour, k, -1, size, -1.0f},
+    };
+    for (const Edge& e : edges)
+        for (int32_t face = 0; face < 6; ++face)
+            for (int32_t t = 0; t < k; ++t) {
+                const int32_t column = e.column < 0 ? t : e.column, row = e.row < 0 ? t : e.row;
+                const float x = e.column < 0 ? float(t) : e.x, y = e.row < 0 ? float(t) : e.y;
+                const std::optional<DropletPosition> p = crossFaceEdge(x, y, face, n);
+                ASSERT_TRUE(p.has_value());
+                const int32_t expected = e.lookup(vertices, n, at(n, column, row, face));
+                ASSERT_EQ(p->x, std::floor(p->x));
+                ASSERT_EQ(p->y, std::floor(p->y));
+                EXPECT_EQ(at(n, int32_t(p->x), int32_t(p->y), p->face), expected)
+                    << e.name << " from face " << face << " at " << t;
+            }
+}
+
+// --- Sampling, depositing, eroding ---------------------------------------------------------------
+
+TEST(SampleHeightAndGradient, BilinearInsideAFace) {
+    // A bilinear height field is reproduced exactly by the interpolation, gradients included.
+    auto field = [](float c, float r) { return 1.1f + 0.1f * c + 0.01f * r + 0.001f * c * r; };
+    const Terrain t = makeTerrain(4, [&](const Vertex& v) { return field(float(v.column), float(v.row)); });
+    struct Case {
+        float x, y;
+    };
+    for (const Case c : {Case{1.25f, 2.5f}, Case{0.0f, 0.0f}, Case{2.75f, 0.5f}, Case{0.5f, 1.0f}}) {
+        const HeightAndGradient s = sampleHeightAndGradient(t.vertices, t.n, c.x, c.y, 0);
+        EXPECT_NEAR(s.height, field(c.x, c.y), 1e-6f) << c.x << ", " << c.y;
+        EXPECT_NEAR(s.gradientX, 0.1f + 0.001f * c.y, 1e-5f) << c.x << ", " << c.y;
+        EXPECT_NEAR(s.gradientY, 0.01f + 0.001f * c.x, 1e-5f) << c.x << ", " << c.y;
+    }
+}
+
+TEST(SampleHeightAndGradient, EdgeCellReadsTheNeighbouringFace) {
+    // Face 0's last column at 2, face 1's first column (the same points) at 3: the edge cell spans both.
+    const int32_t n = 4, k = n - 1;
+    const Terrain t = makeTerrain(n, [&](const Vertex& v) {
+        if (v.face == 0 && v.column == k) return 2.0f;
+        if (v.face == 1 && v.column == 0) return 3.0f;
+        return 1.5f;
+    });
+    const HeightAndGradient s = sampleHeightAndGradient(t.vertices, n, float(k) + 0.25f, 1.5f, 0);
+    EXPECT_NEAR(s.height, 2.25f, 1e-6f);
+    EXPECT_NEAR(s.gradientX, 1.0f, 1e-6f);
+    EXPECT_NEAR(s.gradientY, 0.0f, 1e-6f);
+}
+
+TEST(SampleHeightAndGradientDeathTest, BrokenHeightStopsTheProgramWithTheMessage) {
+    Terrain t = makeTerrain(4, [](const Vertex&) { return 1.5f; });
+    t.vertices[at(4, 2, 1, 0)].position.x = std::numeric_limits<float>::quiet_NaN();
+    // The message goes to standard output; the child sends it to stderr so the death test can see it.
+    EXPECT_EXIT(
+        {
+            std::cout.rdbuf(std::cerr.rdbuf());
+            sampleHeightAndGradient(t.vertices, 4, 1.5f, 0.5f, 0);
+        },
+        [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
+        "Error in calculating heights!$");
+}
+
+TEST(DepositSediment, SharesTheAmountBilinearlyOverTheCell) {
+    const int32_t n = 6;
+    Terrain t = makeTerrain(n, [](const Vertex& v) { return 1.2f + 0.01f * float(v.column); });
+    const std::vector<Vertex> before = t.vertices;
+    const int32_t base = cellBase(n, 2.25f, 3.5f, 1);
+    depositSediment(t.vertices, n, base, 0.8f, 2.25f, 3.5f);
+    struct Corner {
+        int32_t column, row;
+        float share;
+    };
+    for (const Corner c : {Corner{2, 3, 0.8f * 0.75f * 0.5f}, Corner{3, 3, 0.8f * 0.25f * 0.5f},
+                           Corner{2, 4, 0.8f * 0.75f * 0.5f}, Corner{3, 4, 0.8f * 0.25f * 0.5f}}) {
+        const int32_t i = at(n, c.column, c.row, 1);
+        EXPECT_NEAR(heightOf(t.vertices[i]) - heightOf(before[i]), c.share, 1e-6f)
+            << c.column << ", " << c.row;
+    }
+    int changed = 0;
+    for (size_t i = 0; i < before.size(); ++i) changed += before[i].position != t.vertices[i].position;
+    EXPECT_EQ(changed, 4);
+}
+
+TEST(DepositSediment, AtACubeCornerTheLaterWriteStands) {
+    // The cell based on face 0's top-right vertex: its right corner and its up-right corner are both
+    // face 1's (0, K), so that vertex ends at its old height plus the up-right share only.
+    const int32_t n = 4, k = n - 1;
+    Terrain t = makeTerrain(n, [](const Vertex&) { return 1.5f; });
+    const int32_t base = at(n, k, k, 0);
+    const int32_t right = rightNeighbour(t.vertices, n, base);
+    const int32_t upRight = rightNeighbour(t.vertices, n, upNeighbour(t.vertices, n, base));
+    ASSERT_EQ(right, upRight);
+
+    const float x = float(k) + 0.25f, y = float(k) + 0.5f, amount = 0.4f;
+    depositSediment(t.vertices, n, base, amount, x, y);
+    EXPECT_NEAR(heightOf(t.vertices[right]), 1.5f + amount * 0.25f * 0.5f, 1e-6f);
+    EXPECT_NEAR(heightOf(t.vertices[base]), 1.5f + amount * 0.75f * 0.5f, 1e-6f);
+    EXPECT_NEAR(heightOf(t.vertices[upNeighbour(t.vertices, n, base)]), 1.5f + amount * 0.75f * 0.5f, 1e-6f);
+}
+
+TEST(SetVertexHeight, KeepsTheDirection) {
+    Terrain t = makeTerrain(4, [](const Vertex&) { return 1.0f; });
+    const glm::vec3 direction = glm::normalize(t.vertices[7].position);
+    setVertexHeight(t.vertices, 7, 2.5f);
+    EXPECT_NEAR(heightOf(t.vertices[7]), 2.5f, 1e-6f);
+    EXPECT_NEAR(glm::dot(glm::normalize(t.vertices[7].position), direction), 1.0f, 1e-6f);
+}
+
+TEST(ErodeUnderBrush, NeverTakesAVertexPastTheCentre) {
+    const int32_t n = 8;
+    Terrain t = makeTerrain(n, [](const Vertex&) { return 1.2f; });
+    const int32_t centre = at(n, 4, 4, 0);
+    const std::vector<int32_t>& indices = t.brushIndices[size_t(centre)];
+    const std::vector<float>& weights = t.brushWeights[size_t(centre)];
+    const int32_t low = indices.front(); // weight 0.006097
+    setVertexHeight(t.vertices, low, 0.001f);
+
+    const float amount = 1.0f;
+    const float taken = erodeUnderBrush(t.vertices, indices, weights, amount);
+
+    EXPECT_EQ(heightOf(t.vertices[low]), 0.0f);
+    float expected = 0.001f;
+    for (size_t e = 1; e < indices.size(); ++e) {
+        EXPECT_NEAR(heightOf(t.vertices[indices[e]]), 1.2f - amount * weights[e], 1e-6f);
+        expected += amount * weights[e];
+    }
+    EXPECT_NEAR(taken, expected, 1e-5f);
+}
+
+// --- Steering ------------------------------------------------------------------------------------
+
+TEST(SteerDroplet, FollowsTheGradientDownhillWithInertia) {
+    Random15 random(7);
+    const Random15 untouched = random;
+    const std::optional<DropletDirection> d = steerDroplet({1.0f, 0.0f}, 0.0f, 2.0f, 0.05f, random);
+    ASSERT_TRUE(d.has_value());
+    const float dx = 0.05f, dy = -2.0f * 0.95f, len = std::sqrt(dx * dx + dy * dy);
+    EXPECT_FLOAT_EQ(d->dx, dx / len);
+    EXPECT_FLOAT_EQ(d->dy, dy / len);
+    Random15 copy = untouched;
+    EXPECT_EQ(random.next(), copy.next()) << "no draw when the direction has a length";
+}
+
+TEST(SteerDroplet, FlatGroundTakesTwoDrawsAndHeadsTowardIncreasingXAndY) {
+    for (uint64_t seed : {1u, 2u, 3u, 99u}) {
+        Random15 random(seed);
+        Random15 copy = random;
+        const float r4 = float(copy.next()), r5 = float(copy.next());
+        const std::optional<DropletDirection> d = steerDroplet({0.0f, 0.0f}, 0.0f, 0.0f, 0.05f, random);
+        ASSERT_TRUE(d.has_value());
+        const float len = std::sqrt(r4 * r4 + r5 * r5);
+        EXPECT_EQ(d->dx, r4 / len);
+        EXPECT_EQ(d->dy, r5 / len);
+        EXPECT_GE(d->dx, 0.0f);
+        EXPECT_GE(d->dy, 0.0f);
+        EXPECT_EQ(random.next(), copy.next()) << "exactly two draws";
+    }
+}
+
+// --- Whole droplets ------------------------------------------------------------------------------
+
+TEST(SimulateDroplets, DropletsAtSeaChangeNothing) {
+    // Rolling terrain, all of it at or below the sea: every droplet ends at its first move.
+    Terrain t =
+        makeTerrain(16, [](const Vertex& v) { return 1.005f + 0.004f * std::sin(9.0f * v.position.x); });
+    const std::vector<Vertex> before = t.vertices;
+    Random15 random(5);
+    simulateDroplets(t.vertices, t.n, t.brushIndices, t.brushWeights, PlanetSettings{}, random, 500);
+    EXPECT_TRUE(samePositions(before, t.vertices));
+}
+
+TEST(SimulateDroplets, SameBatchesOnIdenticalTerrainsGiveTheSameHeightsBitForBit) {
+    const int32_t n = 32;
+    Terrain a = makeTerrain(n, hills);
+    Terrain b = makeTerrain(n, hills);
+    const std::vector<Vertex> start = a.vertices;
+    Random15 randomA(11), randomB(11);
+    const PlanetSettings settings;
+    for (int batch = 0; batch < 2; ++batch) {
+        simulateDroplets(a.vertices, n, a.brushIndices, a.brushWeights, settings, randomA, 1000);
+        simulateDroplets(b.vertices, n, b.brushIndices, b.brushWeights, settings, randomB, 1000);
+    }
+    EXPECT_FALSE(samePositions(start, a.vertices)) << "the droplets should have worn the hills";
+    EXPECT_TRUE(samePositions(a.vertices, b.vertices));
+    for (const Vertex& v : a.vertices) ASSERT_FALSE(std::isnan(heightOf(v)));
+}
