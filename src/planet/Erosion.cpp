@@ -95,88 +95,68 @@ std::optional<DropletDirection> steerDroplet(DropletDirection old, float gradien
     return DropletDirection{dx / len, dy / len};
 }
 
-std::optional<DropletPosition> crossFaceEdge(float x, float y, int32_t face, int32_t n) {
-    const float last = float(n - 1); // K: the last column and row
-    const float size = float(n);
-    const int32_t outside = int32_t(x < 0) + int32_t(y < 0) + int32_t(x >= last) + int32_t(y >= last);
-    if (outside >= 2) return std::nullopt;
-    if (outside == 0) return DropletPosition{x, y, face};
+namespace {
 
-    // Each rule sees what the one before left; x or y in [K, N) stays, in the zero-width edge cell.
+// The four crossing rules; K is the last column and row. Only the ring faces 0-3, crossing sideways,
+// keep the part of the step beyond the edge; every other crossing lands on the new face's edge.
+// clang-format off
+
+DropletPosition pastLastRow(DropletPosition p, float k) {
+    switch (p.face) {
+    case 0: return {p.x, 0, 4};
+    case 1: return {k, p.x, 4};
+    case 2: return {k - p.x, k, 4};
+    case 3: return {0, k - p.x, 4};
+    case 4: return {k - p.x, k, 2};
+    default: return {p.x, 0, 0};
+    }
+}
+
+DropletPosition beforeFirstRow(DropletPosition p, float k) {
+    switch (p.face) {
+    case 0: return {p.x, k, 5};
+    case 1: return {k, k - p.x, 5};
+    case 2: return {k - p.x, 0, 5};
+    case 3: return {0, p.x, 5};
+    case 4: return {p.x, k, 0};
+    default: return {k - p.x, 0, 2};
+    }
+}
+
+DropletPosition beforeFirstColumn(DropletPosition p, float k, float size) {
+    switch (p.face) {
+    case 4: return {k - p.y, k, 3};
+    case 5: return {p.y, 0, 3};
+    default: return {p.x + size, p.y, (p.face + 3) % 4};
+    }
+}
+
+DropletPosition pastLastColumn(DropletPosition p, float k, float size) {
+    switch (p.face) {
+    case 4: return {p.y, k, 1};
+    case 5: return {k - p.y, 0, 1};
+    default: return {p.x - size, p.y, (p.face + 1) % 4};
+    }
+}
+
+// clang-format on
+} // namespace
+
+std::optional<DropletPosition> crossFaceEdge(float x, float y, int32_t face, int32_t n) {
+    const float k = float(n - 1);
+    const float size = float(n);
+    const int32_t outside = int32_t(x < 0) + int32_t(y < 0) + int32_t(x >= k) + int32_t(y >= k);
+    if (outside >= 2) return std::nullopt; // past a cube corner
+
+    // Each rule sees what the one before left. A coordinate in [K, N) stays: the zero-width edge cell.
     DropletPosition p{x, y, face};
-    if (p.y >= size) {
-        const float px = p.x;
-        switch (p.face) {
-        case 0:
-            p = {px, 0, 4};
-            break;
-        case 1:
-            p = {last, px, 4};
-            break;
-        case 2:
-            p = {last - px, last, 4};
-            break;
-        case 3:
-            p = {0, last - px, 4};
-            break;
-        case 4:
-            p = {last - px, last, 2};
-            break;
-        default:
-            p = {px, 0, 0};
-            break;
-        }
-    }
-    if (p.y < 0) {
-        const float px = p.x;
-        switch (p.face) {
-        case 0:
-            p = {px, last, 5};
-            break;
-        case 1:
-            p = {last, last - px, 5};
-            break;
-        case 2:
-            p = {last - px, 0, 5};
-            break;
-        case 3:
-            p = {0, px, 5};
-            break;
-        case 4:
-            p = {px, last, 0};
-            break;
-        default:
-            p = {last - px, 0, 2};
-            break;
-        }
-    }
-    if (p.x < 0) {
-        const float py = p.y;
-        switch (p.face) {
-        case 4:
-            p = {last - py, last, 3};
-            break;
-        case 5:
-            p = {py, 0, 3};
-            break;
-        default:
-            p = {p.x + size, py, (p.face + 3) % 4};
-            break; // the ring keeps the overshoot
-        }
-    } else if (p.x >= size) {
-        const float py = p.y;
-        switch (p.face) {
-        case 4:
-            p = {py, last, 1};
-            break;
-        case 5:
-            p = {last - py, 0, 1};
-            break;
-        default:
-            p = {p.x - size, py, (p.face + 1) % 4};
-            break;
-        }
-    }
+    if (outside == 0) return p;
+    if (p.y >= size) p = pastLastRow(p, k);
+    if (p.y < 0) p = beforeFirstRow(p, k);
+    if (p.x < 0)
+        p = beforeFirstColumn(p, k, size);
+    else if (p.x >= size)
+        p = pastLastColumn(p, k, size);
     return p;
 }
 
