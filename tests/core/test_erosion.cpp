@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -297,4 +298,36 @@ TEST(SimulateDroplets, SameBatchesOnIdenticalTerrainsGiveTheSameHeightsBitForBit
     EXPECT_FALSE(samePositions(start, a.vertices)) << "the droplets should have worn the hills";
     EXPECT_TRUE(samePositions(a.vertices, b.vertices));
     for (const Vertex& v : a.vertices) ASSERT_FALSE(std::isnan(heightOf(v)));
+}
+
+TEST(SimulateDroplets, ADownhillStepErodesTheBrushOfTheCellItLeaves) {
+    // One step each on slopes falling toward increasing column: a fresh droplet carries no sediment, so
+    // going downhill it erodes, and only around the base of the cell it started in.
+    const int32_t n = 24;
+    Terrain t = makeTerrain(n, [](const Vertex& v) { return 1.5f - 0.01f * float(v.column); });
+    PlanetSettings settings;
+    settings.maxDropletLifetime = 1;
+    Random15 random(21);
+    int eroded = 0;
+    for (int droplet = 0; droplet < 200; ++droplet) {
+        Random15 copy = random;
+        const float r1 = float(copy.next()), r2 = float(copy.next());
+        const int32_t face = copy.next() % 6;
+        const float x = (float(n) - 0.001f) * (r1 / 32767.0f), y = (float(n) - 1 - 0.001f) * (r2 / 32767.0f);
+        const std::vector<int32_t>& brush = t.brushIndices[size_t(cellBase(n, x, y, face))];
+
+        const std::vector<Vertex> before = t.vertices;
+        simulateDroplets(t.vertices, n, t.brushIndices, t.brushWeights, settings, random, 1);
+        bool changed = false;
+        for (size_t i = 0; i < before.size(); ++i) {
+            // A zero deposit (uphill with no sediment) may still rescale a position by a rounding step.
+            if (std::fabs(heightOf(t.vertices[i]) - heightOf(before[i])) < 1e-6f) continue;
+            changed = true;
+            ASSERT_NE(std::find(brush.begin(), brush.end(), int32_t(i)), brush.end())
+                << "droplet " << droplet << " changed vertex " << i << " outside its starting brush";
+            ASSERT_LT(heightOf(t.vertices[i]), heightOf(before[i])) << "droplet " << droplet;
+        }
+        eroded += changed;
+    }
+    EXPECT_GT(eroded, 100);
 }
