@@ -1,0 +1,57 @@
+// The erosion core alone: building the brush, and one frame's batch of droplets.
+//   bench_erosion --benchmark_filter=SimulateDroplets
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "planet/CubeSphere.h"
+#include "planet/Erosion.h"
+#include "planet/ErosionBrush.h"
+
+namespace {
+
+// The unit-sphere grid with rolling hills, mostly above the sea (1.01) with some low ground.
+std::vector<Vertex> hillyTerrain(int32_t n) {
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    buildVertices(vertices, indices, n);
+    for (Vertex& v : vertices) {
+        const glm::vec3 p = v.position;
+        const float h = 1.02f + 0.02f * std::sin(7.0f * p.x + 1.0f) * std::cos(5.0f * p.y) +
+                        0.01f * std::sin(11.0f * p.z + 3.0f * p.x);
+        setVertexHeight(vertices, v.index, h);
+    }
+    return vertices;
+}
+
+void BuildErosionBrush(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    const std::vector<Vertex> vertices = hillyTerrain(n);
+    BrushIndices brushIndices;
+    BrushWeights brushWeights;
+    for (auto _ : state) {
+        buildErosionBrush(vertices, n, 3.0f, brushIndices, brushWeights);
+        benchmark::DoNotOptimize(brushIndices.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(vertices.size()));
+}
+BENCHMARK(BuildErosionBrush)->Arg(300)->Unit(benchmark::kMillisecond);
+
+void SimulateDroplets(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    std::vector<Vertex> vertices = hillyTerrain(n);
+    BrushIndices brushIndices;
+    BrushWeights brushWeights;
+    buildErosionBrush(vertices, n, 3.0f, brushIndices, brushWeights);
+    const PlanetSettings settings;
+    Random15 random;
+    // Each iteration is the next frame's batch on the terrain the previous ones left, as in the program.
+    for (auto _ : state)
+        simulateDroplets(vertices, n, brushIndices, brushWeights, settings, random,
+                         settings.dropletsPerBatch);
+    state.SetItemsProcessed(state.iterations() * settings.dropletsPerBatch);
+}
+BENCHMARK(SimulateDroplets)->Arg(300)->Unit(benchmark::kMillisecond);
+
+} // namespace
