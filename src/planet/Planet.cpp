@@ -68,15 +68,21 @@ void Planet::generate() {
     buildErosionBrush();
 }
 
-void Planet::erodeBatch() {
-    if (dropletsSimulated >= maxErosionDroplets) return;
-    if (vertices.empty()) return; // no planet yet: the first regeneration ran out of memory
+bool Planet::simulateBatch() {
+    if (dropletsSimulated >= maxErosionDroplets) return false;
+    if (vertices.empty()) return false; // no planet yet: the first regeneration ran out of memory
     simulateDroplets(vertices, meshDetail, brushIndices, brushWeights, *this, randomGenerator,
                      dropletsPerBatch);
+    dropletsSimulated += dropletsPerBatch;
+    return true;
+}
+
+void Planet::erodeBatch() {
+    // Once the budget is spent a batch costs nothing: no normals, no upload.
+    if (!simulateBatch()) return;
     computeNormals();
     updateVertexBuffer(vertices.data());
     updateModelMatrix();
-    dropletsSimulated += dropletsPerBatch;
 }
 
 namespace {

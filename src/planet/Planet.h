@@ -26,7 +26,9 @@ public:
     virtual float mountainElevation(const glm::vec3& point);
 
     void computeNormals();
-    void erodeBatch();
+    void erodeBatch(); // simulateBatch, then normals, vertex-buffer re-send and model matrix
+    // One batch of droplets on the CPU arrays alone (no normals, no GL); false once the budget is spent.
+    bool simulateBatch();
     void buildErosionBrush();
     void setUniforms(ShaderProgram& shader);
 
