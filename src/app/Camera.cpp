@@ -13,10 +13,18 @@ glm::mat4 computeViewMatrix(const glm::vec3& cameraPos, const glm::vec3& cameraF
 
 glm::mat4 computeProjectionMatrix(float fovDegrees, int framebufferWidth, int framebufferHeight,
                                   float nearPlane, float farPlane) {
-    // A minimised window reports 0 x 0: the aspect ratio is then 0/0 and the projection non-finite,
-    // which draws nothing and harms nothing.
+    // glm's right-handed perspective with clip depth -1..1, written out: glm asserts on a zero aspect
+    // ratio in debug builds, and a minimised window reports 0 x 0. The aspect ratio 0/0 then makes the
+    // projection non-finite, which draws nothing and harms nothing.
     const float aspect = float(framebufferWidth) / float(framebufferHeight);
-    return glm::perspectiveRH_NO(fovDegrees * kDegreesToRadians, aspect, nearPlane, farPlane);
+    const float tanHalfFov = std::tan(fovDegrees * kDegreesToRadians * 0.5f);
+    glm::mat4 projection(0.0f);
+    projection[0][0] = 1.0f / (aspect * tanHalfFov);
+    projection[1][1] = 1.0f / tanHalfFov;
+    projection[2][2] = -(farPlane + nearPlane) / (farPlane - nearPlane);
+    projection[2][3] = -1.0f;
+    projection[3][2] = -(2.0f * farPlane * nearPlane) / (farPlane - nearPlane);
+    return projection;
 }
 
 void applyNavigationKeys(const NavigationKeys& k, float deltaTime, glm::vec3& position, glm::vec3& rotation) {

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include <utility>
+
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "app/Camera.h"
 
@@ -31,6 +34,12 @@ TEST(Camera, ProjectionEntriesAtCreationSize) {
                 EXPECT_EQ(p[c][r], 0.0f) << c << "," << r;
             }
         }
+}
+
+TEST(Camera, ProjectionIsGlmsRightHandedPerspective) {
+    for (auto [w, h] : {std::pair{1900, 1000}, std::pair{800, 600}, std::pair{1, 3000}})
+        EXPECT_EQ(computeProjectionMatrix(90.0f, w, h, 0.1f, 100.0f),
+                  glm::perspectiveRH_NO(90.0f * 0.017453292f, float(w) / float(h), 0.1f, 100.0f));
 }
 
 TEST(Camera, ResizeChangesOnlyTheAspectTermAndMinimiseIsHarmless) {
