@@ -1,0 +1,1 @@
+// Keeps the io library non-empty while it has no other source.

@@ -1,0 +1,25 @@
+#pragma once
+// Exports of the current planet with its erosion baked in. Every file is written under a temporary
+// name and renamed, so a failure never leaves a broken file at the target path.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "gpu/Vertex.h"
+#include "io/FileResult.h"
+#include "planet/PlanetSettings.h"
+
+struct PlanetMesh {
+    std::span<const Vertex> vertices;
+    std::span<const uint32_t> indices;
+    int32_t meshDetail = 0;
+    const PlanetSettings* settings = nullptr; // palette for vertex colours
+};
+
+FileResult exportGlb(const std::string& path, const PlanetMesh& mesh);
+FileResult exportObj(const std::string& path, const PlanetMesh& mesh);
+FileResult exportPly(const std::string& path, const PlanetMesh& mesh);
+// 16-bit greyscale, equirectangular, width x width/2, bilinear sampling of the cube-sphere.
+FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int32_t width);
+// Six 16-bit greyscale PNGs, one per cube face: <prefix>_face0.png ... <prefix>_face5.png.
+FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh);

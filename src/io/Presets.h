@@ -1,0 +1,15 @@
+#pragma once
+// Presets: every field the controls edit, by field name, in a JSON file.
+// Loading checks each value's type and clamps it as the controls do; an unknown key or a malformed file
+// gives a message that names the problem and changes nothing.
+#include <string>
+#include <string_view>
+
+#include "io/FileResult.h"
+#include "planet/PlanetSettings.h"
+
+std::string presetToJson(const PlanetSettings& settings);
+// On failure `settings` is left exactly as it was.
+FileResult parsePreset(std::string_view json, PlanetSettings& settings);
+FileResult savePreset(const std::string& path, const PlanetSettings& settings);
+FileResult loadPreset(const std::string& path, PlanetSettings& settings);
