@@ -7,9 +7,11 @@
 #include <utility>
 
 #include "noise/NoiseGenerator.h"
+#include "planet/ComputePath.h"
 #include "planet/CubeSphere.h"
 #include "planet/Erosion.h"
 #include "planet/Heights.h"
+#include "planet/HeightsFast.h"
 #include "planet/Normals.h"
 #include "planet/Random.h"
 
