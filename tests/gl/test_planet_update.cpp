@@ -1,0 +1,76 @@
+#include <cstring>
+#include <regex>
+
+#include "GlContext.h"
+#include "planet/Planet.h"
+
+namespace {
+
+class PlanetUpdateGl : public GlTest {};
+
+int timingLines(const std::string& text) {
+    static const std::regex line("Time Taken: [0-9]+\\.[0-9]{3}\n");
+    return int(std::distance(std::sregex_iterator(text.begin(), text.end(), line), std::sregex_iterator()));
+}
+
+TEST_F(PlanetUpdateGl, FirstUpdateBuildsUploadsAndTimesOnceThenOnlyErodes) {
+    CoutCapture capture;
+    Planet planet;
+    planet.meshDetail = 24;
+    planet.update();
+    EXPECT_EQ(timingLines(capture.text()), 1) << capture.text();
+    EXPECT_FALSE(planet.regenerate);
+    EXPECT_EQ(planet.vertexCount, planet.vertices.size());
+    EXPECT_EQ(planet.indexCount, planet.indices.size());
+    EXPECT_TRUE(glIsBuffer(planet.vbo));
+    EXPECT_EQ(planet.dropletsSimulated, planet.dropletsPerBatch) << "the same frame erodes the new mesh";
+
+    planet.update();
+    EXPECT_EQ(timingLines(capture.text()), 1) << "a frame without a change prints nothing";
+    EXPECT_EQ(planet.dropletsSimulated, 2 * planet.dropletsPerBatch);
+
+    // The vertex buffer follows the eroded CPU array.
+    std::vector<Vertex> gpu(planet.vertices.size());
+    glGetNamedBufferSubData(planet.vbo, 0, GLsizeiptr(gpu.size() * sizeof(Vertex)), gpu.data());
+    EXPECT_EQ(std::memcmp(gpu.data(), planet.vertices.data(), gpu.size() * sizeof(Vertex)), 0);
+}
+
+TEST_F(PlanetUpdateGl, RegenerationRestartsErosionAndKeepsTheKeyboardTransform) {
+    CoutCapture capture;
+    Planet planet;
+    planet.meshDetail = 16;
+    planet.update();
+    planet.update();
+    planet.position = {1.0f, -2.0f, -3.0f};
+    planet.rotation = {30.0f, 720.0f, -45.0f};
+
+    planet.meshDetail = 20; // as if "Mesh Detail" and a noise slider changed in one frame
+    planet.noiseScale = 0.1f;
+    planet.regenerate = true;
+    planet.update();
+    EXPECT_EQ(timingLines(capture.text()), 2);
+    EXPECT_EQ(planet.vertices.size(), 6u * 20 * 20);
+    EXPECT_EQ(planet.vertexCount, 6u * 20 * 20);
+    EXPECT_EQ(planet.dropletsSimulated, planet.dropletsPerBatch);
+    EXPECT_EQ(planet.position, glm::vec3(1.0f, -2.0f, -3.0f));
+    EXPECT_EQ(planet.rotation, glm::vec3(30.0f, 720.0f, -45.0f));
+}
+
+TEST_F(PlanetUpdateGl, SpentBudgetSendsNothing) {
+    CoutCapture capture;
+    Planet planet;
+    planet.meshDetail = 8;
+    planet.maxErosionDroplets = 2000;
+    planet.update(); // builds and runs the one batch the budget allows
+    const std::vector<Vertex> spent = planet.vertices;
+    // Overwrite the GPU copy: a batch after the budget must not send the vertex buffer again.
+    std::vector<Vertex> zeros(spent.size());
+    glNamedBufferSubData(planet.vbo, 0, GLsizeiptr(zeros.size() * sizeof(Vertex)), zeros.data());
+    planet.update();
+    std::vector<Vertex> gpu(spent.size());
+    glGetNamedBufferSubData(planet.vbo, 0, GLsizeiptr(gpu.size() * sizeof(Vertex)), gpu.data());
+    EXPECT_EQ(std::memcmp(gpu.data(), zeros.data(), gpu.size() * sizeof(Vertex)), 0);
+    EXPECT_EQ(std::memcmp(planet.vertices.data(), spent.data(), spent.size() * sizeof(Vertex)), 0);
+}
+
+} // namespace
