@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# With a driver that offers less than OpenGL 4.4 core, start-up says "Failed Window Creation!", opens no
+# window and ends with a non-zero status, before any frame.
+source "$(dirname "$0")/lib.sh"
+
+status=0
+(cd "$WORK" && MESA_GL_VERSION_OVERRIDE=3.3 timeout 60 "$GEODROME") >"$WORK/out.log" 2>&1 || status=$?
+[[ "$status" != 0 && "$status" != 124 ]] || fail "exit status $status"
+[[ "$(cat "$WORK/out.log")" == "Failed Window Creation!" ]] || fail "unexpected output"
+echo "PASS"
