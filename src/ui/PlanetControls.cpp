@@ -4,20 +4,7 @@
 #include <imgui.h>
 
 #include "planet/Planet.h"
-
-// Typed slider input is stored unbounded, so every bounded field is pulled back here each frame.
-// Written as !(value >= lo) so that a NaN float lands on the lower bound.
-template <typename T> static void keepInRange(T& value, T lo, T hi) {
-    if (!(value >= lo))
-        value = lo;
-    else if (value > hi)
-        value = hi;
-}
-
-// The bound is 255 rather than 1.0: a component above full intensity is left as entered.
-static void keepColourInRange(glm::vec3& colour) {
-    for (int i = 0; i < 3; ++i) keepInRange(colour[i], 0.0f, 255.0f);
-}
+#include "planet/SettingsLimits.h"
 
 // A blank line, then the heading. Written with "%s" since an empty format string draws a warning.
 static void sectionHeading(const char* title) {
@@ -32,8 +19,9 @@ bool drawPlanetControls(PlanetSettings& s) {
 
     regenerate |= ImGui::SliderInt("Mesh Detail", &s.meshDetail, 2, 500, "%d");
     ImGui::SliderFloat("Planet Radius", &s.planetRadius, 0.5f, 10.0f, "%.3f");
-    keepInRange(s.meshDetail, 2, 1000);
-    keepInRange(s.planetRadius, 0.5f, 10.0f);
+    // Typed slider input is stored unbounded, so each group of bounded fields is pulled back after its
+    // widgets, every frame.
+    clampDetailAndRadius(s);
 
     sectionHeading("Base Planet Variables:");
     regenerate |= ImGui::SliderFloat("Noise Scale", &s.noiseScale, 0.01f, 0.2f, "%.3f");
@@ -42,11 +30,7 @@ bool drawPlanetControls(PlanetSettings& s) {
     regenerate |= ImGui::SliderInt("Noise Layers", &s.noiseLayers, 1, 10, "%d");
     regenerate |= ImGui::SliderFloat("Noise Persistence", &s.noisePersistence, 0.0f, 1.0f, "%.3f");
     regenerate |= ImGui::SliderFloat3("Noise Offset", glm::value_ptr(s.noiseOffset), -10.0f, 10.0f, "%.3f");
-    keepInRange(s.noiseScale, 0.01f, 0.2f);
-    keepInRange(s.noiseRoughnessBase, 0.0f, 400.0f);
-    keepInRange(s.noiseRoughnessScalar, 1.0f, 10.0f);
-    keepInRange(s.noiseLayers, 1, 10);
-    keepInRange(s.noisePersistence, 0.0f, 1.0f);
+    clampContinents(s);
 
     sectionHeading("Mountain Variables:");
     regenerate |=
@@ -63,15 +47,7 @@ bool drawPlanetControls(PlanetSettings& s) {
         ImGui::SliderFloat3("Mask Offset", glm::value_ptr(s.maskOffset), -10000.0f, 10000.0f, "%.3f");
     regenerate |= ImGui::SliderFloat("Mountain Roughness", &s.mountainRoughness, 0.0f, 4.0f, "%.3f");
     regenerate |= ImGui::Checkbox("Show Mountain Mask", &s.showMountainMask);
-    keepInRange(s.detailLevel, 1, 10);
-    keepInRange(s.detailPersistence, 0.0f, 1.0f);
-    keepInRange(s.detailLacunarity, 0.0f, 5.0f);
-    keepInRange(s.mountainFrequency, 0.0f, 10.0f);
-    keepInRange(s.mountainHeight, 0.0f, 50.0f);
-    keepInRange(s.mountainPower, 0.0f, 10.0f);
-    keepInRange(s.mountainGain, 0.0f, 4.0f);
-    keepInRange(s.mountainBaseHeight, -2.0f, 2.0f);
-    keepInRange(s.mountainRoughness, 0.0f, 4.0f);
+    clampMountains(s);
 
     // Shader-only values: they act through uniforms and never rebuild the mesh.
     sectionHeading("Shader Colouring:");
@@ -85,11 +61,7 @@ bool drawPlanetControls(PlanetSettings& s) {
     ImGui::ColorEdit3("Mountain Colour", glm::value_ptr(s.steepCol));
     ImGui::ColorEdit3("Deep Ocean Colour", glm::value_ptr(s.deepOceanCol));
     ImGui::ColorEdit3("Shallow Ocean Colour", glm::value_ptr(s.shallowOceanCol));
-    keepColourInRange(s.grassCol);
-    keepColourInRange(s.shoreCol);
-    keepColourInRange(s.steepCol);
-    keepColourInRange(s.deepOceanCol);
-    keepColourInRange(s.shallowOceanCol);
+    clampColours(s);
 
     const float framerate = ImGui::GetIO().Framerate;
     ImGui::Text("Application average %.3f ms/frame (%.1f FPS)", 1000.0f / framerate, framerate);
