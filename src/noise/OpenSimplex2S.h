@@ -30,6 +30,9 @@ public:
     void SetFractalWeightedStrength(Float strength) { mWeightedStrength = strength; }
     void SetFractalPingPongStrength(Float strength) { mPingPongStrength = strength; }
 
+    int32_t GetSeed() const { return mSeed; }
+    Float GetFrequency() const { return mFrequency; }
+
     // Noise at (x, y, z), about -1 ... 1; NaN when a coordinate is not finite.
     Float GetNoise(Float x, Float y, Float z) const {
         x *= mFrequency;
@@ -41,7 +44,7 @@ public:
         return singleOpenSimplex2S(static_cast<uint32_t>(mSeed), r - x, r - y, r - z);
     }
 
-private:
+    // Public so that the batched version (OpenSimplex2SBatch) reads the very same tables.
     static constexpr uint32_t kPrimes[3] = {501125321u, 1136930381u, 1720413743u};
     static constexpr uint32_t kHashMultiplier = 0x27d4eb2du;
     static constexpr uint32_t kSecondLatticeSeedOffset = 1293373u;
@@ -62,6 +65,7 @@ private:
     };
     // clang-format on
 
+private:
     // One axis of the sample point, seen from the two interleaved cubic lattices: A (integer corners, seed)
     // and B (cell centres, seed + 1293373).
     struct Axis {
