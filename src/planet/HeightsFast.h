@@ -9,3 +9,7 @@
 
 void applyHeightsFast(std::span<Vertex> vertices, const PlanetSettings& settings,
                       const NoiseGenerator& noise);
+
+// The same on the calling thread alone; applyHeightsFast hands each core a range of vertices.
+void applyHeightsBatched(std::span<Vertex> vertices, const PlanetSettings& settings,
+                         const NoiseGenerator& noise);
