@@ -4,5 +4,7 @@
 
 struct FileResult {
     bool ok = false;
-    std::string message; // "Saved preset to planet.json" or "planet.json: line 3: ..." — shown to the user as is
+    // "Saved preset to planet.json", or what went wrong, e.g. "Could not load planet.json: not valid JSON
+    // at line 3, column 18: ..."; shown to the user as is.
+    std::string message;
 };

@@ -1,0 +1,119 @@
+#include "io/AtomicFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 18;
+
+std::string directoryOf(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+// ".<name>.<pid>-<n>.tmp" beside the target: hidden, unique within and across processes.
+std::string temporaryPathFor(const std::string& path, int attempt) {
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path target(path);
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%ld-%u-%d.tmp", long(::getpid()), counter++, attempt);
+    std::string name = ".";
+    name += target.filename().string();
+    name += suffix;
+    return (target.parent_path() / name).string();
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
+    if (mPath.empty() || std::filesystem::path(mPath).filename().empty()) {
+        mError = "no file name given";
+        return;
+    }
+    for (int attempt = 0; attempt < 100 && mFd < 0; ++attempt) {
+        mTemporaryPath = temporaryPathFor(mPath, attempt);
+        // 0666 before the umask: the finished file gets the same permissions as any new file.
+        mFd = ::open(mTemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (mFd < 0 && errno != EEXIST) break;
+    }
+    if (mFd < 0) {
+        const int error = errno;
+        mTemporaryPath.clear();
+        fail("cannot create a file in " + directoryOf(mPath), error);
+        return;
+    }
+    mBuffer.reserve(kBufferSize);
+}
+
+AtomicFile::~AtomicFile() {
+    removeTemporary();
+}
+
+void AtomicFile::write(const void* data, size_t size) {
+    if (!ok()) return;
+    const char* bytes = static_cast<const char*>(data);
+    if (mBuffer.size() + size > kBufferSize) {
+        flushBuffer();
+        if (size >= kBufferSize) return writeAll(bytes, size);
+    }
+    mBuffer.insert(mBuffer.end(), bytes, bytes + size);
+}
+
+void AtomicFile::flushBuffer() {
+    writeAll(mBuffer.data(), mBuffer.size());
+    mBuffer.clear();
+}
+
+void AtomicFile::writeAll(const char* bytes, size_t size) {
+    size_t done = 0;
+    while (ok() && done < size) {
+        const ssize_t written = ::write(mFd, bytes + done, size - done);
+        if (written < 0) {
+            if (errno != EINTR) fail("writing failed", errno);
+        } else {
+            done += size_t(written);
+        }
+    }
+}
+
+FileResult AtomicFile::finish(const std::string& successMessage) {
+    flushBuffer();
+    if (ok() && ::fsync(mFd) != 0) fail("writing failed", errno);
+    if (mFd >= 0) {
+        const int closed = ::close(mFd);
+        mFd = -1;
+        if (closed != 0 && ok()) fail("writing failed", errno);
+    }
+    if (ok() && std::rename(mTemporaryPath.c_str(), mPath.c_str()) != 0)
+        fail("cannot put the file in place", errno);
+    if (!ok()) return failure();
+    mTemporaryPath.clear(); // it is the target now
+    return {true, successMessage};
+}
+
+FileResult AtomicFile::abandon(const std::string& reason) {
+    if (ok()) mError = reason;
+    return failure();
+}
+
+FileResult AtomicFile::failure() {
+    removeTemporary();
+    return {false, "Could not write " + (mPath.empty() ? std::string("a file") : mPath) + ": " + mError};
+}
+
+void AtomicFile::fail(const std::string& what, int error) {
+    if (ok()) mError = what + " (" + std::strerror(error) + ")";
+}
+
+void AtomicFile::removeTemporary() {
+    if (mFd >= 0) ::close(mFd);
+    mFd = -1;
+    if (!mTemporaryPath.empty()) ::unlink(mTemporaryPath.c_str());
+    mTemporaryPath.clear();
+}

@@ -1,0 +1,51 @@
+#include "io/ExportCommon.h"
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+
+#include "io/Palette.h"
+
+std::string planetMeshProblem(const PlanetMesh& mesh) {
+    if (mesh.vertices.empty()) return "there is no planet to export yet";
+    const int64_t n = mesh.meshDetail;
+    if (n < 2 || int64_t(mesh.vertices.size()) != 6 * n * n)
+        return "the mesh has " + std::to_string(mesh.vertices.size()) +
+               " vertices, which is not a planet grid at Mesh Detail " + std::to_string(n);
+    if (mesh.indices.size() % 3 != 0) return "the triangle list does not hold whole triangles";
+    for (uint32_t index : mesh.indices)
+        if (index >= mesh.vertices.size())
+            return "the triangle list refers to vertex " + std::to_string(index) + ", which does not exist";
+    return {};
+}
+
+glm::vec3 unitNormal(const Vertex& vertex) {
+    const float length = glm::length(vertex.normal);
+    if (length > 0.0f) return vertex.normal / length;
+    return glm::normalize(vertex.position);
+}
+
+glm::vec3 displayColour(const PlanetMesh& mesh, const Vertex& vertex) {
+    static const PlanetSettings defaults;
+    const PlanetSettings& settings = mesh.settings != nullptr ? *mesh.settings : defaults;
+    // The shader multiplies by the vertex colour too (white on every planet vertex).
+    const glm::vec3 colour = surfaceColour(settings, vertex.position, vertex.normal) * vertex.colour;
+    // Written so that a component that is not a number becomes 0 rather than passing through.
+    glm::vec3 shown;
+    for (int i = 0; i < 3; ++i) shown[i] = colour[i] >= 0.0f ? std::min(colour[i], 1.0f) : 0.0f;
+    return shown;
+}
+
+HeightRange heightRange(const PlanetMesh& mesh) {
+    HeightRange range{glm::length(mesh.vertices[0].position), glm::length(mesh.vertices[0].position)};
+    for (const Vertex& v : mesh.vertices) {
+        const float h = glm::length(v.position);
+        range.lowest = std::min(range.lowest, h);
+        range.highest = std::max(range.highest, h);
+    }
+    return range;
+}
+
+std::string meshSummary(const PlanetMesh& mesh) {
+    return std::to_string(mesh.vertices.size()) + " vertices, " + std::to_string(mesh.indices.size() / 3) +
+           " triangles";
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What the mesh exporters share: the check that a mesh is a whole planet grid, the per-vertex values
+// they write, and little-endian packing for the binary formats.
+#include <bit>
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <string>
+
+#include "io/Export.h"
+
+// "" when `mesh` holds a whole planet (6 N^2 vertices, whole triangles, indices in range), else the
+// problem in words.
+std::string planetMeshProblem(const PlanetMesh& mesh);
+
+// The vertex normal at unit length; the radial direction where the normal is zero.
+glm::vec3 unitNormal(const Vertex& vertex);
+
+// The palette colour of a vertex (Palette.h) limited to [0, 1]: what a display shows.
+glm::vec3 displayColour(const PlanetMesh& mesh, const Vertex& vertex);
+
+struct HeightRange {
+    float lowest = 0.0f;
+    float highest = 0.0f;
+};
+HeightRange heightRange(const PlanetMesh& mesh);
+
+// "540000 vertices, 1087152 triangles"
+std::string meshSummary(const PlanetMesh& mesh);
+
+inline char* putU32(char* out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[i] = char((value >> (8 * i)) & 0xff);
+    return out + 4;
+}
+inline char* putF32(char* out, float value) {
+    return putU32(out, std::bit_cast<uint32_t>(value));
+}

@@ -1,0 +1,192 @@
+#pragma once
+// Shared by the file tests: a small planet built by the core alone, a scratch directory, a 16-bit PNG
+// reader and the independent mesh reader (assimp's command-line tool).
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <png.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include "io/Export.h"
+#include "noise/NoiseGenerator.h"
+#include "planet/CubeSphere.h"
+#include "planet/Heights.h"
+#include "planet/Normals.h"
+
+namespace iotest {
+
+// A grid, its triangles and normals; heights from the terrain noise or from `heightOf(direction)`.
+struct TestPlanet {
+    PlanetSettings settings;
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+
+    PlanetMesh mesh() const { return {vertices, indices, settings.meshDetail, &settings}; }
+
+    void build(int32_t n) {
+        settings.meshDetail = n;
+        buildVertices(vertices, indices, n);
+        buildIndices(vertices, n, indices);
+    }
+    void terrain() {
+        NoiseGenerator noise;
+        configureNoiseGenerator(noise);
+        applyHeights(std::span<Vertex>(vertices), settings, noise);
+        normals();
+    }
+    void shape(const std::function<float(glm::vec3)>& heightOf) {
+        for (Vertex& v : vertices) {
+            const glm::vec3 d = glm::normalize(v.position);
+            v.position = d * heightOf(d);
+        }
+        normals();
+    }
+    void normals() { computeNormals(vertices, indices, settings.meshDetail); }
+    size_t highestVertex() const {
+        size_t best = 0;
+        for (size_t i = 0; i < vertices.size(); ++i)
+            if (glm::length(vertices[i].position) > glm::length(vertices[best].position)) best = i;
+        return best;
+    }
+};
+
+inline TestPlanet terrainPlanet(int32_t n) {
+    TestPlanet planet;
+    planet.settings.mountainHeight = 8.0f; // some relief, so steep ground and peaks exist
+    planet.settings.mountainRoughness = 1.0f;
+    planet.build(n);
+    planet.terrain();
+    return planet;
+}
+
+// A fresh directory, removed with everything in it.
+struct ScratchDir {
+    std::filesystem::path path;
+    ScratchDir() {
+        char name[] = "/tmp/geodrome-io-XXXXXX";
+        path = ::mkdtemp(name);
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+    // Every entry, hidden ones included: a leftover temporary file shows here.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+struct GreyImage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int bitDepth = 0;
+    int colourType = -1;
+    std::vector<uint16_t> samples;
+    std::map<std::string, std::string> texts;
+    uint16_t at(uint32_t x, uint32_t y) const { return samples[size_t(y) * width + x]; }
+};
+
+// Reads any greyscale PNG with libpng's high-level reader; 16-bit samples stay 16-bit.
+inline bool readPngFrom(FILE* file, GreyImage& image) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    image.width = png_get_image_width(png, info);
+    image.height = png_get_image_height(png, info);
+    image.bitDepth = png_get_bit_depth(png, info);
+    image.colourType = png_get_color_type(png, info);
+    png_bytepp rows = png_get_rows(png, info);
+    image.samples.resize(size_t(image.width) * image.height);
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x)
+            image.samples[size_t(y) * image.width + x] =
+                image.bitDepth == 16 ? uint16_t(rows[y][2 * x] << 8 | rows[y][2 * x + 1]) : rows[y][x];
+    png_textp texts = nullptr;
+    const int count = png_get_text(png, info, &texts, nullptr);
+    for (int i = 0; i < count; ++i) image.texts[texts[i].key] = texts[i].text;
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+inline GreyImage readPng(const std::string& path) {
+    GreyImage image;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot open " << path;
+        return image;
+    }
+    if (!readPngFrom(file, image)) {
+        ADD_FAILURE() << "libpng could not read " << path;
+        image = GreyImage{};
+    }
+    std::fclose(file);
+    return image;
+}
+
+// What `assimp info --raw` (no post-processing) reports about a file.
+struct AssimpInfo {
+    bool imported = false;
+    long meshes = -1;
+    long vertices = -1;
+    long faces = -1;
+    glm::vec3 minimum{0.0f};
+    glm::vec3 maximum{0.0f};
+    std::string output;
+};
+
+inline AssimpInfo assimpInfo(const std::string& path) {
+    AssimpInfo info;
+    const std::string command = "assimp info '" + path + "' --raw 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return info;
+    std::array<char, 4096> buffer;
+    while (std::fgets(buffer.data(), int(buffer.size()), pipe) != nullptr) info.output += buffer.data();
+    const int status = ::pclose(pipe);
+    std::istringstream lines(info.output);
+    for (std::string line; std::getline(lines, line);) {
+        auto number = [&](const char* label, long& value) {
+            // "Meshes:" also heads the per-mesh table, where no number follows.
+            if (line.rfind(label, 0) == 0)
+                std::sscanf(line.c_str() + std::string(label).size(), " %ld", &value);
+        };
+        auto point = [&](const char* label, glm::vec3& value) {
+            if (line.rfind(label, 0) == 0)
+                std::sscanf(line.c_str() + std::string(label).size(), " (%f %f %f)", &value.x, &value.y,
+                            &value.z);
+        };
+        number("Meshes:", info.meshes);
+        number("Vertices:", info.vertices);
+        number("Faces:", info.faces);
+        point("Minimum point", info.minimum);
+        point("Maximum point", info.maximum);
+    }
+    info.imported =
+        status == 0 && info.output.find("Importing file ...                   OK") != std::string::npos;
+    return info;
+}
+
+} // namespace iotest

@@ -1,0 +1,125 @@
+// Every file the program writes appears whole or not at all: a failure at any step leaves the target
+// path as it was, removes the temporary file and says what went wrong.
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "IoTestSupport.h"
+#include "io/Export.h"
+#include "io/Presets.h"
+
+using namespace iotest;
+
+namespace {
+
+struct Writer {
+    const char* name;
+    std::function<FileResult(const std::string& path, const PlanetMesh& mesh)> write;
+    // The file a write to `path` produces (for the cube faces the last one, so the first five are
+    // written and ready by the time something goes wrong with it).
+    std::function<std::string(const std::string& path)> target = [](const std::string& path) { return path; };
+};
+
+const Writer kWriters[] = {
+    {"Glb", exportGlb},
+    {"Obj", exportObj},
+    {"Ply", exportPly},
+    {"Heightmap",
+     [](const std::string& path, const PlanetMesh& mesh) { return exportHeightmap(path, mesh, 256); }},
+    {"CubeFaces", exportCubeFaces, [](const std::string& prefix) { return prefix + "_face5.png"; }},
+    {"Preset",
+     [](const std::string& path, const PlanetMesh& mesh) { return savePreset(path, *mesh.settings); }},
+};
+
+// Files may grow to `bytes` at most while it lives: past that a write fails with EFBIG, as on a full disk.
+struct FileSizeLimit {
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN); // the failed write is reported, not a signal
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+};
+
+class AtomicWrite : public testing::TestWithParam<Writer> {
+protected:
+    static void SetUpTestSuite() { planet = new TestPlanet(terrainPlanet(24)); }
+    static void TearDownTestSuite() { delete planet; }
+    FileResult write(const std::string& path) { return GetParam().write(path, planet->mesh()); }
+    void expectFailure(const FileResult& result, const std::string& path, const char* reason) {
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find(reason), std::string::npos) << result.message;
+    }
+    static TestPlanet* planet;
+    ScratchDir dir;
+};
+TestPlanet* AtomicWrite::planet = nullptr;
+
+TEST_P(AtomicWrite, WritesTheWholeFileWithTheUsualPermissionsAndNoLeftovers) {
+    const std::string path = dir / "out";
+    const FileResult result = write(path);
+    ASSERT_TRUE(result.ok) << result.message;
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(GetParam().target(path).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    for (const std::string& name : dir.entries()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+TEST_P(AtomicWrite, ADirectoryInTheWayIsLeftAsItIs) {
+    const std::string path = dir / "out";
+    const std::string target = GetParam().target(path);
+    std::filesystem::create_directory(target);
+    std::ofstream(target + "/keep") << "kept";
+    const auto before = dir.entries();
+    expectFailure(write(path), target, "Is a directory");
+    EXPECT_EQ(dir.entries(), before);
+    EXPECT_EQ(readFile(target + "/keep"), "kept");
+}
+
+TEST_P(AtomicWrite, AMissingOrUnusableDirectoryIsNamed) {
+    expectFailure(write(dir / "missing/out"), dir / "missing", "No such file or directory");
+    std::ofstream(dir / "plain") << "a file";
+    expectFailure(write(dir / "plain/out"), dir / "plain", "Not a directory");
+    std::vector<std::string> left{"plain"};
+    if (::geteuid() != 0) { // permissions do not stop the superuser
+        std::filesystem::create_directory(dir / "locked");
+        std::filesystem::permissions(dir / "locked",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        expectFailure(write(dir / "locked/out"), dir / "locked", "Permission denied");
+        std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
+        left = {"locked", "plain"};
+    }
+    EXPECT_EQ(dir.entries(), left);
+}
+
+TEST_P(AtomicWrite, AWriteThatFailsHalfwayKeepsThePreviousFile) {
+    const std::string path = dir / "out";
+    const std::string target = GetParam().target(path);
+    std::ofstream(target) << "the previous file";
+    FileResult result;
+    {
+        FileSizeLimit limit(256);
+        result = write(path);
+    }
+    expectFailure(result, path, "File too large");
+    EXPECT_EQ(readFile(target), "the previous file");
+    EXPECT_EQ(dir.entries().size(), 1u) << "no temporary file stays behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, AtomicWrite, testing::ValuesIn(kWriters),
+                         [](const testing::TestParamInfo<Writer>& info) { return info.param.name; });
+
+} // namespace

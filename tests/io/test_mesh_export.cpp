@@ -1,0 +1,154 @@
+// Meshes exported with the erosion baked in, read back by an independent reader (assimp).
+#include <cstring>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "IoTestSupport.h"
+#include "io/Export.h"
+
+using namespace iotest;
+
+namespace {
+
+using Exporter = FileResult (*)(const std::string&, const PlanetMesh&);
+
+struct MeshFormat {
+    const char* name;
+    const char* file;
+    Exporter exporter;
+    // assimp's OBJ importer gives every face corner a vertex of its own; the others keep the shared ones.
+    bool verticesPerCorner;
+};
+
+class MeshExport : public testing::TestWithParam<MeshFormat> {
+protected:
+    static void SetUpTestSuite() { planet = new TestPlanet(terrainPlanet(24)); }
+    static void TearDownTestSuite() { delete planet; }
+    static TestPlanet* planet;
+    ScratchDir dir;
+};
+TestPlanet* MeshExport::planet = nullptr;
+
+TEST_P(MeshExport, AssimpReadsBackEveryVertexAndTriangleAtTheirPlaces) {
+    const MeshFormat& format = GetParam();
+    const std::string path = dir / format.file;
+    const FileResult result = format.exporter(path, planet->mesh());
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
+
+    const AssimpInfo info = assimpInfo(path);
+    ASSERT_TRUE(info.imported) << info.output;
+    const long triangles = long(planet->indices.size() / 3); // grid and seam triangles, all of them
+    EXPECT_EQ(info.meshes, 1);
+    EXPECT_EQ(info.faces, triangles);
+    EXPECT_EQ(info.vertices, format.verticesPerCorner ? 3 * triangles : long(planet->vertices.size()));
+
+    glm::vec3 lo = planet->vertices[0].position, hi = lo;
+    for (const Vertex& v : planet->vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(info.minimum[i], lo[i], 1e-5f) << "axis " << i;
+        EXPECT_NEAR(info.maximum[i], hi[i], 1e-5f) << "axis " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MeshExport,
+                         testing::Values(MeshFormat{"Glb", "planet.glb", exportGlb, false},
+                                         MeshFormat{"Obj", "planet.obj", exportObj, true},
+                                         MeshFormat{"Ply", "planet.ply", exportPly, false}),
+                         [](const testing::TestParamInfo<MeshFormat>& info) { return info.param.name; });
+
+uint32_t u32At(const std::string& bytes, size_t offset) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | uint8_t(bytes[offset + size_t(i)]);
+    return value;
+}
+float f32At(const std::string& bytes, size_t offset) {
+    const uint32_t bits = u32At(bytes, offset);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+// The parts of the GLB layout that viewers are strict about and assimp forgives.
+TEST(GlbExport, ChunksAreAlignedAndAccessorsDescribeTheBinaryData) {
+    TestPlanet planet = terrainPlanet(8);
+    ScratchDir dir;
+    ASSERT_TRUE(exportGlb(dir / "p.glb", planet.mesh()).ok);
+    const std::string bytes = readFile(dir / "p.glb");
+
+    ASSERT_GE(bytes.size(), 28u);
+    EXPECT_EQ(bytes.substr(0, 4), "glTF");
+    EXPECT_EQ(u32At(bytes, 4), 2u);
+    EXPECT_EQ(u32At(bytes, 8), bytes.size());
+    const uint32_t jsonLength = u32At(bytes, 12);
+    EXPECT_EQ(jsonLength % 4, 0u);
+    EXPECT_EQ(bytes.substr(16, 4), "JSON");
+    const auto gltf = nlohmann::json::parse(bytes.substr(20, jsonLength));
+    const size_t bin = 20 + jsonLength;
+    EXPECT_EQ(bytes.substr(bin + 4, 4), std::string("BIN\0", 4));
+    const uint32_t binLength = u32At(bytes, bin);
+    EXPECT_EQ(binLength % 4, 0u);
+    EXPECT_EQ(bin + 8 + binLength, bytes.size());
+    EXPECT_EQ(gltf["buffers"][0]["byteLength"], binLength);
+    EXPECT_EQ(gltf["asset"]["version"], "2.0");
+
+    const auto& primitive = gltf["meshes"][0]["primitives"][0];
+    const auto& position = gltf["accessors"][primitive["attributes"]["POSITION"].get<int>()];
+    EXPECT_EQ(position["count"], planet.vertices.size());
+    for (int axis = 0; axis < 3; ++axis) {
+        float lo = planet.vertices[0].position[axis], hi = lo;
+        for (const Vertex& v : planet.vertices) {
+            lo = std::min(lo, v.position[axis]);
+            hi = std::max(hi, v.position[axis]);
+        }
+        EXPECT_EQ(position["min"][axis].get<float>(), lo) << "min must be exact, axis " << axis;
+        EXPECT_EQ(position["max"][axis].get<float>(), hi) << "max must be exact, axis " << axis;
+    }
+
+    // Vertex colours are linear and within [0, 1]; normals are unit length.
+    auto attribute = [&](const char* name, size_t vertex, int component) {
+        const auto& accessor = gltf["accessors"][primitive["attributes"][name].get<int>()];
+        const auto& view = gltf["bufferViews"][accessor["bufferView"].get<int>()];
+        return f32At(bytes, bin + 8 + view["byteOffset"].get<size_t>() + vertex * 12 + size_t(component) * 4);
+    };
+    for (size_t v = 0; v < planet.vertices.size(); ++v) {
+        glm::vec3 normal, colour;
+        for (int c = 0; c < 3; ++c) {
+            normal[c] = attribute("NORMAL", v, c);
+            colour[c] = attribute("COLOR_0", v, c);
+        }
+        ASSERT_NEAR(glm::length(normal), 1.0f, 1e-5f) << "vertex " << v;
+        ASSERT_TRUE(colour.r >= 0.0f && colour.r <= 1.0f && colour.g >= 0.0f && colour.g <= 1.0f &&
+                    colour.b >= 0.0f && colour.b <= 1.0f)
+            << "vertex " << v;
+    }
+}
+
+TEST(MeshExportErrors, AMeshThatIsNotAWholePlanetIsRefusedAndNothingIsWritten) {
+    TestPlanet planet = terrainPlanet(4);
+    ScratchDir dir;
+    PlanetMesh empty = planet.mesh();
+    empty.vertices = {};
+    PlanetMesh wrongDetail = planet.mesh();
+    wrongDetail.meshDetail = 5;
+    std::vector<uint32_t> outOfRange = planet.indices;
+    outOfRange[7] = uint32_t(planet.vertices.size());
+    PlanetMesh badIndex = planet.mesh();
+    badIndex.indices = outOfRange;
+
+    const std::pair<PlanetMesh, const char*> cases[] = {
+        {empty, "no planet"}, {wrongDetail, "Mesh Detail 5"}, {badIndex, "vertex 96"}};
+    for (const auto& [mesh, problem] : cases)
+        for (Exporter exporter : {exportGlb, exportObj, exportPly}) {
+            const FileResult result = exporter(dir / "out", mesh);
+            EXPECT_FALSE(result.ok);
+            EXPECT_NE(result.message.find(problem), std::string::npos) << result.message;
+        }
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+} // namespace

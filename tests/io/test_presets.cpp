@@ -1,0 +1,215 @@
+// Presets: the controls' fields by name in a JSON file; checked, clamped as the window clamps, and
+// written so that save, load, save gives the same bytes.
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "IoTestSupport.h"
+#include "io/Presets.h"
+
+using namespace iotest;
+
+namespace {
+
+// Every field the controls edit, away from its default and with digits that do not round neatly.
+PlanetSettings unusualSettings() {
+    PlanetSettings s;
+    s.meshDetail = 123;
+    s.planetRadius = 2.5f;
+    s.noiseScale = 0.1f / 3.0f;
+    s.noiseRoughnessBase = 333.3f;
+    s.noiseRoughnessScalar = 7.0f / 3.0f;
+    s.noiseLayers = 3;
+    s.noisePersistence = 0.123456789f;
+    s.noiseOffset = {-1.0f / 3.0f, 1e-7f, 9.5f};
+    s.mountainOffset = {-9999.9f, 0.0f, 1234.5678f};
+    s.detailLevel = 2;
+    s.detailPersistence = 0.7f;
+    s.detailLacunarity = 4.9f;
+    s.mountainFrequency = 0.01f;
+    s.mountainHeight = 49.99f;
+    s.mountainPower = 3.14159265f;
+    s.mountainGain = 1.1f;
+    s.mountainBaseHeight = -1.75f;
+    s.maskOffset = {1.0f, -2.0f, 3.0f};
+    s.mountainRoughness = 2.2f;
+    s.showMountainMask = true;
+    s.maxFlatHeight = 0.9f;
+    s.shoreHeight = 1.05f;
+    s.shoreBlend = 0.001f;
+    s.steepThreshold = 0.66f;
+    s.oceanBlend = 0.09f;
+    s.grassCol = {0.1f, 0.2f, 0.3f};
+    s.shoreCol = {1.0f, 1.5f, 254.0f}; // the window allows components up to 255
+    s.steepCol = {0.0f, 1.0f / 255.0f, 0.5f};
+    s.deepOceanCol = {0.25f, 0.5f, 0.75f};
+    s.shallowOceanCol = {0.9f, 0.8f, 0.7f};
+    return s;
+}
+
+TEST(Presets, NameEveryControlledFieldInTheWindowsOrder) {
+    const PlanetSettings s = unusualSettings();
+    const auto json = nlohmann::ordered_json::parse(presetToJson(s));
+    std::vector<std::string> keys;
+    for (const auto& item : json.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "meshDetail",           "planetRadius",   "noiseScale",        "noiseRoughnessBase",
+                        "noiseRoughnessScalar", "noiseLayers",    "noisePersistence",  "noiseOffset",
+                        "mountainOffset",       "detailLevel",    "detailPersistence", "detailLacunarity",
+                        "mountainFrequency",    "mountainHeight", "mountainPower",     "mountainGain",
+                        "mountainBaseHeight",   "maskOffset",     "mountainRoughness", "showMountainMask",
+                        "maxFlatHeight",        "shoreHeight",    "shoreBlend",        "steepThreshold",
+                        "oceanBlend",           "grassCol",       "shoreCol",          "steepCol",
+                        "deepOceanCol",         "shallowOceanCol"}));
+
+    // Each key carries its own field, read here by an ordinary JSON reader.
+    auto vec3 = [&](const char* key) {
+        return glm::vec3(json[key][0].get<float>(), json[key][1].get<float>(), json[key][2].get<float>());
+    };
+    EXPECT_EQ(json["meshDetail"].get<int>(), s.meshDetail);
+    EXPECT_EQ(json["planetRadius"].get<float>(), s.planetRadius);
+    EXPECT_EQ(json["noiseScale"].get<float>(), s.noiseScale);
+    EXPECT_EQ(json["noiseRoughnessBase"].get<float>(), s.noiseRoughnessBase);
+    EXPECT_EQ(json["noiseRoughnessScalar"].get<float>(), s.noiseRoughnessScalar);
+    EXPECT_EQ(json["noiseLayers"].get<int>(), s.noiseLayers);
+    EXPECT_EQ(json["noisePersistence"].get<float>(), s.noisePersistence);
+    EXPECT_EQ(vec3("noiseOffset"), s.noiseOffset);
+    EXPECT_EQ(vec3("mountainOffset"), s.mountainOffset);
+    EXPECT_EQ(json["detailLevel"].get<int>(), s.detailLevel);
+    EXPECT_EQ(json["detailPersistence"].get<float>(), s.detailPersistence);
+    EXPECT_EQ(json["detailLacunarity"].get<float>(), s.detailLacunarity);
+    EXPECT_EQ(json["mountainFrequency"].get<float>(), s.mountainFrequency);
+    EXPECT_EQ(json["mountainHeight"].get<float>(), s.mountainHeight);
+    EXPECT_EQ(json["mountainPower"].get<float>(), s.mountainPower);
+    EXPECT_EQ(json["mountainGain"].get<float>(), s.mountainGain);
+    EXPECT_EQ(json["mountainBaseHeight"].get<float>(), s.mountainBaseHeight);
+    EXPECT_EQ(vec3("maskOffset"), s.maskOffset);
+    EXPECT_EQ(json["mountainRoughness"].get<float>(), s.mountainRoughness);
+    EXPECT_EQ(json["showMountainMask"].get<bool>(), s.showMountainMask);
+    EXPECT_EQ(json["maxFlatHeight"].get<float>(), s.maxFlatHeight);
+    EXPECT_EQ(json["shoreHeight"].get<float>(), s.shoreHeight);
+    EXPECT_EQ(json["shoreBlend"].get<float>(), s.shoreBlend);
+    EXPECT_EQ(json["steepThreshold"].get<float>(), s.steepThreshold);
+    EXPECT_EQ(json["oceanBlend"].get<float>(), s.oceanBlend);
+    EXPECT_EQ(vec3("grassCol"), s.grassCol);
+    EXPECT_EQ(vec3("shoreCol"), s.shoreCol);
+    EXPECT_EQ(vec3("steepCol"), s.steepCol);
+    EXPECT_EQ(vec3("deepOceanCol"), s.deepOceanCol);
+    EXPECT_EQ(vec3("shallowOceanCol"), s.shallowOceanCol);
+}
+
+TEST(Presets, SaveLoadSaveGivesTheSameBytesAndTheSameFloats) {
+    ScratchDir dir;
+    for (const PlanetSettings& original : {PlanetSettings{}, unusualSettings()}) {
+        ASSERT_TRUE(savePreset(dir / "a.json", original).ok);
+        PlanetSettings loaded; // defaults, then everything from the file
+        loaded.meshDetail = 7;
+        const FileResult result = loadPreset(dir / "a.json", loaded);
+        ASSERT_TRUE(result.ok) << result.message;
+        EXPECT_NE(result.message.find("all 30 settings"), std::string::npos) << result.message;
+        EXPECT_EQ(loaded.meshDetail, original.meshDetail);
+        EXPECT_EQ(loaded.noiseOffset, original.noiseOffset);
+        EXPECT_EQ(loaded.shallowOceanCol, original.shallowOceanCol);
+        ASSERT_TRUE(savePreset(dir / "b.json", loaded).ok);
+        EXPECT_EQ(readFile(dir / "a.json"), readFile(dir / "b.json"));
+    }
+}
+
+TEST(Presets, FloatsAreWrittenWithTheFewestDigitsThatReadBackExactly) {
+    const std::string text = presetToJson(PlanetSettings{});
+    EXPECT_NE(text.find("    \"meshDetail\": 300,\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    \"noiseScale\": 0.07,\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    \"maskOffset\": [65.4541, 65.4541, 65.4541],\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    \"showMountainMask\": false,\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    \"grassCol\": [0.07450981, 0.4627451, 0.0],\n"), std::string::npos) << text;
+}
+
+TEST(Presets, MissingKeysKeepTheirValuesAndValuesAreClampedAsTheWindowDoes) {
+    PlanetSettings s = unusualSettings();
+    const FileResult result = parsePreset(R"({
+        "meshDetail": 5000, "noiseScale": 0.001, "noiseLayers": -3, "planetRadius": 20,
+        "mountainBaseHeight": -2.5, "grassCol": [-1, 0.5, 300], "noiseOffset": [50, -50, 1e30],
+        "shoreHeight": 5, "showMountainMask": false, "detailLevel": 4.0
+    })",
+                                          s);
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_NE(result.message.find("10 of 30"), std::string::npos) << result.message;
+    EXPECT_EQ(s.meshDetail, 1000);
+    EXPECT_EQ(s.noiseScale, 0.01f);
+    EXPECT_EQ(s.noiseLayers, 1);
+    EXPECT_EQ(s.planetRadius, 10.0f);
+    EXPECT_EQ(s.mountainBaseHeight, -2.0f);
+    EXPECT_EQ(s.grassCol, glm::vec3(0.0f, 0.5f, 255.0f));
+    EXPECT_EQ(s.noiseOffset, glm::vec3(50.0f, -50.0f, 1e30f)) << "offsets have no range";
+    EXPECT_EQ(s.shoreHeight, 5.0f) << "the colouring sliders have no clamp";
+    EXPECT_FALSE(s.showMountainMask);
+    EXPECT_EQ(s.detailLevel, 4);
+    // Untouched by the file:
+    const PlanetSettings before = unusualSettings();
+    EXPECT_EQ(s.noiseRoughnessBase, before.noiseRoughnessBase);
+    EXPECT_EQ(s.maskOffset, before.maskOffset);
+    EXPECT_EQ(s.shallowOceanCol, before.shallowOceanCol);
+}
+
+struct Malformed {
+    const char* text;
+    std::vector<const char*> said; // each appears in the message
+};
+
+class MalformedPreset : public testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedPreset, IsRefusedWithAMessageThatNamesTheProblemAndChangesNothing) {
+    ScratchDir dir;
+    { std::ofstream(dir / "bad.json") << GetParam().text; }
+    PlanetSettings s = unusualSettings();
+    s.erosionRadius = 5.0f;
+    const std::string before = presetToJson(s);
+    const FileResult result = loadPreset(dir / "bad.json", s);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.message.find(dir / "bad.json"), std::string::npos) << result.message;
+    for (const char* part : GetParam().said)
+        EXPECT_NE(result.message.find(part), std::string::npos) << result.message;
+    EXPECT_EQ(presetToJson(s), before);
+    EXPECT_EQ(s.erosionRadius, 5.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedPreset,
+    testing::Values(
+        Malformed{"", {"not valid JSON at line 1, column 1", "unexpected end of input"}},
+        Malformed{"{\n  \"meshDetail\": 30,\n  \"noiseScale\" 0.1\n}",
+                  {"not valid JSON at line 3, column 18", "expected ':'"}},
+        Malformed{"{\"meshDetail\": 30,}", {"not valid JSON at line 1, column 19"}},
+        Malformed{"[1, 2, 3]", {"expected a JSON object", "an array of 3"}},
+        Malformed{"{\"planetRadius\": 2, \"meshDetial\": 30}", {"unknown key \"meshDetial\""}},
+        Malformed{"{\"meshDetail\": \"300\"}",
+                  {"\"meshDetail\"", "expected a whole number", "a string (\"300\")"}},
+        Malformed{"{\"meshDetail\": 30.5}", {"\"meshDetail\"", "expected a whole number", "30.5"}},
+        Malformed{"{\"noiseScale\": null}", {"\"noiseScale\"", "expected a number", "null"}},
+        Malformed{"{\"noiseScale\": 1e300}", {"\"noiseScale\"", "expected a finite number"}},
+        Malformed{"{\"noiseScale\": 1e999}", {"not valid JSON", "1e999"}},
+        Malformed{"{\"noiseOffset\": [1, 2]}",
+                  {"\"noiseOffset\"", "expected an array of 3 numbers", "an array of 2"}},
+        Malformed{"{\"grassCol\": [0.1, \"x\", 0.3]}", {"\"grassCol\"", "item 1", "a string"}},
+        Malformed{"{\"grassCol\": {\"r\": 1}}", {"\"grassCol\"", "an object"}},
+        Malformed{"{\"showMountainMask\": 1}", {"\"showMountainMask\"", "expected true or false", "found 1"}},
+        Malformed{"{\"noiseLayers\": 3, \"noiseLayers\": 4}", {"\"noiseLayers\" appears more than once"}}));
+
+TEST(Presets, FileProblemsAreReportedWithThePath) {
+    ScratchDir dir;
+    PlanetSettings s;
+    const FileResult missing = loadPreset(dir / "none.json", s);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.message.find("none.json"), std::string::npos);
+    EXPECT_NE(missing.message.find("No such file"), std::string::npos) << missing.message;
+
+    s.noiseOffset.y = std::numeric_limits<float>::infinity(); // typed into an unclamped slider
+    const FileResult unsaved = savePreset(dir / "inf.json", s);
+    EXPECT_FALSE(unsaved.ok);
+    EXPECT_NE(unsaved.message.find("noiseOffset"), std::string::npos) << unsaved.message;
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+} // namespace
