@@ -2,8 +2,10 @@
 // settings and several grid sizes.
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -93,38 +95,39 @@ std::vector<Vertex> unitSphere(int32_t detail) {
     return vertices;
 }
 
-class HeightsFast : public ::testing::TestWithParam<int32_t> {
+// One grid size and one entry of kSettingsCases a test, so each stays quick under the sanitizers.
+class HeightsFast : public ::testing::TestWithParam<std::tuple<int32_t, size_t>> {
 protected:
     void SetUp() override { configureNoiseGenerator(noise); }
     NoiseGenerator noise;
 };
 
 TEST_P(HeightsFast, EveryVertexEqualsTheReference) {
-    const std::vector<Vertex> sphere = unitSphere(GetParam());
-    for (const SettingsCase& c : kSettingsCases) {
-        PlanetSettings s;
-        c.change(s);
-        std::vector<Vertex> reference = sphere, fast = sphere;
-        applyHeights(std::span<Vertex>(reference), s, noise);
-        applyHeightsFast(std::span<Vertex>(fast), s, noise);
-        for (size_t i = 0; i < sphere.size(); i++) {
-            if (std::memcmp(&reference[i], &fast[i], sizeof(Vertex)) != 0) {
-                const Vertex &r = reference[i], &f = fast[i];
-                ADD_FAILURE() << c.name << ", vertex " << i << " of " << sphere.size()
-                              << ": reference position (" << r.position.x << ", " << r.position.y << ", "
-                              << r.position.z << ") normal (" << r.normal.x << ", " << r.normal.y << ", "
-                              << r.normal.z << "), fast position (" << f.position.x << ", " << f.position.y
-                              << ", " << f.position.z << ") normal (" << f.normal.x << ", " << f.normal.y
-                              << ", " << f.normal.z << ")";
-                break;
-            }
+    const auto [detail, settingsIndex] = GetParam();
+    PlanetSettings s;
+    kSettingsCases[settingsIndex].change(s);
+    const std::vector<Vertex> sphere = unitSphere(detail);
+    std::vector<Vertex> reference = sphere, fast = sphere;
+    applyHeights(std::span<Vertex>(reference), s, noise);
+    applyHeightsFast(std::span<Vertex>(fast), s, noise);
+    for (size_t i = 0; i < sphere.size(); i++) {
+        if (std::memcmp(&reference[i], &fast[i], sizeof(Vertex)) != 0) {
+            const Vertex &r = reference[i], &f = fast[i];
+            FAIL() << "vertex " << i << " of " << sphere.size() << ": reference position (" << r.position.x
+                   << ", " << r.position.y << ", " << r.position.z << ") normal (" << r.normal.x << ", "
+                   << r.normal.y << ", " << r.normal.z << "), fast position (" << f.position.x << ", "
+                   << f.position.y << ", " << f.position.z << ") normal (" << f.normal.x << ", " << f.normal.y
+                   << ", " << f.normal.z << ")";
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Details, HeightsFast, ::testing::Values(2, 3, 17, 64),
-                         [](const ::testing::TestParamInfo<int32_t>& info) {
-                             return "Detail" + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(Details, HeightsFast,
+                         ::testing::Combine(::testing::Values(2, 3, 17, 64),
+                                            ::testing::Range(size_t(0), std::size(kSettingsCases))),
+                         [](const ::testing::TestParamInfo<std::tuple<int32_t, size_t>>& info) {
+                             return "Detail" + std::to_string(std::get<0>(info.param)) + "_" +
+                                    kSettingsCases[std::get<1>(info.param)].name;
                          });
 
 } // namespace
