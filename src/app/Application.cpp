@@ -10,6 +10,7 @@
 
 #include "app/Camera.h"
 #include "app/RenderTarget.h"
+#include "app/Screenshot.h"
 
 Application::Application() {
     initialised = init();
@@ -89,15 +90,19 @@ void Application::drawFrame() {
     ImGui::NewFrame();
 
     planet->drawControls();
+    drawPlanetTools(*planet, tools);
     processInput();
+    processMouse();
     planet->update();
 
     beginOffscreenPass();
     drawPlanet();
     drawComposite();
+    takeScreenshotIfRequested(false);
 
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    takeScreenshotIfRequested(true);
 
     glfwSwapBuffers(window);
     glFlush();
@@ -178,7 +183,30 @@ void Application::processInput() {
     keys.e = held(GLFW_KEY_E);
     keys.c = held(GLFW_KEY_C), keys.v = held(GLFW_KEY_V), keys.r = held(GLFW_KEY_R),
     keys.f = held(GLFW_KEY_F);
-    applyNavigationKeys(keys, deltaTime, planet->position, planet->rotation);
+    // While a file name is typed into the tools window, its letters are text, not navigation.
+    if (!tools.typing) applyNavigationKeys(keys, deltaTime, planet->position, planet->rotation);
+}
+
+void Application::processMouse() {
+    // The wheel comes from Dear ImGui's GLFW backend, which sums the scroll events of this frame into
+    // io.MouseWheel (cleared when the frame ends): no scroll callback of our own to chain.
+    const ImGuiIO& io = ImGui::GetIO();
+    MouseInput input;
+    glfwGetCursorPos(window, &input.cursor.x, &input.cursor.y);
+    input.leftHeld = glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    input.wheel = io.MouseWheel;
+    input.guiWantsMouse = io.WantCaptureMouse;
+    applyMouseOrbit(mouseOrbit, input, planet->position, planet->rotation);
+}
+
+// Reads the back buffer before the swap: without the GUI right after the composite pass, with it right
+// after Dear ImGui has drawn.
+void Application::takeScreenshotIfRequested(bool guiDrawn) {
+    if (!tools.screenshot.pending || tools.screenshot.withGui != guiDrawn) return;
+    tools.screenshot.pending = false;
+    const WindowPixels pixels = readWindowPixels(framebufferWidth, framebufferHeight);
+    const char* what = guiDrawn ? "screenshot (with GUI)" : "screenshot (without GUI)";
+    reportOutcome(tools, writeScreenshotPng(tools.screenshot.path, pixels, what));
 }
 
 Application::~Application() {

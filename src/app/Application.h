@@ -8,8 +8,10 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include "app/MouseOrbit.h"
 #include "gpu/ShaderProgram.h"
 #include "planet/Planet.h"
+#include "ui/PlanetTools.h"
 
 struct Material {
     glm::vec3 ambient{0.1f, 0.1f, 0.1f};
@@ -52,9 +54,14 @@ public:
     GLuint quadVAO = 0;
     GLuint quadVBO = 0;
 
+    PlanetToolsState tools;
+    MouseOrbit mouseOrbit;
+
 private:
     void drawFrame();
     void beginOffscreenPass();
     void drawPlanet();
     void drawComposite();
+    void processMouse();
+    void takeScreenshotIfRequested(bool guiDrawn);
 };

@@ -1,0 +1,53 @@
+#pragma once
+// The "Planet Tools" window: erosion progress, Randomize, presets, exports and screenshots. Needs a Dear
+// ImGui context with a frame begun, and no GL: a screenshot is only requested here, and the Application
+// takes it once the frame is drawn.
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "io/FileResult.h"
+#include "planet/PlanetSettings.h"
+
+class Planet;
+
+struct ScreenshotRequest {
+    bool pending = false;
+    bool withGui = true;
+    std::string path;
+};
+
+struct PlanetToolsState {
+    static constexpr int kPathSize = 512;
+    char presetPath[kPathSize] = "planet.json";
+    char meshPath[kPathSize] = "planet.glb";
+    char heightmapPath[kPathSize] = "heightmap.png";
+    int heightmapWidth = 2048;
+    char cubeFacePrefix[kPathSize] = "planet";
+    char screenshotPath[kPathSize] = "screenshot.png";
+
+    std::string status; // the last outcome, shown at the bottom of the window
+    bool statusOk = true;
+    bool typing = false; // a text field of this window has the keyboard: the navigation keys rest
+    ScreenshotRequest screenshot;
+
+    // Only Randomize draws from it; the erosion keeps its own generator.
+    std::mt19937 random{std::random_device{}()};
+};
+
+constexpr int kMinHeightmapWidth = 2;
+constexpr int kMaxHeightmapWidth = 16384;
+
+void drawPlanetTools(Planet& planet, PlanetToolsState& state);
+
+// Shows the outcome in the window's status line and prints it as one line on standard output.
+void reportOutcome(PlanetToolsState& state, const FileResult& result);
+
+// "1,234,000 / 5,000,000 droplets (24.6%)", or "Erosion done: 5,000,000 droplets" once the budget is spent.
+std::string erosionProgressText(int64_t dropletsSimulated, int64_t maxErosionDroplets);
+
+// New offsets within their sliders' ranges: noise in [-10, 10], mountains and mask in [-10000, 10000].
+void randomizeOffsets(PlanetSettings& settings, std::mt19937& random);
+
+// True when the two differ in a field that shapes the terrain or its erosion: the planet must be rebuilt.
+bool differsInTerrain(const PlanetSettings& a, const PlanetSettings& b);

@@ -1,0 +1,308 @@
+// Drives the "Planet Tools" window through a real Dear ImGui context: no window system, no GL. The mouse
+// goes in through ImGuiIO as the platform backend would feed it; file names are set in the window's
+// state as the text fields would store them.
+#include <cfloat>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "planet/Planet.h"
+#include "ui/PlanetTools.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlanetTools : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oldCout = std::cout.rdbuf(output.rdbuf());
+        directory = fs::temp_directory_path() /
+                    ("geodrome-tools-" +
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.LogFilename = nullptr;
+        io.DisplaySize = ImVec2(1200.0f, 1400.0f);
+        io.DeltaTime = 1.0f / 60.0f;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+
+        planet.meshDetail = 6;
+        planet.generate();
+        planet.regenerate = false;
+        frame();
+        frame();
+    }
+    void TearDown() override {
+        ImGui::DestroyContext();
+        std::cout.rdbuf(oldCout);
+        fs::remove_all(directory);
+    }
+
+    // One GUI frame; the window's text output is captured through Dear ImGui's logging.
+    void frame() {
+        ImGui::NewFrame();
+        ImGui::LogToClipboard();
+        drawPlanetTools(planet, state);
+        shownText = ImGui::GetClipboardText();
+        ImGui::Render();
+    }
+
+    ImGuiWindow* window() const { return ImGui::FindWindowByName("Planet Tools"); }
+
+    // Sweeps the mouse until Dear ImGui reports `id` hovered; returns the middle of the hovered run.
+    float sweep(ImGuiID id, bool alongX, float fixed, float from, float to) {
+        float first = -1.0f, last = -1.0f;
+        for (float t = from; t < to; t += 2.0f) {
+            ImGui::GetIO().MousePos = alongX ? ImVec2(t, fixed) : ImVec2(fixed, t);
+            frame();
+            if (GImGui->HoveredId == id) {
+                if (first < 0.0f) first = t;
+                last = t;
+            } else if (first >= 0.0f) {
+                break;
+            }
+        }
+        return first < 0.0f ? -1.0f : (first + last) / 2.0f;
+    }
+
+    // Finds the row of `rowStart` (the first item of its line) at the window's left edge, then `label`
+    // along it.
+    ImVec2 locate(const char* label, const char* rowStart = nullptr) {
+        const ImGuiWindow* w = window();
+        const float left = w->Pos.x + GImGui->Style.WindowPadding.x + 4.0f;
+        const float y = sweep(ImHashStr(rowStart ? rowStart : label, 0, w->ID), false, left, w->Pos.y,
+                              w->Pos.y + w->Size.y);
+        const float x =
+            y < 0.0f ? -1.0f : sweep(ImHashStr(label, 0, w->ID), true, y, w->Pos.x, w->Pos.x + w->Size.x);
+        EXPECT_GE(x, 0.0f) << "no widget found for " << label;
+        return ImVec2(x, y);
+    }
+
+    void click(const char* label, const char* rowStart = nullptr) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = locate(label, rowStart);
+        io.MouseDown[0] = true;
+        frame();
+        io.MouseDown[0] = false;
+        frame();
+    }
+
+    static void setPath(char* buffer, const fs::path& path) {
+        std::snprintf(buffer, PlanetToolsState::kPathSize, "%s", path.c_str());
+    }
+
+    std::string printed() {
+        std::string text = output.str();
+        output.str("");
+        return text;
+    }
+
+    Planet planet;
+    PlanetToolsState state;
+    std::string shownText;
+    fs::path directory;
+    std::ostringstream output;
+    std::streambuf* oldCout = nullptr;
+};
+
+TEST_F(PlanetTools, OpensInTheBottomRightCornerAndShowsTheErosionProgress) {
+    planet.dropletsSimulated = 1234000;
+    frame();
+    const ImGuiWindow* w = window();
+    EXPECT_NEAR(w->Pos.x + w->Size.x, 1200.0f - 20.0f, 1.0f);
+    EXPECT_NEAR(w->Pos.y + w->Size.y, 1400.0f - 20.0f, 1.0f);
+    EXPECT_GT(w->Size.y, 200.0f) << "fitted to its contents";
+    EXPECT_NE(shownText.find("1,234,000 / 5,000,000 droplets (24.7%)"), std::string::npos) << shownText;
+
+    planet.dropletsSimulated = planet.maxErosionDroplets;
+    frame();
+    EXPECT_NE(shownText.find("Erosion done: 5,000,000 droplets"), std::string::npos) << shownText;
+}
+
+TEST(ErosionProgressText, CountsWithThousandsAndNeverShowsFullBeforeTheEnd) {
+    struct Case {
+        int64_t simulated, budget;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 5000000, "0 / 5,000,000 droplets (0.0%)"},
+        {2000, 5000000, "2,000 / 5,000,000 droplets (0.0%)"},
+        {1234000, 5000000, "1,234,000 / 5,000,000 droplets (24.7%)"},
+        {4998000, 5000000, "4,998,000 / 5,000,000 droplets (99.9%)"},
+        {5000000, 5000000, "Erosion done: 5,000,000 droplets"},
+        {6000, 5000, "Erosion done: 6,000 droplets"}, // the last batch may run past a budget
+        {0, 0, "Erosion done: 0 droplets"},
+        {999, 1000, "999 / 1,000 droplets (99.9%)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(erosionProgressText(c.simulated, c.budget), c.text);
+}
+
+TEST_F(PlanetTools, RandomizeDrawsNewOffsetsWithinTheSliderRangesAndRegenerates) {
+    PlanetSettings before = planet;
+    for (int round = 0; round < 3; ++round) {
+        click("Randomize");
+        EXPECT_TRUE(planet.regenerate);
+        planet.regenerate = false;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NE(planet.noiseOffset[i], before.noiseOffset[i]);
+            EXPECT_NE(planet.mountainOffset[i], before.mountainOffset[i]);
+            EXPECT_NE(planet.maskOffset[i], before.maskOffset[i]);
+            EXPECT_LE(std::abs(planet.noiseOffset[i]), 10.0f);
+            EXPECT_LE(std::abs(planet.mountainOffset[i]), 10000.0f);
+            EXPECT_LE(std::abs(planet.maskOffset[i]), 10000.0f);
+        }
+        // Nothing else moves.
+        PlanetSettings rest = planet;
+        rest.noiseOffset = before.noiseOffset;
+        rest.mountainOffset = before.mountainOffset;
+        rest.maskOffset = before.maskOffset;
+        EXPECT_FALSE(differsInTerrain(rest, before));
+        EXPECT_EQ(rest.planetRadius, before.planetRadius);
+        before = planet;
+    }
+    // Offsets spread over the range rather than clustering near zero.
+    EXPECT_GT(std::abs(planet.mountainOffset.x) + std::abs(planet.mountainOffset.y) +
+                  std::abs(planet.mountainOffset.z) + std::abs(planet.maskOffset.x),
+              100.0f);
+}
+
+TEST_F(PlanetTools, PresetSavedAndLoadedThroughTheButtonsRestoresTheFieldsAndRegeneratesOnlyForTerrain) {
+    const fs::path preset = directory / "planet.json";
+    setPath(state.presetPath, preset);
+    planet.noiseScale = 0.1f;
+    planet.planetRadius = 2.0f;
+    planet.grassCol = glm::vec3(0.25f, 0.5f, 0.75f);
+    click("Save Preset");
+    EXPECT_TRUE(state.statusOk) << state.status;
+    EXPECT_TRUE(fs::exists(preset));
+    EXPECT_NE(state.status.find(preset.string()), std::string::npos) << state.status;
+    EXPECT_EQ(printed(), state.status + "\n");
+
+    planet.noiseScale = 0.05f;
+    planet.planetRadius = 3.0f;
+    click("Load Preset", "Save Preset");
+    EXPECT_TRUE(state.statusOk) << state.status;
+    EXPECT_EQ(planet.noiseScale, 0.1f);
+    EXPECT_EQ(planet.planetRadius, 2.0f);
+    EXPECT_EQ(planet.grassCol, glm::vec3(0.25f, 0.5f, 0.75f));
+    EXPECT_TRUE(planet.regenerate);
+    EXPECT_EQ(printed(), state.status + "\n");
+
+    planet.regenerate = false;
+    planet.planetRadius = 5.0f;
+    planet.shoreCol = glm::vec3(0.0f);
+    click("Load Preset", "Save Preset");
+    EXPECT_EQ(planet.planetRadius, 2.0f);
+    EXPECT_FALSE(planet.regenerate) << "the radius and the colours act through the shader alone";
+}
+
+TEST_F(PlanetTools, AFailedLoadSaysWhyAndChangesNothing) {
+    const fs::path broken = directory / "broken.json";
+    std::ofstream(broken) << "{ \"noiseScale\": ";
+    planet.noiseScale = 0.12f;
+    for (const fs::path& path : {broken, directory / "missing.json"}) {
+        setPath(state.presetPath, path);
+        click("Load Preset", "Save Preset");
+        EXPECT_FALSE(state.statusOk);
+        EXPECT_NE(state.status.find(path.filename().string()), std::string::npos) << state.status;
+        EXPECT_EQ(printed(), state.status + "\n");
+        EXPECT_EQ(planet.noiseScale, 0.12f);
+        EXPECT_FALSE(planet.regenerate);
+    }
+}
+
+TEST_F(PlanetTools, ExportErrorsShowInTheStatusAndOnStandardOutput) {
+    struct Case {
+        const char* button;
+        char* field;
+        fs::path path;
+        const char* named; // what the message must name
+    };
+    const Case cases[] = {
+        {"Export Mesh", state.meshPath, directory / "missing" / "planet.glb", "planet.glb"},
+        {"Export Mesh", state.meshPath, directory / "planet.stl", ".glb, .obj or .ply"},
+        {"Export Heightmap", state.heightmapPath, directory / "missing" / "height.png", "height.png"},
+    };
+    for (const Case& c : cases) {
+        setPath(c.field, c.path);
+        click(c.button);
+        EXPECT_FALSE(state.statusOk) << c.path;
+        EXPECT_NE(state.status.find(c.named), std::string::npos) << state.status;
+        EXPECT_EQ(printed(), state.status + "\n");
+        EXPECT_FALSE(fs::exists(c.path));
+    }
+    EXPECT_TRUE(fs::is_empty(directory)) << "no temporary file is left behind";
+
+    planet.vertices.clear();
+    setPath(state.meshPath, directory / "planet.obj");
+    click("Export Mesh");
+    EXPECT_EQ(state.status, "No planet to export yet");
+}
+
+TEST_F(PlanetTools, ExportsWriteTheTypedPaths) {
+    setPath(state.meshPath, directory / "planet.ply");
+    click("Export Mesh");
+    EXPECT_TRUE(state.statusOk) << state.status;
+    EXPECT_GT(fs::file_size(directory / "planet.ply"), 0u);
+
+    setPath(state.heightmapPath, directory / "height.png");
+    state.heightmapWidth = 64;
+    click("Export Heightmap");
+    EXPECT_TRUE(state.statusOk) << state.status;
+    EXPECT_GT(fs::file_size(directory / "height.png"), 0u);
+
+    setPath(state.cubeFacePrefix, directory / "cube");
+    click("Export Cube Faces");
+    EXPECT_TRUE(state.statusOk) << state.status;
+    for (int face = 0; face < 6; ++face)
+        EXPECT_TRUE(fs::exists(directory / ("cube_face" + std::to_string(face) + ".png"))) << face;
+}
+
+TEST_F(PlanetTools, ScreenshotButtonsRequestOneForTheApplicationToTake) {
+    setPath(state.screenshotPath, directory / "shot.png");
+    EXPECT_FALSE(state.screenshot.pending);
+    click("Screenshot without GUI", "Screenshot with GUI");
+    EXPECT_TRUE(state.screenshot.pending);
+    EXPECT_FALSE(state.screenshot.withGui);
+    EXPECT_EQ(state.screenshot.path, (directory / "shot.png").string());
+
+    state.screenshot = {};
+    click("Screenshot with GUI");
+    EXPECT_TRUE(state.screenshot.pending);
+    EXPECT_TRUE(state.screenshot.withGui);
+    EXPECT_TRUE(fs::is_empty(directory)) << "the window itself writes nothing";
+}
+
+TEST_F(PlanetTools, AFileNameFieldWithTheKeyboardRestsTheNavigationKeys) {
+    EXPECT_FALSE(state.typing);
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = locate("Mesh File");
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+    EXPECT_TRUE(state.typing);
+
+    io.MousePos = ImVec2(10.0f, 10.0f); // a click outside the window gives the keyboard back
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+    EXPECT_FALSE(state.typing);
+}
+
+} // namespace
