@@ -1,7 +1,8 @@
 #pragma once
 // Presets: every field the controls edit, by field name, in a JSON file.
 // Loading checks each value's type and clamps it as the controls do; an unknown key or a malformed file
-// gives a message that names the problem and changes nothing.
+// gives a message that names the problem and changes nothing. Keys a preset leaves out keep the values
+// the settings already hold, so a preset may name only the fields it cares about.
 #include <string>
 #include <string_view>
 

@@ -1,0 +1,272 @@
+#include "app/Headless.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <new>
+#include <unistd.h>
+
+#include "io/Export.h"
+#include "io/Presets.h"
+#include "planet/Planet.h"
+#include "planet/SettingsLimits.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kMaxHeightmapWidth = 65536;
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// 5000000 -> "5,000,000"
+std::string withThousands(int64_t value) {
+    const std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string text = value < 0 ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
+std::string fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// "0:07", "12:45", "3:02:10"
+std::string clockTime(double seconds) {
+    const int64_t total = int64_t(seconds + 0.5);
+    char text[32];
+    if (total >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", (long long)(total / 3600),
+                      (long long)(total / 60 % 60), (long long)(total % 60));
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", (long long)(total / 60), (long long)(total % 60));
+    return text;
+}
+
+const char* kDescription =
+    "Geodrome builds a planet from noise and wears it down with hydraulic erosion.\n"
+    "With no arguments it opens its window. With --headless it builds the planet, runs the whole erosion\n"
+    "budget and writes the files asked for, with no window and no GPU.";
+
+const char* kFooter =
+    "Example:\n"
+    "  geodrome --headless --preset planet.json --detail 200 --glb planet.glb \\\n"
+    "           --heightmap planet.png --heightmap-width 4096\n"
+    "\nExit status: 0 when every file was written; 1 when a file could not be written or the\n"
+    "planet could not be built; 2 for a bad option, value or preset.";
+
+class ProgressBar {
+public:
+    ProgressBar(std::ostream& err, bool shown, int64_t budget) : mErr(err), mShown(shown), mBudget(budget) {}
+
+    void update(int64_t done, bool last = false) {
+        if (!mShown) return;
+        const auto now = Clock::now();
+        if (!last && now - mLastDrawn < kRedrawInterval) return;
+        mLastDrawn = now;
+        mErr << '\r' << progressLine(done, mBudget, secondsSince(mStart)) << (last ? "\n" : "") << std::flush;
+    }
+
+private:
+    std::ostream& mErr;
+    bool mShown;
+    int64_t mBudget;
+    Clock::time_point mStart = Clock::now();
+    Clock::time_point mLastDrawn{};
+};
+
+std::string mb(double bytes) {
+    return fixed(bytes / 1e6, 0) + " MB";
+}
+
+bool buildPlanet(Planet& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
+    const auto start = Clock::now();
+    try {
+        planet.generate();
+    } catch (const std::bad_alloc&) {
+        // Roughly what the arrays and the brush need, so the message can say why.
+        const double vertices = 6.0 * double(planet.meshDetail) * planet.meshDetail;
+        err << "Not enough memory to build the planet at Mesh Detail " << planet.meshDetail << " (about "
+            << mb(vertices * 300.0) << ")." << std::endl;
+        return false;
+    }
+    if (!options.quiet)
+        out << "Built the planet at Mesh Detail " << planet.meshDetail << ": "
+            << withThousands(int64_t(planet.vertices.size())) << " vertices, in "
+            << fixed(secondsSince(start), 3) << " s" << std::endl;
+    return true;
+}
+
+void erode(Planet& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err,
+           bool showProgress) {
+    // The window's batch size, so the droplets run in the window's order; only the last batch is cut
+    // short, so the budget is met exactly.
+    const int32_t batch = PlanetSettings{}.dropletsPerBatch;
+    const int64_t budget = planet.maxErosionDroplets;
+    ProgressBar bar(err, showProgress && !options.quiet && budget > 0, budget);
+    const auto start = Clock::now();
+    planet.dropletsSimulated = 0;
+    while (planet.dropletsSimulated < budget) {
+        planet.dropletsPerBatch = int32_t(std::min<int64_t>(batch, budget - planet.dropletsSimulated));
+        if (!planet.simulateBatch()) break;
+        bar.update(planet.dropletsSimulated);
+    }
+    bar.update(planet.dropletsSimulated, true);
+    // Normals do not steer the droplets, so computing them once at the end gives what every batch would.
+    planet.computeNormals();
+    if (options.quiet) return;
+    const double seconds = secondsSince(start);
+    out << "Eroded " << withThousands(planet.dropletsSimulated) << " droplets in " << fixed(seconds, 2)
+        << " s";
+    if (planet.dropletsSimulated > 0 && seconds > 0.0)
+        out << " (" << withThousands(int64_t(planet.dropletsSimulated / seconds)) << " droplets per second)";
+    out << std::endl;
+}
+
+} // namespace
+
+std::string progressLine(int64_t done, int64_t budget, double seconds) {
+    constexpr int kBarWidth = 24;
+    const double fraction = budget > 0 ? std::clamp(double(done) / double(budget), 0.0, 1.0) : 1.0;
+    const int filled = int(fraction * kBarWidth);
+    std::string line = "Eroding [" + std::string(size_t(filled), '#') +
+                       std::string(size_t(kBarWidth - filled), '.') + "] " + withThousands(done) + " / " +
+                       withThousands(budget) + "  " + fixed(fraction * 100.0, 1) + "%";
+    const double rate = seconds > 0.0 ? double(done) / seconds : 0.0;
+    if (rate > 0.0) {
+        line += "  " + withThousands(int64_t(rate)) + "/s  ";
+        line += done >= budget ? clockTime(seconds) + " taken"
+                               : clockTime(double(budget - done) / rate) + " left";
+    } else {
+        line += "  --/s  --:-- left";
+    }
+    return line;
+}
+
+// A usage error: the problem, the pointer to --help, and the status that says so.
+std::nullopt_t usageError(std::ostream& err, int& exitCode, const std::string& problem) {
+    err << problem << "\nRun with --help for more information." << std::endl;
+    exitCode = kExitUsage;
+    return std::nullopt;
+}
+
+std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                                std::ostream& err, int& exitCode) {
+    HeadlessOptions options;
+    CLI::App app(kDescription, "geodrome");
+    app.footer(kFooter);
+    app.get_formatter()->column_width(28);
+    app.allow_extras(); // reported below, with a word about --headless
+
+    // Without a description the range would be printed into every option's type name.
+    const auto inRange = [](int32_t lo, int32_t hi) { return CLI::Range(lo, hi).description(""); };
+    bool headless = false;
+    app.add_flag("--headless", headless, "Build, erode and export with no window and no GPU");
+    app.add_option("--preset", options.preset, "Start from this preset (keys left out keep their defaults)")
+        ->type_name("FILE");
+    app.add_option("--detail", options.detail, "Mesh Detail, 2 to 1000 (default: the preset's, or 300)")
+        ->type_name("N");
+    app.add_option("--droplets", options.droplets, "Erosion budget in droplets (default 5,000,000)")
+        ->type_name("N")
+        ->check(inRange(0, std::numeric_limits<int32_t>::max()));
+    app.add_option("--glb", options.glb, "Write the mesh as glTF 2.0 binary")->type_name("FILE");
+    app.add_option("--obj", options.obj, "Write the mesh as Wavefront OBJ (with vertex colours)")
+        ->type_name("FILE");
+    app.add_option("--ply", options.ply, "Write the mesh as binary PLY (with vertex colours)")
+        ->type_name("FILE");
+    app.add_option("--heightmap", options.heightmap, "Write a 16-bit equirectangular heightmap PNG")
+        ->type_name("FILE");
+    CLI::Option* width = app.add_option("--heightmap-width", options.heightmapWidth,
+                                        "Heightmap width, 2 to 65536 (default 2048); its height is half")
+                             ->type_name("W")
+                             ->check(inRange(2, kMaxHeightmapWidth));
+    app.add_option("--cube-faces", options.cubeFaces,
+                   "Write the six cube faces as PREFIX_face0.png ... _face5.png")
+        ->type_name("PREFIX");
+    app.add_flag("-q,--quiet", options.quiet, "Print only problems: no progress, no summaries");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        exitCode = app.exit(e, out, err) == 0 ? 0 : kExitUsage;
+        return std::nullopt;
+    }
+    const std::vector<std::string> extras = app.remaining();
+    if (!headless) {
+        std::string given = extras.empty() ? std::string() : extras.front();
+        for (const CLI::Option* option : app.get_options())
+            if (given.empty() && option->count() > 0) given = option->get_name();
+        return usageError(err, exitCode,
+                          "\"" + given +
+                              "\" needs --headless: with arguments geodrome runs in batch mode, "
+                              "with none it opens its window.");
+    }
+    if (!extras.empty()) return usageError(err, exitCode, "Unexpected argument \"" + extras.front() + "\".");
+    if (width->count() > 0 && options.heightmap.empty())
+        return usageError(err, exitCode, "--heightmap-width needs --heightmap, the file to write.");
+    for (const std::string* path :
+         {&options.glb, &options.obj, &options.ply, &options.heightmap, &options.cubeFaces})
+        if (!path->empty()) return options;
+    return usageError(
+        err, exitCode,
+        "Nothing to write: give at least one of --glb, --obj, --ply, --heightmap, --cube-faces.");
+}
+
+int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
+    Planet planet; // no GL until an upload, and batch mode makes none
+    if (!options.preset.empty()) {
+        const FileResult loaded = loadPreset(options.preset, planet);
+        if (!loaded.ok) {
+            err << loaded.message << std::endl;
+            return kExitUsage;
+        }
+        if (!options.quiet) out << loaded.message << std::endl;
+    }
+    if (options.detail) {
+        planet.meshDetail = clampToRange(*options.detail, kMeshDetailRange);
+        if (planet.meshDetail != *options.detail)
+            err << "--detail " << *options.detail << " is outside " << kMeshDetailRange.lo << " to "
+                << kMeshDetailRange.hi << "; using " << planet.meshDetail << ", as the controls would."
+                << std::endl;
+    }
+    if (options.droplets) planet.maxErosionDroplets = *options.droplets;
+
+    if (!buildPlanet(planet, options, out, err)) return kExitFailed;
+    erode(planet, options, out, err, showProgress);
+
+    const PlanetMesh mesh{planet.vertices, planet.indices, planet.meshDetail, &planet};
+    int status = kExitWritten;
+    auto report = [&](const FileResult& result) {
+        if (!result.ok) {
+            err << result.message << std::endl;
+            status = kExitFailed;
+        } else if (!options.quiet) {
+            out << result.message << std::endl;
+        }
+    };
+    if (!options.glb.empty()) report(exportGlb(options.glb, mesh));
+    if (!options.obj.empty()) report(exportObj(options.obj, mesh));
+    if (!options.ply.empty()) report(exportPly(options.ply, mesh));
+    if (!options.heightmap.empty()) report(exportHeightmap(options.heightmap, mesh, options.heightmapWidth));
+    if (!options.cubeFaces.empty()) report(exportCubeFaces(options.cubeFaces, mesh));
+    return status;
+}
+
+int runCommandLine(int argc, char** argv) {
+    int exitCode = 0;
+    const std::optional<HeadlessOptions> options =
+        parseCommandLine(argc, argv, std::cout, std::cerr, exitCode);
+    if (!options) return exitCode;
+    return runHeadless(*options, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
+}

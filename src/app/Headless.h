@@ -1,0 +1,41 @@
+#pragma once
+// Batch mode: `geodrome --headless ...` builds a planet, runs its whole erosion budget and writes the
+// requested files, with no window and no GL. Every command line with arguments comes here; with none
+// the program opens its window as always.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+struct HeadlessOptions {
+    std::string preset; // a preset to start from; "" for the defaults
+    std::optional<int32_t> detail;
+    std::optional<int32_t> droplets; // the erosion budget; the planet's own when not given
+    std::string glb;
+    std::string obj;
+    std::string ply;
+    std::string heightmap;
+    int32_t heightmapWidth = 2048;
+    std::string cubeFaces; // path prefix of the six face images
+    bool quiet = false;
+};
+
+// Exit statuses.
+inline constexpr int kExitWritten = 0;
+inline constexpr int kExitFailed = 1; // a file could not be written, or the planet could not be built
+inline constexpr int kExitUsage = 2;  // a bad option, value or preset
+
+// Reads the command line. Returns the options to run with, or nothing when the program should end at
+// once with `exitCode` (0 after --help; kExitUsage after a usage error, which is explained on `err`).
+std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                                std::ostream& err, int& exitCode);
+
+// Builds, erodes and exports. Outcomes go to `out`, problems to `err`; the progress bar, redrawn in
+// place, goes to `err` only when `showProgress` is set (a terminal is watching).
+int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err, bool showProgress);
+
+// main's entry for a command line with arguments: parse, then run.
+int runCommandLine(int argc, char** argv);
+
+// One redraw of the erosion progress bar, without the leading carriage return.
+std::string progressLine(int64_t done, int64_t budget, double seconds);
