@@ -1,13 +1,16 @@
-// The erosion core alone: building the brush, and one frame's batch of droplets.
-//   bench_erosion --benchmark_filter=SimulateDroplets
+// The erosion core alone, the reference and the fast path side by side: building the brush, and a frame's
+// batch of droplets on rolling hills (items per second = droplets per second).
+//   build/bench/bench_erosion
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "planet/CompactBrush.h"
 #include "planet/CubeSphere.h"
 #include "planet/Erosion.h"
 #include "planet/ErosionBrush.h"
+#include "planet/ErosionFast.h"
 
 namespace {
 
@@ -38,6 +41,16 @@ void BuildErosionBrush(benchmark::State& state) {
 }
 BENCHMARK(BuildErosionBrush)->Arg(300)->Unit(benchmark::kMillisecond);
 
+void BuildCompactBrush(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    for (auto _ : state) {
+        const CompactBrush brush = buildCompactBrush(n, 3.0f);
+        benchmark::DoNotOptimize(brush.edgeVertices.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 6 * int64_t(n) * n);
+}
+BENCHMARK(BuildCompactBrush)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 void SimulateDroplets(benchmark::State& state) {
     const int32_t n = int32_t(state.range(0));
     std::vector<Vertex> vertices = hillyTerrain(n);
@@ -53,5 +66,25 @@ void SimulateDroplets(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * settings.dropletsPerBatch);
 }
 BENCHMARK(SimulateDroplets)->Arg(300)->Unit(benchmark::kMillisecond);
+
+void SimulateDropletsFast(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    std::vector<Vertex> vertices = hillyTerrain(n);
+    const CompactBrush brush = buildCompactBrush(n, 3.0f);
+    MovedVertices moved;
+    resetMovedVertices(moved, vertices.size());
+    const PlanetSettings settings;
+    Random15 random;
+    for (auto _ : state) {
+        simulateDropletsFast(vertices, n, brush, settings, random, settings.dropletsPerBatch, moved);
+        // As a frame does: the moved vertices are taken for the normals before the next batch.
+        state.PauseTiming();
+        moved.vertices.clear();
+        moved.squareCentres.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * settings.dropletsPerBatch);
+}
+BENCHMARK(SimulateDropletsFast)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace

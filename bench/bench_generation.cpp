@@ -1,86 +1,161 @@
-// The costs of the generation cycle and of one erosion frame, step by step.
-//   bench_generation --benchmark_filter=Generate/300
-// Peak memory of one regeneration: /usr/bin/time -v build/bench/bench_generation --benchmark_filter=Generate/1000
-// The Upload benchmark needs a display (run it under Xvfb); it is skipped without one.
+// The generation cycle and one erosion frame, the reference path and the fast path side by side, so their
+// ratios come from one run. Uploads need a GL context: run under a display, e.g.
+//   xvfb-run -a build/bench/bench_generation
+// (without one, the benchmarks that upload are skipped). Peak memory of one regeneration at detail 1000:
+//   /usr/bin/time -v build/bench/bench_generation --benchmark_filter=RegenerateFirst/Fast/1000
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <iostream>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <utility>
 
-#include "planet/Erosion.h"
+#include "planet/ComputePath.h"
 #include "planet/Planet.h"
 #include "planet/Random.h"
 
 namespace {
 
-// A planet generated once per detail and shared by the benchmarks of one process.
-Planet& generatedPlanet(int32_t detail) {
-    static std::unique_ptr<Planet> planet;
-    if (!planet || planet->meshDetail != detail) {
+// One hidden window and its context for the whole process, made on first use; false without a display.
+bool glReady() {
+    static const bool ready = [] {
+        if (!glfwInit()) return false;
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 4);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        GLFWwindow* window = glfwCreateWindow(64, 64, "bench", nullptr, nullptr);
+        if (!window) return false;
+        glfwMakeContextCurrent(window);
+        glewExperimental = GL_TRUE;
+        return glewInit() == GLEW_OK;
+    }();
+    return ready;
+}
+
+// "Time Taken: " lines go here rather than into the benchmark table.
+struct QuietOutput {
+    QuietOutput() : old(std::cout.rdbuf(sink.rdbuf())) {}
+    ~QuietOutput() { std::cout.rdbuf(old); }
+    std::ostringstream sink;
+    std::streambuf* old;
+};
+
+// A planet per path and detail, generated and uploaded once and shared by the erosion benchmarks, which
+// keep eroding it frame after frame as the program does. The reference path alone needs ~3 GB at 1000.
+Planet& uploadedPlanet(ComputePath path, int32_t detail) {
+    static std::map<std::pair<ComputePath, int32_t>, std::unique_ptr<Planet>> planets;
+    std::unique_ptr<Planet>& planet = planets[{path, detail}];
+    if (!planet) {
+        QuietOutput quiet;
+        setComputePath(path);
         planet = std::make_unique<Planet>();
         planet->meshDetail = detail;
-        planet->generate();
+        planet->maxErosionDroplets = 1 << 30;
+        planet->rebuildAndUpload();
     }
+    setComputePath(path);
     return *planet;
 }
 
-void Generate(benchmark::State& state) {
+// What "Time Taken: " measures, as a slider drag repeats it: a new planet at an unchanged detail.
+void Regenerate(benchmark::State& state, ComputePath path) {
+    if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
+    QuietOutput quiet;
+    setComputePath(path);
     Planet planet;
     planet.meshDetail = int32_t(state.range(0));
+    planet.rebuildAndUpload(); // the first build allocates; the ones timed reuse what they can
     for (auto _ : state) {
-        planet.generate();
-        benchmark::DoNotOptimize(planet.vertices.data());
+        planet.noiseOffset.x += 0.5f;
+        planet.rebuildAndUpload();
     }
     state.counters["vertices"] = double(planet.vertices.size());
 }
-BENCHMARK(Generate)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Regenerate, Reference, ComputePath::Reference)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(Regenerate, Fast, ComputePath::Fast)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
-void ErosionDroplets(benchmark::State& state) {
-    Planet& planet = generatedPlanet(int32_t(state.range(0)));
-    Random15 random;
-    for (auto _ : state)
-        simulateDroplets(planet.vertices, planet.meshDetail, planet.brushIndices, planet.brushWeights, planet, random,
-                         planet.dropletsPerBatch);
+// The first planet of a process (or one at a new detail): every array and buffer freshly allocated.
+void RegenerateFirst(benchmark::State& state, ComputePath path) {
+    if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
+    QuietOutput quiet;
+    setComputePath(path);
+    std::unique_ptr<Planet> planet; // its teardown is not part of it
+    for (auto _ : state) {
+        planet = std::make_unique<Planet>();
+        planet->meshDetail = int32_t(state.range(0));
+        planet->rebuildAndUpload();
+    }
+}
+BENCHMARK_CAPTURE(RegenerateFirst, Reference, ComputePath::Reference)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(RegenerateFirst, Fast, ComputePath::Fast)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// One frame's erosion as update runs it: 2000 droplets, the normals, the vertex-buffer upload.
+void ErosionFrame(benchmark::State& state, ComputePath path) {
+    if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
+    Planet& planet = uploadedPlanet(path, int32_t(state.range(0)));
+    for (auto _ : state) {
+        planet.erodeBatch();
+        glFinish();
+    }
     state.SetItemsProcessed(state.iterations() * planet.dropletsPerBatch);
 }
-BENCHMARK(ErosionDroplets)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ErosionFrame, Reference, ComputePath::Reference)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ErosionFrame, Fast, ComputePath::Fast)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-void ErosionNormals(benchmark::State& state) {
-    Planet& planet = generatedPlanet(int32_t(state.range(0)));
+// The frame's parts. Droplets alone (items per second = droplets per second):
+void ErosionDroplets(benchmark::State& state, ComputePath path) {
+    if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
+    Planet& planet = uploadedPlanet(path, int32_t(state.range(0)));
+    for (auto _ : state) planet.simulateBatch();
+    state.SetItemsProcessed(state.iterations() * planet.dropletsPerBatch);
+}
+BENCHMARK_CAPTURE(ErosionDroplets, Reference, ComputePath::Reference)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ErosionDroplets, Fast, ComputePath::Fast)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+
+// Droplets and normals, no upload.
+void ErosionArrays(benchmark::State& state, ComputePath path) {
+    if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
+    Planet& planet = uploadedPlanet(path, int32_t(state.range(0)));
+    std::vector<VertexRange> changed;
+    for (auto _ : state) planet.erodeArrays(changed);
+    state.SetItemsProcessed(state.iterations() * planet.dropletsPerBatch);
+}
+BENCHMARK_CAPTURE(ErosionArrays, Reference, ComputePath::Reference)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ErosionArrays, Fast, ComputePath::Fast)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// The full normal pass of a generation.
+void Normals(benchmark::State& state, ComputePath path) {
+    if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
+    Planet& planet = uploadedPlanet(path, int32_t(state.range(0)));
     for (auto _ : state) planet.computeNormals();
 }
-BENCHMARK(ErosionNormals)->Arg(300)->Unit(benchmark::kMillisecond);
-
-void ErosionUpload(benchmark::State& state) {
-    if (!glfwInit()) {
-        state.SkipWithError("no display: run under Xvfb");
-        return;
-    }
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 4);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "bench", nullptr, nullptr);
-    glfwMakeContextCurrent(window);
-    glewExperimental = GL_TRUE;
-    glewInit();
-    {
-        Planet& planet = generatedPlanet(int32_t(state.range(0)));
-        planet.upload(planet.vertices.data(), uint32_t(planet.vertices.size()), planet.indices.data(),
-                      uint32_t(planet.indices.size()));
-        for (auto _ : state) {
-            planet.updateVertexBuffer(planet.vertices.data());
-            glFinish();
-        }
-        state.SetBytesProcessed(state.iterations() * int64_t(planet.vertices.size() * sizeof(Vertex)));
-        planet.deleteBuffers();
-        planet.vao = planet.vbo = planet.ebo = 0;
-    }
-    glfwDestroyWindow(window);
-    glfwTerminate();
-}
-BENCHMARK(ErosionUpload)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Normals, Reference, ComputePath::Reference)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Normals, Fast, ComputePath::Fast)->Arg(300)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -47,6 +47,13 @@ void Mesh::updateVertexBuffer(const Vertex* vertexData) {
                  GL_DYNAMIC_DRAW);
 }
 
+void Mesh::updateVertexRanges(const Vertex* vertexData, std::span<const VertexRange> ranges) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    for (const VertexRange& r : ranges)
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(r.first) * GLintptr(sizeof(Vertex)),
+                        GLsizeiptr(r.end - r.first) * GLsizeiptr(sizeof(Vertex)), vertexData + r.first);
+}
+
 void Mesh::deleteBuffers() {
     // Only names this mesh created: identical under GL (deleting 0 is a no-op), and it lets a mesh
     // that never uploaded be destroyed where no GL context exists.

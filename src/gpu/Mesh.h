@@ -2,12 +2,14 @@
 // The GPU copy of one indexed triangle mesh (vertex array, vertex buffer, element buffer) and its
 // model transform. The CPU arrays belong to the caller; upload receives them as pointer and count.
 #include <cstdint>
+#include <span>
 
 #include <GL/glew.h>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include "gpu/Vertex.h"
+#include "gpu/VertexRange.h"
 
 class Mesh {
 public:
@@ -19,6 +21,8 @@ public:
     void upload(const Vertex* vertexData, uint32_t vertexCount, const uint32_t* indexData,
                 uint32_t indexCount);
     void updateVertexBuffer(const Vertex* vertexData); // re-sends all vertexCount vertices
+    // Sends only the given runs of vertices into the existing vertex buffer, in place.
+    void updateVertexRanges(const Vertex* vertexData, std::span<const VertexRange> ranges);
     void deleteBuffers();
     void updateModelMatrix();
 

@@ -4,16 +4,30 @@
 #include <cmath>
 #include <iostream>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "noise/NoiseGenerator.h"
 #include "planet/ComputePath.h"
 #include "planet/CubeSphere.h"
+#include "planet/CubeSphereFast.h"
 #include "planet/Erosion.h"
 #include "planet/Heights.h"
 #include "planet/HeightsFast.h"
 #include "planet/Normals.h"
+#include "planet/NormalsFast.h"
 #include "planet/Random.h"
+
+namespace {
+
+bool fastPath() {
+    return computePath() == ComputePath::Fast;
+}
+
+// Changed runs closer than this many vertices go up as one: fewer calls, a few unchanged vertices re-sent.
+constexpr int32_t kUploadJoinGap = 16;
+
+} // namespace
 
 Planet::Planet() {
     // Every number written to standard output from here on shows three decimals ("Time Taken: 1.234").
@@ -23,10 +37,16 @@ Planet::Planet() {
 }
 
 void Planet::buildVertices() {
-    ::buildVertices(vertices, indices, meshDetail);
+    if (fastPath())
+        buildVerticesFast(vertices, meshDetail); // buildIndices sizes the indices itself
+    else
+        ::buildVertices(vertices, indices, meshDetail);
 }
 void Planet::buildIndices() {
-    ::buildIndices(vertices, meshDetail, indices);
+    if (fastPath())
+        buildIndicesFast(meshDetail, indices);
+    else
+        ::buildIndices(vertices, meshDetail, indices);
 }
 float Planet::continentElevation(const glm::vec3& p) {
     return ::continentElevation(*this, noiseGenerator, p);
@@ -35,13 +55,53 @@ float Planet::mountainElevation(const glm::vec3& p) {
     return ::mountainElevation(*this, noiseGenerator, p);
 }
 void Planet::applyHeights() {
-    ::applyHeights(vertices, *this, noiseGenerator);
+    if (fastPath())
+        applyHeightsFast(vertices, *this, noiseGenerator);
+    else
+        ::applyHeights(vertices, *this, noiseGenerator);
 }
 void Planet::computeNormals() {
-    ::computeNormals(vertices, indices, meshDetail);
+    if (fastPath())
+        computeNormalsAcrossCores(vertices, meshDetail);
+    else
+        ::computeNormals(vertices, indices, meshDetail);
 }
+
 void Planet::buildErosionBrush() {
-    ::buildErosionBrush(vertices, meshDetail, erosionRadius, brushIndices, brushWeights);
+    if (fastPath()) {
+        // The brush depends on the detail and the radius alone.
+        if (compactBrush.n != meshDetail || compactBrush.radius != erosionRadius)
+            compactBrush = buildCompactBrush(meshDetail, erosionRadius);
+        BrushIndices().swap(brushIndices);
+        BrushWeights().swap(brushWeights);
+        resetMovedVertices(movedVertices, vertices.size());
+    } else {
+        ::buildErosionBrush(vertices, meshDetail, erosionRadius, brushIndices, brushWeights);
+        compactBrush = CompactBrush();
+        movedVertices = MovedVertices();
+    }
+}
+
+// A planet generated on one path and eroded on the other gets the brush the eroding path reads.
+void Planet::ensureBrushForPath() {
+    if (fastPath()) {
+        if (compactBrush.n != meshDetail || compactBrush.radius != erosionRadius)
+            compactBrush = buildCompactBrush(meshDetail, erosionRadius);
+        if (movedVertices.affected.size() != (vertices.size() + 63) / 64)
+            resetMovedVertices(movedVertices, vertices.size());
+    } else if (brushIndices.size() != vertices.size()) {
+        ::buildErosionBrush(vertices, meshDetail, erosionRadius, brushIndices, brushWeights);
+    }
+}
+
+std::vector<BrushEntry> Planet::brushOf(int32_t vertex) const {
+    if (!brushIndices.empty()) {
+        std::vector<BrushEntry> entries;
+        for (size_t k = 0; k < brushIndices[size_t(vertex)].size(); ++k)
+            entries.push_back({brushIndices[size_t(vertex)][k], brushWeights[size_t(vertex)][k]});
+        return entries;
+    }
+    return brushEntries(compactBrush, vertex);
 }
 
 int32_t Planet::upNeighbour(int32_t i) const {
@@ -73,17 +133,39 @@ void Planet::generate() {
 bool Planet::simulateBatch() {
     if (dropletsSimulated >= maxErosionDroplets) return false;
     if (vertices.empty()) return false; // no planet yet: the first regeneration ran out of memory
-    simulateDroplets(vertices, meshDetail, brushIndices, brushWeights, *this, randomGenerator,
-                     dropletsPerBatch);
+    ensureBrushForPath();
+    if (fastPath())
+        simulateDropletsFast(vertices, meshDetail, compactBrush, *this, randomGenerator, dropletsPerBatch,
+                             movedVertices);
+    else
+        simulateDroplets(vertices, meshDetail, brushIndices, brushWeights, *this, randomGenerator,
+                         dropletsPerBatch);
     dropletsSimulated += dropletsPerBatch;
+    return true;
+}
+
+bool Planet::erodeArrays(std::vector<VertexRange>& changed) {
+    changed.clear();
+    if (!simulateBatch()) return false;
+    if (fastPath()) {
+        // Only the vertices that share a triangle with a moved one have new normals.
+        changed = takeAffectedRanges(movedVertices, meshDetail, kUploadJoinGap);
+        recomputeNormals(vertices, meshDetail, changed);
+    } else {
+        computeNormals();
+        changed.push_back({0, int32_t(vertices.size())});
+    }
     return true;
 }
 
 void Planet::erodeBatch() {
     // Once the budget is spent a batch costs nothing: no normals, no upload.
-    if (!simulateBatch()) return;
-    computeNormals();
-    updateVertexBuffer(vertices.data());
+    std::vector<VertexRange> changed;
+    if (!erodeArrays(changed)) return;
+    if (fastPath())
+        updateVertexRanges(vertices.data(), changed);
+    else
+        updateVertexBuffer(vertices.data());
     updateModelMatrix();
 }
 
@@ -96,6 +178,8 @@ struct PlanetArrays {
     std::vector<uint32_t> indices;
     BrushIndices brushIndices;
     BrushWeights brushWeights;
+    CompactBrush compactBrush;
+    MovedVertices movedVertices;
 };
 
 void swapArrays(Planet& planet, PlanetArrays& arrays) {
@@ -103,42 +187,80 @@ void swapArrays(Planet& planet, PlanetArrays& arrays) {
     std::swap(planet.indices, arrays.indices);
     std::swap(planet.brushIndices, arrays.brushIndices);
     std::swap(planet.brushWeights, arrays.brushWeights);
+    std::swap(planet.compactBrush, arrays.compactBrush);
+    std::swap(planet.movedVertices, arrays.movedVertices);
+}
+
+void sayNotEnoughMemory(int32_t detail) {
+    std::cout << "Not enough memory to build the planet at Mesh Detail " << detail
+              << "; keeping the previous planet." << std::endl;
 }
 
 } // namespace
 
-void Planet::update() {
-    if (regenerate) {
-        const auto start = std::chrono::steady_clock::now();
-        regenerate = false;
-        if (generateKeepingPreviousOnFailure()) {
-            deleteBuffers();
-            dropletsSimulated = 0;
-            upload(vertices.data(), uint32_t(vertices.size()), indices.data(), uint32_t(indices.size()));
-            updateModelMatrix();
-            const auto end = std::chrono::steady_clock::now();
-            const double seconds =
-                double(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) /
-                1000000000.0;
-            std::cout << "Time Taken: " << seconds << std::endl;
-        }
+// On the fast path the GPU buffers of an unchanged detail are refilled where they are: the same sizes,
+// and the indices, which depend on the detail alone, are already there.
+void Planet::uploadMesh() {
+    if (fastPath() && vao && vertexCount == vertices.size() && indexCount == indices.size()) {
+        const VertexRange all{0, int32_t(vertices.size())};
+        updateVertexRanges(vertices.data(), {&all, 1});
+        return;
     }
+    deleteBuffers();
+    upload(vertices.data(), uint32_t(vertices.size()), indices.data(), uint32_t(indices.size()));
+}
+
+void Planet::rebuildAndUpload() {
+    const auto start = std::chrono::steady_clock::now();
+    regenerate = false;
+    if (!generateKeepingPreviousOnFailure()) return;
+    dropletsSimulated = 0;
+    uploadMesh();
+    updateModelMatrix();
+    const auto end = std::chrono::steady_clock::now();
+    const double seconds =
+        double(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / 1000000000.0;
+    std::cout << "Time Taken: " << seconds << std::endl;
+}
+
+void Planet::update() {
+    if (regenerate) rebuildAndUpload();
     erodeBatch();
 }
 
-bool Planet::generateKeepingPreviousOnFailure() {
-    PlanetArrays previous;
-    swapArrays(*this, previous); // set aside: generate() fills empty arrays
+// generate(), false if memory ran out: an allocation, or a worker thread that could not get its stack.
+static bool generated(Planet& planet) {
     try {
-        generate();
+        planet.generate();
     } catch (const std::bad_alloc&) {
-        const int32_t wanted = meshDetail;
-        swapArrays(*this, previous); // the half-built arrays go when `previous` does
-        // Erosion indexes the grid by meshDetail, so it must describe the planet that is kept.
-        if (!vertices.empty()) meshDetail = detailOf(vertices.size());
-        std::cout << "Not enough memory to build the planet at Mesh Detail " << wanted
-                  << "; keeping the previous planet." << std::endl;
+        return false;
+    } catch (const std::system_error&) {
         return false;
     }
     return true;
+}
+
+bool Planet::generateKeepingPreviousOnFailure() {
+    const size_t vertexCount = size_t(6) * size_t(meshDetail) * size_t(meshDetail);
+    if (fastPath() && vertices.size() == vertexCount) {
+        // The same detail: every array keeps its size, so nothing big is allocated and the planet is
+        // rebuilt where it stands (no second copy, no fresh pages to fault in). Only a small allocation
+        // or a worker thread can still fail, half way; the CPU arrays are then dropped, so erosion pauses
+        // while the GPU keeps showing the previous planet.
+        if (generated(*this)) return true;
+        PlanetArrays dropped;
+        swapArrays(*this, dropped);
+        sayNotEnoughMemory(meshDetail);
+        return false;
+    }
+
+    PlanetArrays previous;
+    swapArrays(*this, previous); // set aside: generate() fills empty arrays
+    if (generated(*this)) return true;
+    const int32_t wanted = meshDetail;
+    swapArrays(*this, previous); // the half-built arrays go when `previous` does
+    // Erosion indexes the grid by meshDetail, so it must describe the planet that is kept.
+    if (!vertices.empty()) meshDetail = detailOf(vertices.size());
+    sayNotEnoughMemory(wanted);
+    return false;
 }

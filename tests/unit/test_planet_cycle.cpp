@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "planet/ComputePath.h"
 #include "planet/CubeSphere.h"
 #include "planet/Planet.h"
 
@@ -19,19 +20,30 @@ protected:
 };
 
 TEST_F(PlanetCycle, GenerateFillsEveryArrayForTheDetail) {
-    for (int32_t n : {2, 7, 24}) {
-        Planet planet;
-        planet.meshDetail = n;
-        planet.generate();
-        EXPECT_EQ(planet.vertices.size(), size_t(6 * n * n));
-        EXPECT_EQ(int64_t(planet.indices.size()), totalIndexCount(n));
-        EXPECT_EQ(planet.brushIndices.size(), planet.vertices.size());
-        EXPECT_EQ(planet.brushWeights.size(), planet.vertices.size());
-        for (const Vertex& v : planet.vertices) {
-            ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.normal.x));
-            ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-5f);
+    for (const ComputePath path : {ComputePath::Reference, ComputePath::Fast}) {
+        setComputePath(path);
+        for (int32_t n : {2, 7, 24}) {
+            Planet planet;
+            planet.meshDetail = n;
+            planet.generate();
+            EXPECT_EQ(planet.vertices.size(), size_t(6 * n * n));
+            EXPECT_EQ(int64_t(planet.indices.size()), totalIndexCount(n));
+            // The reference keeps a list per vertex; the fast path computes most brushes from one template.
+            const size_t lists = path == ComputePath::Reference ? planet.vertices.size() : 0;
+            EXPECT_EQ(planet.brushIndices.size(), lists);
+            EXPECT_EQ(planet.brushWeights.size(), lists);
+            for (int32_t i = 0; i < int32_t(planet.vertices.size()); ++i) {
+                const Vertex& v = planet.vertices[size_t(i)];
+                ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.normal.x));
+                ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-5f);
+                ASSERT_FALSE(planet.brushOf(i).empty()) << "vertex " << i;
+            }
+            if (n >= 5) {
+                EXPECT_EQ(planet.brushOf(2 * n + 2).size(), 25u) << "a vertex two steps from the edges";
+            }
         }
     }
+    setComputePath(ComputePath::Fast);
     EXPECT_EQ(mOutput.str(), "") << "generate prints nothing; update times it";
 }
 

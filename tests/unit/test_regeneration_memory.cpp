@@ -47,14 +47,22 @@ int regenerateAtDetailThousandThenCheckTheSmallPlanetSurvives() {
     planet.meshDetail = 12;
     if (!planet.generateKeepingPreviousOnFailure()) return 1;
     const std::vector<Vertex> before = planet.vertices;
-    const size_t indexCount = planet.indices.size(), brushCount = planet.brushIndices.size();
+    const size_t indexCount = planet.indices.size();
+    auto brushes = [&planet] { return std::vector{planet.brushOf(0), planet.brushOf(2 * 12 + 2)}; };
+    const auto brushesBefore = brushes();
 
     planet.meshDetail = 1000; // 360 MB of vertices alone: more than the limit allows
     if (planet.generateKeepingPreviousOnFailure()) return 2;
     if (planet.meshDetail != 12) return 3;
-    if (planet.vertices.size() != before.size() || planet.indices.size() != indexCount ||
-        planet.brushIndices.size() != brushCount)
-        return 4;
+    if (planet.vertices.size() != before.size() || planet.indices.size() != indexCount) return 4;
+    const auto brushesAfter = brushes();
+    for (size_t b = 0; b < brushesBefore.size(); ++b) {
+        if (brushesAfter[b].size() != brushesBefore[b].size()) return 4;
+        for (size_t k = 0; k < brushesBefore[b].size(); ++k)
+            if (brushesAfter[b][k].vertex != brushesBefore[b][k].vertex ||
+                brushesAfter[b][k].weight != brushesBefore[b][k].weight)
+                return 4;
+    }
     for (size_t i = 0; i < before.size(); ++i)
         if (planet.vertices[i].position != before[i].position ||
             planet.vertices[i].normal != before[i].normal)

@@ -1,0 +1,100 @@
+#include "planet/CompactBrush.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "planet/ErosionBrush.h"
+#include "planet/ParallelFor.h"
+
+namespace {
+
+int32_t bandIndex(const CompactBrush& b, GridPlace p) {
+    const int32_t n = b.n;
+    int32_t inFace;
+    if (p.row < b.lowRows)
+        inFace = p.row * n + p.column;
+    else if (p.row >= b.highRow)
+        inFace = (b.lowRows + p.row - b.highRow) * n + p.column;
+    else {
+        const int32_t side = p.column < b.reach ? p.column : p.column - (n - b.reach) + b.reach;
+        inFace = (b.lowRows + n - b.highRow) * n + (p.row - b.lowRows) * 2 * b.reach + side;
+    }
+    return p.face * b.bandPerFace + inFace;
+}
+
+// Columns first, then rows, as buildErosionBrush walks: near a cube corner the order decides the vertex.
+GridPlace walk(GridPlace p, int32_t n, int32_t ox, int32_t oy) {
+    for (int32_t i = 0; i < ox; ++i) p = stepRight(p, n);
+    for (int32_t i = 0; i < -ox; ++i) p = stepLeft(p, n);
+    for (int32_t i = 0; i < oy; ++i) p = stepUp(p, n);
+    for (int32_t i = 0; i < -oy; ++i) p = stepDown(p, n);
+    return p;
+}
+
+void fillEdgeBrush(CompactBrush& b, const std::vector<BrushOffset>& offsets, GridPlace p) {
+    const size_t slot = size_t(bandIndex(b, p));
+    int32_t* vertices = b.edgeVertices.data() + slot * offsets.size();
+    float* weights = b.edgeWeights.data() + slot * offsets.size();
+    int32_t count = 0;
+    for (const BrushOffset& o : offsets) {
+        const int32_t v = vertexAt(b.n, walk(p, b.n, o.ox, o.oy));
+        // The first offset that reaches a vertex keeps it.
+        if (std::find(vertices, vertices + count, v) != vertices + count) continue;
+        vertices[count] = v;
+        weights[count++] = o.weight;
+    }
+    b.edgeCounts[slot] = count;
+}
+
+} // namespace
+
+CompactBrush buildCompactBrush(int32_t n, float radius) {
+    const std::vector<BrushOffset> offsets = buildBrushTemplate(radius);
+    CompactBrush b;
+    b.n = n;
+    b.radius = radius;
+    for (const BrushOffset& o : offsets) {
+        b.reach = std::max({b.reach, std::abs(o.ox), std::abs(o.oy)});
+        b.templateSteps.push_back(o.ox + o.oy * n);
+        b.templateWeights.push_back(o.weight);
+    }
+    b.lowRows = std::min(b.reach, n);
+    b.highRow = std::max(n - b.reach, b.lowRows);
+    b.bandPerFace = (b.lowRows + n - b.highRow) * n + (b.highRow - b.lowRows) * 2 * b.reach;
+    b.edgeCounts.resize(size_t(6) * size_t(b.bandPerFace));
+    b.edgeVertices.resize(b.edgeCounts.size() * offsets.size());
+    b.edgeWeights.resize(b.edgeVertices.size());
+
+    // Each face row fills only its own band slots.
+    parallelFor(size_t(6) * size_t(n), 64, [&](size_t first, size_t end) {
+        for (size_t faceRow = first; faceRow < end; ++faceRow) {
+            const int32_t face = int32_t(faceRow) / n, row = int32_t(faceRow) % n;
+            const bool wholeRow = row < b.lowRows || row >= b.highRow;
+            for (int32_t column = 0; column < n; ++column) {
+                if (!wholeRow && column == b.reach) column = n - b.reach; // skip the template part
+                fillEdgeBrush(b, offsets, {column, row, face});
+            }
+        }
+    });
+    return b;
+}
+
+EdgeBrush edgeBrush(const CompactBrush& brush, GridPlace place) {
+    const size_t slot = size_t(bandIndex(brush, place));
+    const size_t first = slot * brush.templateSteps.size();
+    return {brush.edgeVertices.data() + first, brush.edgeWeights.data() + first,
+            size_t(brush.edgeCounts[slot])};
+}
+
+std::vector<BrushEntry> brushEntries(const CompactBrush& brush, int32_t vertex) {
+    const GridPlace p = placeOf(brush.n, vertex);
+    std::vector<BrushEntry> entries;
+    if (!brushIsTemplate(brush, p.column, p.row)) {
+        const EdgeBrush stored = edgeBrush(brush, p);
+        for (size_t k = 0; k < stored.count; ++k) entries.push_back({stored.vertices[k], stored.weights[k]});
+        return entries;
+    }
+    for (size_t k = 0; k < brush.templateSteps.size(); ++k)
+        entries.push_back({vertex + brush.templateSteps[k], brush.templateWeights[k]});
+    return entries;
+}

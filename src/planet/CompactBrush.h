@@ -1,0 +1,54 @@
+#pragma once
+// The erosion brush without a list per vertex. Where a vertex's brush stays inside its face, its entries
+// are the template itself: vertex + ox + oy * N with the template's weights, in template order. Only the
+// vertices within the template's reach of a face edge keep stored lists, walked through the neighbour
+// steps exactly as buildErosionBrush walks them, in one flat array with one fixed-size slot per vertex.
+// Every vertex gets the same (vertex, weight) pairs, in the same order, as buildErosionBrush gives it.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "planet/GridPlace.h"
+
+struct BrushEntry {
+    int32_t vertex = 0;
+    float weight = 0.0f;
+};
+
+struct CompactBrush {
+    int32_t n = 0;
+    float radius = 0.0f;
+    int32_t reach = 0;                  // the largest |ox| or |oy| of the template
+    std::vector<int32_t> templateSteps; // ox + oy * N, in template order
+    std::vector<float> templateWeights;
+
+    // The edge band of each face: rows [0, lowRows) and [highRow, N), and in the rows between them the
+    // first and last `reach` columns. Band vertices are numbered face by face, row by row.
+    int32_t lowRows = 0;
+    int32_t highRow = 0;
+    int32_t bandPerFace = 0;
+    std::vector<int32_t> edgeCounts;   // entries of each band vertex
+    std::vector<int32_t> edgeVertices; // templateSteps.size() slots per band vertex
+    std::vector<float> edgeWeights;    // the same slots
+};
+
+// One band vertex's stored entries.
+struct EdgeBrush {
+    const int32_t* vertices;
+    const float* weights;
+    size_t count;
+};
+
+CompactBrush buildCompactBrush(int32_t n, float radius);
+
+// True where the brush is the template: at least `reach` steps from every edge of the face.
+inline bool brushIsTemplate(const CompactBrush& brush, int32_t column, int32_t row) {
+    return column >= brush.reach && row >= brush.reach && column < brush.n - brush.reach &&
+           row < brush.n - brush.reach;
+}
+
+// The stored entries of a vertex of the edge band.
+EdgeBrush edgeBrush(const CompactBrush& brush, GridPlace place);
+
+// The (vertex, weight) pairs of one vertex's brush, in order, whichever way they are kept.
+std::vector<BrushEntry> brushEntries(const CompactBrush& brush, int32_t vertex);

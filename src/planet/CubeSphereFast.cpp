@@ -1,0 +1,92 @@
+#include "planet/CubeSphereFast.h"
+
+#include <glm/geometric.hpp>
+
+#include "planet/CubeSphere.h"
+#include "planet/GridPlace.h"
+#include "planet/ParallelFor.h"
+
+namespace {
+
+struct FaceFrame {
+    glm::vec3 origin, columnAxis, rowAxis;
+};
+
+// The face frames of CubeSphere.cpp.
+constexpr FaceFrame kFaces[6] = {
+    {{-1, -1, -1}, {2, 0, 0}, {0, 2, 0}}, {{1, -1, -1}, {0, 0, 2}, {0, 2, 0}},
+    {{1, -1, 1}, {-2, 0, 0}, {0, 2, 0}},  {{-1, -1, 1}, {0, 0, -2}, {0, 2, 0}},
+    {{-1, 1, -1}, {2, 0, 0}, {0, 0, 2}},  {{-1, -1, 1}, {2, 0, 0}, {0, 0, -2}},
+};
+
+void buildRow(Vertex* row, int32_t n, int32_t face, int32_t r) {
+    const FaceFrame& frame = kFaces[face];
+    const float step = 1.0f / float(n - 1);
+    // As in buildVertices: the row part afresh, then the point advances by addition along the row.
+    glm::vec3 point = frame.origin + frame.rowAxis * (float(r) / float(n - 1));
+    for (int32_t c = 0; c < n; ++c) {
+        Vertex v;
+        v.position = point / glm::length(point);
+        v.index = face * n * n + r * n + c;
+        v.column = c;
+        v.row = r;
+        v.face = face;
+        row[c] = v;
+        point += frame.columnAxis * step;
+    }
+}
+
+// The six seam indices of vertex s, if it has any: the cases of buildIndices in the same order.
+int32_t seamIndices(int32_t n, GridPlace s, uint32_t* out) {
+    const int32_t c = s.column, r = s.row, k = n - 1;
+    auto at = [n](GridPlace p) { return uint32_t(vertexAt(n, p)); };
+    auto U = [n](GridPlace p) { return stepUp(p, n); };
+    auto D = [n](GridPlace p) { return stepDown(p, n); };
+    auto L = [n](GridPlace p) { return stepLeft(p, n); };
+    auto R = [n](GridPlace p) { return stepRight(p, n); };
+    auto put = [out](std::initializer_list<uint32_t> six) {
+        uint32_t* o = out;
+        for (uint32_t i : six) *o++ = i;
+        return 6;
+    };
+    if (r == 0 && c != k) return put({at(s), at(L(s)), at(D(s)), at(L(s)), at(L(D(s))), at(D(s))});
+    if (r == k && c != k) return put({at(U(s)), at(L(s)), at(s), at(U(s)), at(L(U(s))), at(L(s))});
+    if (c == 0 && r != k) return put({at(s), at(L(s)), at(U(s)), at(U(s)), at(L(s)), at(U(L(s)))});
+    if (c == k && r != k) return put({at(R(s)), at(s), at(U(s)), at(U(s)), at(U(R(s))), at(R(s))});
+    return 0;
+}
+
+} // namespace
+
+void buildVerticesFast(std::vector<Vertex>& vertices, int32_t n) {
+    vertices.resize(size_t(6) * size_t(n) * size_t(n));
+    parallelFor(size_t(6) * size_t(n), 16, [&](size_t first, size_t end) {
+        for (size_t faceRow = first; faceRow < end; ++faceRow)
+            buildRow(vertices.data() + faceRow * size_t(n), n, int32_t(faceRow) / n, int32_t(faceRow) % n);
+    });
+}
+
+void buildIndicesFast(int32_t n, std::vector<uint32_t>& indices) {
+    indices.resize(size_t(totalIndexCount(n)));
+    const size_t cellsPerRow = size_t(n - 1);
+    parallelFor(size_t(6) * cellsPerRow, 16, [&](size_t first, size_t end) {
+        for (size_t cellRow = first; cellRow < end; ++cellRow) {
+            const int32_t f = int32_t(cellRow / cellsPerRow), j = int32_t(cellRow % cellsPerRow);
+            uint32_t* out = indices.data() + cellRow * cellsPerRow * 6;
+            for (int32_t a = 0; a + 1 < n; ++a) {
+                const uint32_t v00 = vertexAt(n, {a, j, f}), v10 = vertexAt(n, {a + 1, j, f});
+                const uint32_t v01 = vertexAt(n, {a, j + 1, f}), v11 = vertexAt(n, {a + 1, j + 1, f});
+                *out++ = v01, *out++ = v10, *out++ = v00, *out++ = v11, *out++ = v10, *out++ = v01;
+            }
+        }
+    });
+
+    // Seam triangles come from the edge vertices only, in vertex order.
+    uint32_t* out = indices.data() + gridIndexCount(n);
+    for (int32_t f = 0; f < 6; ++f)
+        for (int32_t r = 0; r < n; ++r) {
+            const bool wholeRow = r == 0 || r == n - 1;
+            for (int32_t c = 0; c < n; c = wholeRow || c == n - 1 ? c + 1 : n - 1)
+                out += seamIndices(n, {c, r, f}, out);
+        }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Vertex normals as computeNormals gives them, found one vertex at a time: each vertex sums the grid
+// triangles that use it in the order the full pass meets them, from the same products, so the bits match.
+// That lets the full pass run across the cores, and an erosion batch recompute only the vertices whose
+// triangles moved.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "gpu/Vertex.h"
+#include "gpu/VertexRange.h"
+#include "planet/ErosionFast.h"
+
+void computeNormalsAcrossCores(std::span<Vertex> vertices, int32_t n);
+
+// The vertices that share a grid triangle with a moved vertex (the moved ones included), as sorted,
+// disjoint runs; runs closer than `joinGap` vertices are joined. Empties `moved`.
+std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int32_t joinGap);
+
+void recomputeNormals(std::span<Vertex> vertices, int32_t n, std::span<const VertexRange> ranges);

@@ -1,0 +1,136 @@
+// The fast path against the reference path, bit for bit: positions and normals after generate, the brush
+// of every vertex, and the terrain after 50 erosion batches, over several details and parameter sets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "planet/ComputePath.h"
+#include "planet/Planet.h"
+#include "planet/Random.h"
+
+namespace {
+
+struct Case {
+    std::string name;
+    int32_t detail;
+    void (*configure)(PlanetSettings&);
+};
+
+void defaults(PlanetSettings&) {}
+void mountains(PlanetSettings& s) {
+    s.mountainHeight = 20.0f;
+    s.mountainRoughness = 1.5f;
+}
+void mountainMask(PlanetSettings& s) {
+    mountains(s);
+    s.showMountainMask = true;
+}
+void bigOffsets(PlanetSettings& s) {
+    mountains(s);
+    s.noiseOffset = {91234.5f, -40000.25f, 1.5e6f};
+    s.mountainOffset = {-2.5e5f, 777.75f, 3.0e4f};
+    s.maskOffset = {1.0e7f, -65.4541f, 5.0e5f};
+}
+
+bool sameBytes(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)) == 0;
+}
+
+// The first vertex whose bytes differ, for the failure message.
+std::string firstDifference(const std::vector<Vertex>& reference, const std::vector<Vertex>& fast) {
+    if (reference.size() != fast.size()) return "sizes differ";
+    for (size_t i = 0; i < reference.size(); ++i)
+        if (std::memcmp(&reference[i], &fast[i], sizeof(Vertex)) != 0) {
+            std::ostringstream out;
+            out.precision(9);
+            const Vertex &r = reference[i], &f = fast[i];
+            out << "vertex " << i << ": position " << r.position.x << ' ' << r.position.y << ' '
+                << r.position.z << " vs " << f.position.x << ' ' << f.position.y << ' ' << f.position.z
+                << ", normal " << r.normal.x << ' ' << r.normal.y << ' ' << r.normal.z << " vs " << f.normal.x
+                << ' ' << f.normal.y << ' ' << f.normal.z;
+            return out.str();
+        }
+    return "none";
+}
+
+class FastEqualsReference : public testing::TestWithParam<Case> {
+protected:
+    void SetUp() override { mOld = std::cout.rdbuf(mOutput.rdbuf()); }
+    void TearDown() override {
+        setComputePath(ComputePath::Fast);
+        std::cout.rdbuf(mOld);
+    }
+
+    std::unique_ptr<Planet> generated(ComputePath path) {
+        setComputePath(path);
+        auto planet = std::make_unique<Planet>();
+        planet->meshDetail = GetParam().detail;
+        GetParam().configure(*planet);
+        planet->generate();
+        return planet;
+    }
+
+    // `batches` erosion batches drawing from the process-wide generator, started from `start`.
+    static void erode(Planet& planet, ComputePath path, const Random15& start, int batches) {
+        setComputePath(path);
+        randomGenerator = start;
+        std::vector<VertexRange> changed;
+        for (int b = 0; b < batches; ++b) ASSERT_TRUE(planet.erodeArrays(changed));
+    }
+
+    std::ostringstream mOutput;
+    std::streambuf* mOld = nullptr;
+};
+
+TEST_P(FastEqualsReference, GenerateGivesTheSameVerticesIndicesAndBrush) {
+    const auto reference = generated(ComputePath::Reference);
+    const auto fast = generated(ComputePath::Fast);
+    EXPECT_TRUE(sameBytes(reference->vertices, fast->vertices))
+        << firstDifference(reference->vertices, fast->vertices);
+    EXPECT_EQ(reference->indices, fast->indices);
+
+    EXPECT_TRUE(fast->brushIndices.empty()) << "the fast path keeps no list per vertex";
+    for (int32_t v = 0; v < int32_t(reference->vertices.size()); ++v) {
+        const std::vector<BrushEntry> expected = reference->brushOf(v), actual = fast->brushOf(v);
+        ASSERT_EQ(expected.size(), actual.size()) << "vertex " << v;
+        for (size_t k = 0; k < expected.size(); ++k) {
+            ASSERT_EQ(expected[k].vertex, actual[k].vertex) << "vertex " << v << " entry " << k;
+            ASSERT_EQ(std::memcmp(&expected[k].weight, &actual[k].weight, sizeof(float)), 0)
+                << "vertex " << v << " entry " << k;
+        }
+    }
+}
+
+TEST_P(FastEqualsReference, FiftyErosionBatchesGiveTheSameTerrain) {
+    const Random15 start = randomGenerator;
+    const auto reference = generated(ComputePath::Reference);
+    const auto fast = generated(ComputePath::Fast);
+    erode(*reference, ComputePath::Reference, start, 50);
+    erode(*fast, ComputePath::Fast, start, 50);
+    EXPECT_TRUE(sameBytes(reference->vertices, fast->vertices))
+        << firstDifference(reference->vertices, fast->vertices);
+    EXPECT_NE(std::memcmp(&randomGenerator, &start, sizeof(Random15)), 0);
+}
+
+const Case kCases[] = {
+    {"Detail2", 2, defaults},
+    {"Detail3", 3, mountains},
+    {"Detail5", 5, defaults},
+    {"Detail17", 17, defaults},
+    {"Detail17Mountains", 17, mountains},
+    {"Detail17MountainMask", 17, mountainMask},
+    {"Detail17BigOffsets", 17, bigOffsets},
+    {"Detail64", 64, defaults},
+    {"Detail64Mountains", 64, mountains},
+    {"Detail64MountainMask", 64, mountainMask},
+    {"Detail64BigOffsets", 64, bigOffsets},
+};
+
+INSTANTIATE_TEST_SUITE_P(DetailsAndParameters, FastEqualsReference, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+} // namespace
