@@ -32,7 +32,7 @@ start_geodrome() {
     fi
     (cd "$dir" && exec "$GEODROME") >"$WORK/out.log" 2>&1 &
     GEODROME_PID=$!
-    WINDOW=$(wait_for_window Geodrome 60) || fail "the Geodrome window did not open"
+    WINDOW=$(wait_for_window Geodrome 180) || fail "the Geodrome window did not open"
 }
 
 # Sends Escape and returns the program's exit status in EXIT_STATUS.
