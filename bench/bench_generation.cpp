@@ -107,6 +107,29 @@ BENCHMARK_CAPTURE(RegenerateFirst, Fast, ComputePath::Fast)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// The CPU side of a first regeneration alone (no GL), for its time and its peak memory:
+//   /usr/bin/time -v build/bench/bench_generation --benchmark_filter=Generate/Fast/1000
+void Generate(benchmark::State& state, ComputePath path) {
+    QuietOutput quiet;
+    setComputePath(path);
+    std::unique_ptr<Planet> planet;
+    for (auto _ : state) {
+        planet = std::make_unique<Planet>();
+        planet->meshDetail = int32_t(state.range(0));
+        if (!planet->generateKeepingPreviousOnFailure()) state.SkipWithError("out of memory");
+    }
+}
+BENCHMARK_CAPTURE(Generate, Reference, ComputePath::Reference)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Generate, Fast, ComputePath::Fast)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // One frame's erosion as update runs it: 2000 droplets, the normals, the vertex-buffer upload.
 void ErosionFrame(benchmark::State& state, ComputePath path) {
     if (!glReady()) return state.SkipWithError("no display: run under Xvfb");

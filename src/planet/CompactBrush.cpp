@@ -71,7 +71,10 @@ CompactBrush buildCompactBrush(int32_t n, float radius) {
             const int32_t face = int32_t(faceRow) / n, row = int32_t(faceRow) % n;
             const bool wholeRow = row < b.lowRows || row >= b.highRow;
             for (int32_t column = 0; column < n; ++column) {
-                if (!wholeRow && column == b.reach) column = n - b.reach; // skip the template part
+                if (!wholeRow && column == b.reach) {
+                    column = n - b.reach - 1; // skip the template part of the row
+                    continue;
+                }
                 fillEdgeBrush(b, offsets, {column, row, face});
             }
         }

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "planet/CubeSphere.h"
+#include "planet/FaultIn.h"
 #include "planet/GridPlace.h"
 #include "planet/ParallelFor.h"
 
@@ -59,7 +60,9 @@ int32_t seamIndices(int32_t n, GridPlace s, uint32_t* out) {
 } // namespace
 
 void buildVerticesFast(std::vector<Vertex>& vertices, int32_t n) {
-    vertices.resize(size_t(6) * size_t(n) * size_t(n));
+    const size_t count = size_t(6) * size_t(n) * size_t(n);
+    reserveFaultedIn(vertices, count);
+    vertices.resize(count);
     parallelFor(size_t(6) * size_t(n), 16, [&](size_t first, size_t end) {
         for (size_t faceRow = first; faceRow < end; ++faceRow)
             buildRow(vertices.data() + faceRow * size_t(n), n, int32_t(faceRow) / n, int32_t(faceRow) % n);
@@ -67,6 +70,7 @@ void buildVerticesFast(std::vector<Vertex>& vertices, int32_t n) {
 }
 
 void buildIndicesFast(int32_t n, std::vector<uint32_t>& indices) {
+    reserveFaultedIn(indices, size_t(totalIndexCount(n)));
     indices.resize(size_t(totalIndexCount(n)));
     const size_t cellsPerRow = size_t(n - 1);
     parallelFor(size_t(6) * cellsPerRow, 16, [&](size_t first, size_t end) {

@@ -28,11 +28,11 @@ struct Cell {
     int32_t c00, c10, c01, c11;
 };
 
-float heightOf(const Vertex& v) {
+inline __attribute__((always_inline)) float heightOf(const Vertex& v) {
     return glm::length(v.position);
 }
 
-float fraction(float coordinate) {
+inline __attribute__((always_inline)) float fraction(float coordinate) {
     return coordinate - float(int32_t(coordinate));
 }
 
@@ -45,22 +45,35 @@ float fraction(float coordinate) {
     std::exit(EXIT_FAILURE);
 }
 
-// Inside its face a cell's corners are base + 1, + N, + N + 1; a cell in the last column or row (or the
-// one past it that x + N can round onto) needs the lookups that cross the edge.
-Cell cellAt(const Terrain& t, int32_t base, float x, float y) {
-    const int32_t n = t.n;
-    if (int32_t(x) < n - 1 && int32_t(y) < n - 1) return {base, base + 1, base + n, base + n + 1};
-    const int32_t up = upNeighbour(t.vertices, n, base);
-    return {base, rightNeighbour(t.vertices, n, base), up, rightNeighbour(t.vertices, n, up)};
+// cellBase, inline: the step's hottest arithmetic.
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+
+ALWAYS_INLINE int32_t baseOf(int32_t n, float x, float y, int32_t face) {
+    return int32_t(x) + n * (int32_t(y) + n * face);
 }
 
-HeightAndGradient sample(const Terrain& t, float x, float y, int32_t face) {
-    const Cell c = cellAt(t, cellBase(t.n, x, y, face), x, y);
+[[gnu::noinline]] Cell cellAcrossEdge(const Terrain& t, int32_t base) {
+    const int32_t up = upNeighbour(t.vertices, t.n, base);
+    return {base, rightNeighbour(t.vertices, t.n, base), up, rightNeighbour(t.vertices, t.n, up)};
+}
+
+// Inside its face a cell's corners are base + 1, + N, + N + 1; a cell in the last column or row (or the
+// one past it that x + N can round onto) needs the lookups that cross the edge.
+ALWAYS_INLINE Cell cellAt(const Terrain& t, int32_t base, float x, float y) {
+    const int32_t n = t.n;
+    if (int32_t(x) < n - 1 && int32_t(y) < n - 1) [[likely]]
+        return {base, base + 1, base + n, base + n + 1};
+    return cellAcrossEdge(t, base);
+}
+
+ALWAYS_INLINE HeightAndGradient sample(const Terrain& t, int32_t base, float x, float y) {
+    const Cell c = cellAt(t, base, x, y);
     const float h00 = heightOf(t.vertices[c.c00]);
     const float h10 = heightOf(t.vertices[c.c10]);
     const float h01 = heightOf(t.vertices[c.c01]);
     const float h11 = heightOf(t.vertices[c.c11]);
-    if (std::isnan(h00) || std::isnan(h10) || std::isnan(h01) || std::isnan(h11)) stopOnBrokenHeights();
+    if (std::isnan(h00) || std::isnan(h10) || std::isnan(h01) || std::isnan(h11)) [[unlikely]]
+        stopOnBrokenHeights();
 
     const float fx = fraction(x), fy = fraction(y);
     HeightAndGradient s;
@@ -167,8 +180,8 @@ void simulateDroplet(const Terrain& t, const PlanetSettings& s, Random15& random
     float sediment = 0;
 
     for (int32_t step = 0; step < s.maxDropletLifetime; ++step) {
-        const int32_t base = cellBase(n, p.x, p.y, p.face);
-        const HeightAndGradient here = sample(t, p.x, p.y, p.face);
+        const int32_t base = baseOf(n, p.x, p.y, p.face);
+        const HeightAndGradient here = sample(t, base, p.x, p.y);
         if (!steer(direction, here.gradientX, here.gradientY, s.inertia, random)) return;
 
         DropletPosition next{p.x + direction.dx, p.y + direction.dy, p.face};
@@ -179,7 +192,7 @@ void simulateDroplet(const Terrain& t, const PlanetSettings& s, Random15& random
             next = *crossed;
         }
 
-        const float newHeight = sample(t, next.x, next.y, next.face).height;
+        const float newHeight = sample(t, baseOf(n, next.x, next.y, next.face), next.x, next.y).height;
         if (double(newHeight) <= kSeaLevel) return;
 
         const float deltaHeight = newHeight - here.height;
@@ -214,6 +227,7 @@ void simulateDroplet(const Terrain& t, const PlanetSettings& s, Random15& random
 void resetMovedVertices(MovedVertices& moved, size_t vertexCount) {
     moved.vertices.clear();
     moved.squareCentres.clear();
+    moved.everything = false;
     moved.affected.assign((vertexCount + 63) / 64, 0);
 }
 
@@ -267,6 +281,12 @@ void simulateDropletsFast(std::span<Vertex> vertices, int32_t n, const CompactBr
                           const PlanetSettings& settings, Random15& random, int32_t count,
                           MovedVertices& moved) {
     moved.squareReach = brush.reach;
+    const size_t side = size_t(2 * brush.reach + 1);
+    if (moved.vertices.size() + moved.squareCentres.size() * side * side > vertices.size()) {
+        moved.vertices.clear();
+        moved.squareCentres.clear();
+        moved.everything = true;
+    }
     const Terrain t{vertices, n, brush, moved};
     for (int32_t i = 0; i < count; ++i) {
         // Where the next droplet will most likely start (unless this one draws a fresh direction): its

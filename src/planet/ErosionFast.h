@@ -19,6 +19,9 @@ struct MovedVertices {
     std::vector<int32_t> vertices;
     std::vector<int32_t> squareCentres;
     int32_t squareReach = 0;
+    // Set instead of listing more than there are vertices (batches run without taking the list): then
+    // everything counts as moved.
+    bool everything = false;
     std::vector<uint64_t> affected; // scratch of takeAffectedRanges: one bit per vertex, clear between uses
 };
 

@@ -9,37 +9,80 @@
 
 namespace {
 
-// The full pass takes the cells of a face row by row, column by column, and in each cell the triangles
-// (v(a, j+1), v(a+1, j), v(a, j)) then (v(a+1, j+1), v(a+1, j), v(a, j+1)). Vertex (c, r) meets, in that
-// order: the second triangle of cell (c-1, r-1), both of (c, r-1), both of (c-1, r), the first of (c, r).
-glm::vec3 vertexNormal(const Vertex* face, int32_t n, int32_t c, int32_t r) {
-    auto at = [face, n](int32_t column, int32_t row) { return face[row * n + column].position; };
-    glm::vec3 sum(0.0f);
-    auto add = [&sum](glm::vec3 p0, glm::vec3 p1, glm::vec3 p2) { sum += glm::cross(p1 - p0, p2 - p0); };
-    const glm::vec3 p = at(c, r);
-    if (r > 0) {
-        if (c > 0) add(p, at(c, r - 1), at(c - 1, r));
-        if (c < n - 1) {
-            add(p, at(c + 1, r - 1), at(c, r - 1));
-            add(at(c + 1, r), at(c + 1, r - 1), p);
-        }
+// The full pass takes the cells of a face row by row, column by column, and in each cell (a, j) the
+// triangles (v(a, j+1), v(a+1, j), v(a, j)) then (v(a+1, j+1), v(a+1, j), v(a, j+1)). Vertex (c, r) meets,
+// in that order: the second triangle of cell (c-1, r-1), both of (c, r-1), both of (c-1, r), the first of
+// (c, r). So a vertex row needs the triangles of the cell row below it and of the one above it.
+struct CellRowTriangles {
+    std::vector<glm::vec3> first, second; // by cell column
+
+    explicit CellRowTriangles(int32_t n) : first(size_t(n)), second(size_t(n)) {}
+};
+
+// The unnormalised triangle normals of cells [a0, a1) of cell row j, as the full pass computes them.
+void computeCellRow(const Vertex* face, int32_t n, int32_t j, int32_t a0, int32_t a1, CellRowTriangles& t) {
+    const Vertex* low = face + size_t(j) * size_t(n);
+    const Vertex* high = low + n;
+    for (int32_t a = a0; a < a1; ++a) {
+        const glm::vec3 p00 = low[a].position, p10 = low[a + 1].position;
+        const glm::vec3 p01 = high[a].position, p11 = high[a + 1].position;
+        t.first[size_t(a)] = glm::cross(p10 - p01, p00 - p01);
+        t.second[size_t(a)] = glm::cross(p10 - p11, p01 - p11);
     }
-    if (r < n - 1) {
-        if (c > 0) {
-            add(at(c - 1, r + 1), p, at(c - 1, r));
-            add(at(c, r + 1), p, at(c - 1, r + 1));
-        }
-        if (c < n - 1) add(at(c, r + 1), at(c + 1, r), p);
-    }
-    return sum / glm::length(sum);
 }
 
-void recomputeRange(std::span<Vertex> vertices, int32_t n, int32_t first, int32_t end) {
+// Normals of vertices [c0, c1) of row r from the cell rows below and above it (null at the face's edge).
+void sumRowSegment(Vertex* face, int32_t n, int32_t r, int32_t c0, int32_t c1, const CellRowTriangles* below,
+                   const CellRowTriangles* above) {
+    Vertex* row = face + size_t(r) * size_t(n);
+    for (int32_t c = c0; c < c1; ++c) {
+        glm::vec3 sum(0.0f);
+        if (below) {
+            if (c > 0) sum += below->second[size_t(c - 1)];
+            if (c < n - 1) {
+                sum += below->first[size_t(c)];
+                sum += below->second[size_t(c)];
+            }
+        }
+        if (above) {
+            if (c > 0) {
+                sum += above->first[size_t(c - 1)];
+                sum += above->second[size_t(c - 1)];
+            }
+            if (c < n - 1) sum += above->first[size_t(c)];
+        }
+        row[c].normal = sum / glm::length(sum);
+    }
+}
+
+// Rows [firstRow, endRow) of the whole grid, counted across the faces; each cell row's triangles are
+// computed once and serve the vertex rows on both sides of it.
+void recomputeRows(std::span<Vertex> vertices, int32_t n, int32_t firstRow, int32_t endRow) {
+    CellRowTriangles a(n), b(n);
+    CellRowTriangles *below = &a, *above = &b;
+    for (int32_t g = firstRow; g < endRow; ++g) {
+        const int32_t r = g % n;
+        Vertex* face = vertices.data() + size_t(g / n) * size_t(n) * size_t(n);
+        if (r > 0 && g == firstRow) computeCellRow(face, n, r - 1, 0, n - 1, *below);
+        if (r < n - 1) computeCellRow(face, n, r, 0, n - 1, *above);
+        sumRowSegment(face, n, r, 0, n, r > 0 ? below : nullptr, r < n - 1 ? above : nullptr);
+        std::swap(below, above);
+    }
+}
+
+// The vertices [first, end), row segment by row segment.
+void recomputeRange(std::span<Vertex> vertices, int32_t n, int32_t first, int32_t end,
+                    CellRowTriangles& below, CellRowTriangles& above) {
     const int32_t perFace = n * n;
-    for (int32_t v = first; v < end; ++v) {
-        const int32_t face = v / perFace, inFace = v % perFace;
-        vertices[size_t(v)].normal =
-            vertexNormal(vertices.data() + size_t(face) * size_t(perFace), n, inFace % n, inFace / n);
+    for (int32_t v = first; v < end;) {
+        const int32_t inFace = v % perFace, r = inFace / n, c0 = inFace % n;
+        const int32_t c1 = std::min(n, c0 + (end - v));
+        Vertex* face = vertices.data() + size_t(v / perFace) * size_t(perFace);
+        const int32_t a0 = std::max(0, c0 - 1), a1 = std::min(n - 1, c1);
+        if (r > 0) computeCellRow(face, n, r - 1, a0, a1, below);
+        if (r < n - 1) computeCellRow(face, n, r, a0, a1, above);
+        sumRowSegment(face, n, r, c0, c1, r > 0 ? &below : nullptr, r < n - 1 ? &above : nullptr);
+        v += c1 - c0;
     }
 }
 
@@ -61,15 +104,20 @@ void markRun(std::vector<uint64_t>& bits, int32_t first, int32_t end) {
 } // namespace
 
 void computeNormalsAcrossCores(std::span<Vertex> vertices, int32_t n) {
-    const size_t rows = size_t(6) * size_t(n);
-    parallelFor(rows, 16, [&](size_t firstRow, size_t endRow) {
-        recomputeRange(vertices, n, int32_t(firstRow) * n, int32_t(endRow) * n);
+    parallelFor(size_t(6) * size_t(n), 16, [&](size_t firstRow, size_t endRow) {
+        recomputeRows(vertices, n, int32_t(firstRow), int32_t(endRow));
     });
 }
 
 std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int32_t joinGap) {
     // One bit per vertex; scanning the words afterwards gives the runs in order.
     const size_t vertexCount = size_t(6) * size_t(n) * size_t(n);
+    if (moved.everything) {
+        moved.vertices.clear();
+        moved.squareCentres.clear();
+        moved.everything = false;
+        return {{0, int32_t(vertexCount)}};
+    }
     std::vector<uint64_t>& bits = moved.affected;
     auto mark = [&bits](int32_t v) { bits[size_t(v) >> 6] |= uint64_t(1) << (uint32_t(v) & 63u); };
     for (const int32_t v : moved.vertices) {
@@ -128,6 +176,8 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
 
 void recomputeNormals(std::span<Vertex> vertices, int32_t n, std::span<const VertexRange> ranges) {
     parallelFor(ranges.size(), 256, [&](size_t first, size_t end) {
-        for (size_t i = first; i < end; ++i) recomputeRange(vertices, n, ranges[i].first, ranges[i].end);
+        CellRowTriangles below(n), above(n);
+        for (size_t i = first; i < end; ++i)
+            recomputeRange(vertices, n, ranges[i].first, ranges[i].end, below, above);
     });
 }

@@ -116,6 +116,91 @@ TEST_P(FastEqualsReference, FiftyErosionBatchesGiveTheSameTerrain) {
     EXPECT_NE(std::memcmp(&randomGenerator, &start, sizeof(Random15)), 0);
 }
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The cycle around the algorithms: regenerating in place, switching paths, what a batch reports changed.
+class FastPathCycle : public testing::Test {
+protected:
+    void SetUp() override { mOld = std::cout.rdbuf(mOutput.rdbuf()); }
+    void TearDown() override {
+        setComputePath(ComputePath::Fast);
+        std::cout.rdbuf(mOld);
+    }
+    static std::unique_ptr<Planet> planetAt(int32_t detail) {
+        auto planet = std::make_unique<Planet>();
+        planet->meshDetail = detail;
+        return planet;
+    }
+    static void erode(Planet& planet, int batches) {
+        std::vector<VertexRange> changed;
+        for (int b = 0; b < batches; ++b) ASSERT_TRUE(planet.erodeArrays(changed));
+    }
+
+    std::ostringstream mOutput;
+    std::streambuf* mOld = nullptr;
+};
+
+TEST_F(FastPathCycle, RegeneratingInPlaceAfterErosionGivesAFreshPlanet) {
+    const Random15 start = randomGenerator;
+    auto fast = planetAt(24);
+    ASSERT_TRUE(fast->generateKeepingPreviousOnFailure());
+    const Vertex* storage = fast->vertices.data();
+    erode(*fast, 5);
+    mountains(*fast);
+    ASSERT_TRUE(fast->generateKeepingPreviousOnFailure());
+    EXPECT_EQ(fast->vertices.data(), storage) << "the same detail reuses the arrays";
+
+    setComputePath(ComputePath::Reference);
+    auto reference = planetAt(24);
+    mountains(*reference);
+    reference->generate();
+    EXPECT_TRUE(sameBytes(reference->vertices, fast->vertices))
+        << firstDifference(reference->vertices, fast->vertices);
+
+    randomGenerator = start;
+    erode(*reference, 10);
+    setComputePath(ComputePath::Fast);
+    randomGenerator = start;
+    erode(*fast, 10);
+    EXPECT_TRUE(sameBytes(reference->vertices, fast->vertices))
+        << firstDifference(reference->vertices, fast->vertices);
+}
+
+TEST_F(FastPathCycle, APlanetErodesAlikeOnEitherPathWhicheverBuiltIt) {
+    const Random15 start = randomGenerator;
+    setComputePath(ComputePath::Reference);
+    auto reference = planetAt(20);
+    reference->generate();
+    auto switched = planetAt(20);
+    switched->generate();
+    erode(*reference, 8);
+    setComputePath(ComputePath::Fast);
+    randomGenerator = start;
+    erode(*switched, 8);
+    EXPECT_TRUE(sameBytes(reference->vertices, switched->vertices))
+        << firstDifference(reference->vertices, switched->vertices);
+}
+
+TEST_F(FastPathCycle, ChangedRunsCoverEveryChangedVertex) {
+    auto planet = planetAt(30);
+    planet->generate();
+    std::vector<VertexRange> changed;
+    for (int batch = 0; batch < 6; ++batch) {
+        const std::vector<Vertex> before = planet->vertices;
+        ASSERT_TRUE(planet->erodeArrays(changed));
+        std::vector<bool> inRun(before.size(), false);
+        for (const VertexRange& r : changed)
+            for (int32_t v = r.first; v < r.end; ++v) inRun[size_t(v)] = true;
+        for (size_t v = 0; v < before.size(); ++v) {
+            if (std::memcmp(&before[v], &planet->vertices[v], sizeof(Vertex)) != 0) {
+                ASSERT_TRUE(inRun[v]) << "batch " << batch << " vertex " << v;
+            }
+        }
+    }
+}
+
 const Case kCases[] = {
     {"Detail2", 2, defaults},
     {"Detail3", 3, mountains},

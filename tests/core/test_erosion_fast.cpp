@@ -1,0 +1,98 @@
+// The fast droplets against simulateDroplets, bit for bit, and the record of what they moved.
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "planet/CubeSphere.h"
+#include "planet/Erosion.h"
+#include "planet/ErosionFast.h"
+#include "planet/NormalsFast.h"
+
+namespace {
+
+// Hills with valleys below the sea (1.01), so droplets end in every way: at sea, at cube corners, by age.
+std::vector<Vertex> hillsAndSea(int32_t n) {
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    buildVertices(vertices, indices, n);
+    for (Vertex& v : vertices) {
+        const glm::vec3 p = v.position;
+        setVertexHeight(vertices, v.index,
+                        1.03f + 0.04f * std::sin(6.0f * p.x + 1.0f) * std::cos(5.0f * p.y) +
+                            0.01f * std::sin(13.0f * p.z));
+    }
+    return vertices;
+}
+
+bool sameBytes(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)) == 0;
+}
+
+TEST(ErosionFast, DropletsMatchTheReferenceForSeveralRadiiAndDetails) {
+    for (float radius : {3.0f, 1.5f, 5.0f})
+        for (int32_t n : {5, 12, 40}) {
+            PlanetSettings settings;
+            settings.erosionRadius = radius;
+            std::vector<Vertex> reference = hillsAndSea(n), fast = reference;
+            BrushIndices indices;
+            BrushWeights weights;
+            buildErosionBrush(reference, n, radius, indices, weights);
+            const CompactBrush brush = buildCompactBrush(n, radius);
+            MovedVertices moved;
+            resetMovedVertices(moved, fast.size());
+
+            Random15 randomReference(7), randomFast(7);
+            for (int batch = 0; batch < 3; ++batch) {
+                simulateDroplets(reference, n, indices, weights, settings, randomReference, 400);
+                simulateDropletsFast(fast, n, brush, settings, randomFast, 400, moved);
+            }
+            EXPECT_TRUE(sameBytes(reference, fast)) << "radius " << radius << " n " << n;
+            EXPECT_EQ(randomReference.next(), randomFast.next()) << "the same draws were taken";
+        }
+}
+
+TEST(ErosionFast, EveryMovedVertexIsRecorded) {
+    for (int32_t n : {6, 40}) {
+        std::vector<Vertex> vertices = hillsAndSea(n);
+        const CompactBrush brush = buildCompactBrush(n, 3.0f);
+        MovedVertices moved;
+        resetMovedVertices(moved, vertices.size());
+        Random15 random(3);
+        for (int batch = 0; batch < 4; ++batch) {
+            const std::vector<Vertex> before = vertices;
+            simulateDropletsFast(vertices, n, brush, PlanetSettings{}, random, 500, moved);
+            std::set<int32_t> recorded;
+            for (const VertexRange& r : takeAffectedRanges(moved, n, 0))
+                for (int32_t v = r.first; v < r.end; ++v) recorded.insert(v);
+            int changed = 0;
+            for (int32_t v = 0; v < int32_t(vertices.size()); ++v)
+                if (std::memcmp(&before[size_t(v)], &vertices[size_t(v)], sizeof(Vertex)) != 0) {
+                    ++changed;
+                    ASSERT_TRUE(recorded.count(v)) << "n " << n << " vertex " << v;
+                }
+            EXPECT_GT(changed, 0);
+        }
+    }
+}
+
+// Counts around the four-lane groups, shares larger than a height, and a vertex at the centre.
+TEST(ErosionFast, ErodingVerticesMatchesErodeUnderBrush) {
+    std::vector<Vertex> grid = hillsAndSea(4);
+    grid[5].position = glm::vec3(0.0f);
+    const int32_t distinct[] = {5, 0, 13, 27, 8, 40, 33, 19, 2};
+    for (size_t count = 0; count <= 9; ++count) {
+        const std::vector<int32_t> indices(distinct, distinct + count);
+        std::vector<float> weights;
+        for (size_t k = 0; k < count; ++k) weights.push_back(k == 2 ? 60.0f : 0.01f * float(k + 1));
+        std::vector<Vertex> reference = grid, fast = grid;
+        const float expected = erodeUnderBrush(reference, indices, weights, 0.5f);
+        const float total = erodeVertices(fast, indices.data(), weights.data(), count, 0.5f, 0.0f);
+        EXPECT_EQ(std::memcmp(&expected, &total, sizeof(float)), 0) << "count " << count;
+        EXPECT_TRUE(sameBytes(reference, fast)) << "count " << count;
+    }
+}
+
+} // namespace

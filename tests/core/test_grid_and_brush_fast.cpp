@@ -1,0 +1,89 @@
+// The grid steps computed from a place, the compact brush and the parallel cube-sphere build, each
+// against the reference code it stands in for.
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "planet/CompactBrush.h"
+#include "planet/CubeSphere.h"
+#include "planet/CubeSphereFast.h"
+#include "planet/ErosionBrush.h"
+#include "planet/GridPlace.h"
+
+namespace {
+
+std::vector<Vertex> gridOf(int32_t n) {
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    buildVertices(vertices, indices, n);
+    return vertices;
+}
+
+TEST(GridPlace, StepsMatchTheNeighbourLookupsEverywhere) {
+    for (int32_t n : {2, 3, 7}) {
+        const std::vector<Vertex> vertices = gridOf(n);
+        for (int32_t v = 0; v < int32_t(vertices.size()); ++v) {
+            const GridPlace p = placeOf(n, v);
+            ASSERT_EQ(vertexAt(n, p), v);
+            ASSERT_EQ(vertexAt(n, stepUp(p, n)), upNeighbour(vertices, n, v)) << "n " << n << " vertex " << v;
+            ASSERT_EQ(vertexAt(n, stepDown(p, n)), downNeighbour(vertices, n, v))
+                << "n " << n << " vertex " << v;
+            ASSERT_EQ(vertexAt(n, stepLeft(p, n)), leftNeighbour(vertices, n, v))
+                << "n " << n << " vertex " << v;
+            ASSERT_EQ(vertexAt(n, stepRight(p, n)), rightNeighbour(vertices, n, v))
+                << "n " << n << " vertex " << v;
+        }
+    }
+}
+
+// Radii whose template reaches 0, 1, 2 and 4 steps, on grids where the edge band is thin, where it
+// covers whole faces, and where the template is wider than a face.
+TEST(CompactBrush, EveryVertexGetsTheReferencePairsInOrder) {
+    for (float radius : {0.5f, 1.5f, 3.0f, 4.5f})
+        for (int32_t n : {2, 3, 6, 11}) {
+            const std::vector<Vertex> vertices = gridOf(n);
+            BrushIndices indices;
+            BrushWeights weights;
+            buildErosionBrush(vertices, n, radius, indices, weights);
+            const CompactBrush brush = buildCompactBrush(n, radius);
+            for (int32_t v = 0; v < int32_t(vertices.size()); ++v) {
+                const std::vector<BrushEntry> entries = brushEntries(brush, v);
+                ASSERT_EQ(entries.size(), indices[size_t(v)].size())
+                    << "radius " << radius << " n " << n << " vertex " << v;
+                for (size_t k = 0; k < entries.size(); ++k) {
+                    ASSERT_EQ(entries[k].vertex, indices[size_t(v)][k]) << "radius " << radius << " n " << n;
+                    ASSERT_EQ(std::memcmp(&entries[k].weight, &weights[size_t(v)][k], sizeof(float)), 0);
+                }
+            }
+        }
+}
+
+TEST(CompactBrush, StoresListsOnlyNearFaceEdges) {
+    const CompactBrush brush = buildCompactBrush(1000, 3.0f);
+    EXPECT_EQ(brush.reach, 2);
+    EXPECT_TRUE(brushIsTemplate(brush, 2, 997));
+    EXPECT_FALSE(brushIsTemplate(brush, 1, 500));
+    EXPECT_FALSE(brushIsTemplate(brush, 500, 998));
+    // Two rows at each end of a face and two columns at each side of the rows between: 7984 of 10^6.
+    EXPECT_EQ(brush.edgeCounts.size(), 6u * 7984u);
+}
+
+TEST(CubeSphereFast, BuildsTheReferenceArraysAlsoIntoUsedStorage) {
+    std::vector<Vertex> fastVertices;
+    std::vector<uint32_t> fastIndices;
+    for (int32_t n : {17, 2, 3, 4, 17}) { // a bigger planet's storage first, then smaller ones into it
+        std::vector<Vertex> vertices;
+        std::vector<uint32_t> indices;
+        buildVertices(vertices, indices, n);
+        buildIndices(vertices, n, indices);
+        buildVerticesFast(fastVertices, n);
+        buildIndicesFast(n, fastIndices);
+        ASSERT_EQ(fastVertices.size(), vertices.size());
+        EXPECT_EQ(std::memcmp(fastVertices.data(), vertices.data(), vertices.size() * sizeof(Vertex)), 0)
+            << "n " << n;
+        EXPECT_EQ(fastIndices, indices) << "n " << n;
+    }
+}
+
+} // namespace
