@@ -174,6 +174,17 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
     return ranges;
 }
 
+std::vector<VertexRange> joinRanges(std::span<const VertexRange> ranges, int32_t joinGap) {
+    std::vector<VertexRange> joined;
+    for (const VertexRange& r : ranges) {
+        if (!joined.empty() && r.first - joined.back().end <= joinGap)
+            joined.back().end = r.end;
+        else
+            joined.push_back(r);
+    }
+    return joined;
+}
+
 void recomputeNormals(std::span<Vertex> vertices, int32_t n, std::span<const VertexRange> ranges) {
     parallelFor(ranges.size(), 256, [&](size_t first, size_t end) {
         CellRowTriangles below(n), above(n);

@@ -17,4 +17,7 @@ void computeNormalsAcrossCores(std::span<Vertex> vertices, int32_t n);
 // disjoint runs; runs closer than `joinGap` vertices are joined. Empties `moved`.
 std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int32_t joinGap);
 
+// The same runs with those closer than `joinGap` vertices joined.
+std::vector<VertexRange> joinRanges(std::span<const VertexRange> ranges, int32_t joinGap);
+
 void recomputeNormals(std::span<Vertex> vertices, int32_t n, std::span<const VertexRange> ranges);

@@ -24,8 +24,11 @@ bool fastPath() {
     return computePath() == ComputePath::Fast;
 }
 
-// Changed runs closer than this many vertices go up as one: fewer calls, a few unchanged vertices re-sent.
-constexpr int32_t kUploadJoinGap = 16;
+// Runs of changed vertices closer than these gaps are taken as one: for the normals, a few unchanged
+// vertices recomputed in exchange for fewer runs; for the upload, where each call costs about as much as
+// sending a hundred vertices, more of them re-sent in exchange for far fewer calls.
+constexpr int32_t kNormalsJoinGap = 4;
+constexpr int32_t kUploadJoinGap = 64;
 
 } // namespace
 
@@ -149,8 +152,10 @@ bool Planet::erodeArrays(std::vector<VertexRange>& changed) {
     if (!simulateBatch()) return false;
     if (fastPath()) {
         // Only the vertices that share a triangle with a moved one have new normals.
-        changed = takeAffectedRanges(movedVertices, meshDetail, kUploadJoinGap);
-        recomputeNormals(vertices, meshDetail, changed);
+        const std::vector<VertexRange> affected =
+            takeAffectedRanges(movedVertices, meshDetail, kNormalsJoinGap);
+        recomputeNormals(vertices, meshDetail, affected);
+        changed = joinRanges(affected, kUploadJoinGap);
     } else {
         computeNormals();
         changed.push_back({0, int32_t(vertices.size())});
