@@ -70,18 +70,71 @@ void recomputeRows(std::span<Vertex> vertices, int32_t n, int32_t firstRow, int3
     }
 }
 
-// The vertices [first, end), row segment by row segment.
-void recomputeRange(std::span<Vertex> vertices, int32_t n, int32_t first, int32_t end,
-                    CellRowTriangles& below, CellRowTriangles& above) {
+// One cell row's triangles, computed cell by cell as vertex rows ask for them and kept while the rows
+// being recomputed move upward: the row then serves the vertex rows on both sides of it.
+struct CellRowCache {
+    int32_t face = -1, row = -1;
+    CellRowTriangles triangles;
+    std::vector<uint8_t> ready; // by cell column
+    std::vector<int32_t> readyColumns;
+
+    explicit CellRowCache(int32_t n) : triangles(n), ready(size_t(n), 0) {}
+
+    void reset(int32_t f, int32_t r) {
+        for (int32_t a : readyColumns) ready[size_t(a)] = 0;
+        readyColumns.clear();
+        face = f;
+        row = r;
+    }
+    // Cells [a0, a1) of this row, computing the ones not yet known.
+    const CellRowTriangles& cells(const Vertex* faceVertices, int32_t n, int32_t a0, int32_t a1) {
+        for (int32_t a = a0; a < a1;) {
+            if (ready[size_t(a)]) {
+                ++a;
+                continue;
+            }
+            int32_t end = a + 1;
+            while (end < a1 && !ready[size_t(end)]) ++end;
+            computeCellRow(faceVertices, n, row, a, end, triangles);
+            for (int32_t k = a; k < end; ++k) {
+                ready[size_t(k)] = 1;
+                readyColumns.push_back(k);
+            }
+            a = end;
+        }
+        return triangles;
+    }
+};
+
+// The vertices [first, end), row segment by row segment, with two cell rows kept between segments.
+void recomputeRange(std::span<Vertex> vertices, int32_t n, int32_t first, int32_t end, CellRowCache& one,
+                    CellRowCache& other) {
     const int32_t perFace = n * n;
+    auto rowCache = [&](int32_t f, int32_t r, const CellRowCache* keep) -> CellRowCache& {
+        if (one.face == f && one.row == r) return one;
+        if (other.face == f && other.row == r) return other;
+        CellRowCache& spare = &one == keep ? other : one;
+        spare.reset(f, r);
+        return spare;
+    };
     for (int32_t v = first; v < end;) {
-        const int32_t inFace = v % perFace, r = inFace / n, c0 = inFace % n;
+        const int32_t f = v / perFace, inFace = v % perFace, r = inFace / n, c0 = inFace % n;
         const int32_t c1 = std::min(n, c0 + (end - v));
-        Vertex* face = vertices.data() + size_t(v / perFace) * size_t(perFace);
+        Vertex* face = vertices.data() + size_t(f) * size_t(perFace);
         const int32_t a0 = std::max(0, c0 - 1), a1 = std::min(n - 1, c1);
-        if (r > 0) computeCellRow(face, n, r - 1, a0, a1, below);
-        if (r < n - 1) computeCellRow(face, n, r, a0, a1, above);
-        sumRowSegment(face, n, r, c0, c1, r > 0 ? &below : nullptr, r < n - 1 ? &above : nullptr);
+        const CellRowTriangles* below = nullptr;
+        const CellRowTriangles* above = nullptr;
+        CellRowCache* belowCache = nullptr;
+        if (r > 0) {
+            // Keep the cache that already holds the row above, if one does.
+            const CellRowCache* aboveCache = one.face == f && one.row == r       ? &one
+                                             : other.face == f && other.row == r ? &other
+                                                                                 : nullptr;
+            belowCache = &rowCache(f, r - 1, aboveCache);
+            below = &belowCache->cells(face, n, a0, a1);
+        }
+        if (r < n - 1) above = &rowCache(f, r, belowCache).cells(face, n, a0, a1);
+        sumRowSegment(face, n, r, c0, c1, below, above);
         v += c1 - c0;
     }
 }
@@ -187,8 +240,8 @@ std::vector<VertexRange> joinRanges(std::span<const VertexRange> ranges, int32_t
 
 void recomputeNormals(std::span<Vertex> vertices, int32_t n, std::span<const VertexRange> ranges) {
     parallelFor(ranges.size(), 256, [&](size_t first, size_t end) {
-        CellRowTriangles below(n), above(n);
+        CellRowCache one(n), other(n);
         for (size_t i = first; i < end; ++i)
-            recomputeRange(vertices, n, ranges[i].first, ranges[i].end, below, above);
+            recomputeRange(vertices, n, ranges[i].first, ranges[i].end, one, other);
     });
 }
