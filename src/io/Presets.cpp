@@ -79,6 +79,8 @@ const PresetField kPresetFields[] = {
 };
 
 template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 const PresetField* findField(const std::string& name) {
     for (const PresetField& field : kPresetFields)

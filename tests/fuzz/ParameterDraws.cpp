@@ -1,0 +1,181 @@
+#include "ParameterDraws.h"
+
+#include <cstdio>
+
+#include "planet/SettingsLimits.h"
+
+namespace {
+
+// Dragged anywhere in the range, often onto an end (where arithmetic tends to break), sometimes typed far
+// outside it and pulled back by the clamp.
+float bounded(Draws& d, Range<float> range) {
+    const double roll = d.unit();
+    if (roll < 0.15) return range.lo;
+    if (roll < 0.30) return range.hi;
+    if (roll < 0.40)
+        return d.chance(0.5) ? range.hi + std::fabs(d.decades(-3, 6))
+                             : range.lo - std::fabs(d.decades(-3, 6));
+    return d.between(range.lo, range.hi);
+}
+
+int32_t bounded(Draws& d, Range<int32_t> range) {
+    const double roll = d.unit();
+    if (roll < 0.15) return range.lo;
+    if (roll < 0.30) return range.hi;
+    if (roll < 0.35)
+        return d.chance(0.5) ? range.hi + d.integer(1, 1000000) : range.lo - d.integer(1, 1000000);
+    return d.integer(range.lo, range.hi);
+}
+
+float overflowOr(Draws& d, const DrawOptions& options, float value) {
+    if (options.typedOverflow && d.chance(0.03))
+        return d.chance(0.5) ? std::numeric_limits<float>::infinity()
+                             : -std::numeric_limits<float>::infinity();
+    return value;
+}
+
+// One component of an offset row: no clamp, so whatever was dragged or typed stays.
+float offsetComponent(Draws& d, const DrawOptions& options, float sliderLimit) {
+    const double roll = d.unit();
+    const double typed = options.typedOffsetLimit;
+    float value;
+    if (roll < 0.35)
+        value = d.between(-sliderLimit, sliderLimit);
+    else if (roll < 0.65)
+        value = d.between(-typed, typed);
+    else if (roll < 0.80)
+        value = d.decades(-3, std::log10(typed));
+    else if (roll < 0.90)
+        value = 0.0f;
+    else
+        value = float(d.chance(0.5) ? typed : -typed);
+    return overflowOr(d, options, value);
+}
+
+glm::vec3 offset(Draws& d, const DrawOptions& options, float sliderLimit) {
+    const float x = offsetComponent(d, options, sliderLimit);
+    const float y = offsetComponent(d, options, sliderLimit);
+    const float z = offsetComponent(d, options, sliderLimit);
+    return {x, y, z};
+}
+
+// The colour editors store 0 ... 1; typing a component through the text entry can leave up to 255.
+glm::vec3 colour(Draws& d) {
+    glm::vec3 c;
+    for (int i = 0; i < 3; ++i) {
+        const double roll = d.unit();
+        c[i] = roll < 0.5 ? d.between(0, 1) : roll < 0.8 ? d.between(0, 255) : roll < 0.9 ? 0.0f : 255.0f;
+    }
+    return c;
+}
+
+// The five colouring sliders have no clamp at all.
+float colouring(Draws& d, const DrawOptions& options, float sliderLo, float sliderHi) {
+    return overflowOr(d, options, d.chance(0.5) ? d.between(sliderLo, sliderHi) : d.decades(-3, 6));
+}
+
+uint64_t mix(uint64_t seed, int64_t index, uint64_t stream) {
+    Draws d(seed ^ (uint64_t(index) * 0xd1b54a32d192ed03ULL) ^ (stream * 0x8cb92ba72f3d8dd7ULL));
+    return d.next();
+}
+
+} // namespace
+
+PlanetSettings drawSettings(uint64_t seed, int64_t index, const DrawOptions& options) {
+    Draws d(mix(seed, index, 1));
+    PlanetSettings s;
+    s.meshDetail = d.integer(options.minDetail, options.maxDetail);
+    s.planetRadius = bounded(d, kPlanetRadiusRange);
+
+    s.noiseScale = bounded(d, kNoiseScaleRange);
+    s.noiseRoughnessBase = bounded(d, kNoiseRoughnessBaseRange);
+    s.noiseRoughnessScalar = bounded(d, kNoiseRoughnessScalarRange);
+    s.noiseLayers = bounded(d, kNoiseLayersRange);
+    s.noisePersistence = bounded(d, kNoisePersistenceRange);
+    s.noiseOffset = offset(d, options, 10.0f);
+
+    s.mountainOffset = offset(d, options, 10000.0f);
+    s.detailLevel = bounded(d, kDetailLevelRange);
+    s.detailPersistence = bounded(d, kDetailPersistenceRange);
+    s.detailLacunarity = bounded(d, kDetailLacunarityRange);
+    s.mountainFrequency = bounded(d, kMountainFrequencyRange);
+    s.mountainHeight = bounded(d, kMountainHeightRange);
+    s.mountainPower = bounded(d, kMountainPowerRange);
+    s.mountainGain = bounded(d, kMountainGainRange);
+    s.mountainBaseHeight = bounded(d, kMountainBaseHeightRange);
+    s.maskOffset = offset(d, options, 10000.0f);
+    s.mountainRoughness = bounded(d, kMountainRoughnessRange);
+    s.showMountainMask = d.chance(0.2);
+
+    s.maxFlatHeight = colouring(d, options, 0.0f, 1.0f);
+    s.shoreHeight = colouring(d, options, 1.0f, 1.1f);
+    s.shoreBlend = colouring(d, options, 0.0f, 0.05f);
+    s.steepThreshold = colouring(d, options, 0.0f, 1.0f);
+    s.oceanBlend = colouring(d, options, 0.0f, 0.1f);
+    s.grassCol = colour(d);
+    s.shoreCol = colour(d);
+    s.steepCol = colour(d);
+    s.deepOceanCol = colour(d);
+    s.shallowOceanCol = colour(d);
+
+    const int32_t detail = s.meshDetail; // the run's detail range, not the window's
+    clampSettings(s);
+    s.meshDetail = detail;
+    return s;
+}
+
+uint64_t erosionSeed(uint64_t seed, int64_t index) {
+    return mix(seed, index, 2);
+}
+
+namespace {
+
+void line(std::string& out, const char* name, double value) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s = %.9g\n", name, value);
+    out += text;
+}
+
+void line(std::string& out, const char* name, glm::vec3 value) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s = (%.9g, %.9g, %.9g)\n", name, double(value.x), double(value.y),
+                  double(value.z));
+    out += text;
+}
+
+} // namespace
+
+std::string describeSettings(const PlanetSettings& s) {
+    std::string out;
+    line(out, "meshDetail", s.meshDetail);
+    line(out, "planetRadius", s.planetRadius);
+    line(out, "noiseScale", s.noiseScale);
+    line(out, "noiseRoughnessBase", s.noiseRoughnessBase);
+    line(out, "noiseRoughnessScalar", s.noiseRoughnessScalar);
+    line(out, "noiseLayers", s.noiseLayers);
+    line(out, "noisePersistence", s.noisePersistence);
+    line(out, "noiseOffset", s.noiseOffset);
+    line(out, "mountainOffset", s.mountainOffset);
+    line(out, "detailLevel", s.detailLevel);
+    line(out, "detailPersistence", s.detailPersistence);
+    line(out, "detailLacunarity", s.detailLacunarity);
+    line(out, "mountainFrequency", s.mountainFrequency);
+    line(out, "mountainHeight", s.mountainHeight);
+    line(out, "mountainPower", s.mountainPower);
+    line(out, "mountainGain", s.mountainGain);
+    line(out, "mountainBaseHeight", s.mountainBaseHeight);
+    line(out, "maskOffset", s.maskOffset);
+    line(out, "mountainRoughness", s.mountainRoughness);
+    line(out, "showMountainMask", s.showMountainMask ? 1 : 0);
+    line(out, "maxFlatHeight", s.maxFlatHeight);
+    line(out, "shoreHeight", s.shoreHeight);
+    line(out, "shoreBlend", s.shoreBlend);
+    line(out, "steepThreshold", s.steepThreshold);
+    line(out, "oceanBlend", s.oceanBlend);
+    line(out, "grassCol", s.grassCol);
+    line(out, "shoreCol", s.shoreCol);
+    line(out, "steepCol", s.steepCol);
+    line(out, "deepOceanCol", s.deepOceanCol);
+    line(out, "shallowOceanCol", s.shallowOceanCol);
+    return out;
+}
