@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 class ScreenshotFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        directory = fs::temp_directory_path() / "geodrome-screenshot-test";
+        // One directory a test: ctest runs the tests of this file in parallel processes.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        directory = fs::temp_directory_path() / ("geodrome-screenshot-test-" + test);
         fs::remove_all(directory);
         fs::create_directories(directory);
     }
