@@ -167,7 +167,7 @@ float erodeUnderBrush(std::span<Vertex> vertices, std::span<const int32_t> brush
         const int32_t v = brushIndices[k];
         const float share = amount * brushWeights[k];
         const float distance = heightOf(vertices[v]);
-        const float taken = std::min(share, distance); // never through the centre
+        const float taken = std::min(share, std::max(distance - kClosestToCentre, 0.0f));
         setVertexHeight(vertices, v, distance - taken);
         total += taken;
     }

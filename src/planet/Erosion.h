@@ -14,6 +14,11 @@
 #include "planet/Random.h"
 
 inline constexpr double kSeaLevel = 1.01; // a droplet whose next height is at or below it stops
+// Erosion leaves every vertex at least this far from the centre. A vertex worn down onto the centre has
+// no direction left: the next division by its length makes its position NaN, and the height check stops
+// the program. Terrain near the unit sphere never comes close; extreme settings (deep ridged pits under
+// a droplet's brush) do.
+inline constexpr float kClosestToCentre = 1e-3f;
 
 struct HeightAndGradient {
     float height = 0.0f;
@@ -53,8 +58,8 @@ std::optional<DropletDirection> steerDroplet(DropletDirection old, float gradien
 // on the neighbouring face, or nullopt when it left its face on two sides at once (past a cube corner).
 std::optional<DropletPosition> crossFaceEdge(float x, float y, int32_t face, int32_t n);
 
-// Wears the brush around a vertex down by `amount` times each weight, never past a vertex's distance
-// from the centre. Returns what was taken in all.
+// Wears the brush around a vertex down by `amount` times each weight, never closer to the centre than
+// kClosestToCentre (a vertex already closer keeps its height). Returns what was taken in all.
 float erodeUnderBrush(std::span<Vertex> vertices, std::span<const int32_t> brushIndices,
                       std::span<const float> brushWeights, float amount);
 

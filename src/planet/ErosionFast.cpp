@@ -239,6 +239,8 @@ float erodeVertices(std::span<Vertex> vertices, const int32_t* indices, const fl
     // quotients as the scalar code, in the same order within each lane. Each load and store spans the
     // position and the colour's first component, which goes back as it came.
     const __m128 amounts = _mm_set1_ps(amount);
+    const __m128 closest = _mm_set1_ps(kClosestToCentre);
+    const __m128 zero = _mm_setzero_ps();
     for (; k + 4 <= count; k += 4) {
         float* p0 = &vertices[size_t(indices[k])].position.x;
         float* p1 = &vertices[size_t(indices[k + 1])].position.x;
@@ -248,8 +250,10 @@ float erodeVertices(std::span<Vertex> vertices, const int32_t* indices, const fl
         _MM_TRANSPOSE4_PS(x, y, z, c);
         const __m128 squares = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
         const __m128 distance = _mm_sqrt_ps(squares);
-        // minps(a, b) is a < b ? a : b, as std::min(share, distance) is distance < share ? distance : share.
-        const __m128 taken = _mm_min_ps(distance, _mm_mul_ps(amounts, _mm_loadu_ps(weights + k)));
+        // maxps(a, b) is a > b ? a : b and minps(a, b) is a < b ? a : b: in this order they pick what
+        // std::max(d, 0) and std::min(share, d) pick, a NaN included.
+        const __m128 limit = _mm_max_ps(zero, _mm_sub_ps(distance, closest));
+        const __m128 taken = _mm_min_ps(limit, _mm_mul_ps(amounts, _mm_loadu_ps(weights + k)));
         const __m128 kept = _mm_sub_ps(distance, taken);
         x = _mm_mul_ps(_mm_div_ps(x, distance), kept);
         y = _mm_mul_ps(_mm_div_ps(y, distance), kept);
@@ -270,7 +274,7 @@ float erodeVertices(std::span<Vertex> vertices, const int32_t* indices, const fl
     for (; k < count; ++k) {
         glm::vec3& p = vertices[size_t(indices[k])].position;
         const float distance = glm::length(p);
-        const float taken = std::min(amount * weights[k], distance); // never through the centre
+        const float taken = std::min(amount * weights[k], std::max(distance - kClosestToCentre, 0.0f));
         p = (p / distance) * (distance - taken);
         total += taken;
     }

@@ -28,7 +28,8 @@ struct MovedVertices {
 // Sizes `moved` for a new grid of `vertexCount` vertices, with nothing moved.
 void resetMovedVertices(MovedVertices& moved, size_t vertexCount);
 
-// Wears `count` different vertices down by amount * weight each, never through the centre, adding what
+// Wears `count` different vertices down by amount * weight each, never closer to the centre than
+// kClosestToCentre, adding what
 // each gives to `total` in entry order (erodeUnderBrush's arithmetic).
 float erodeVertices(std::span<Vertex> vertices, const int32_t* indices, const float* weights, size_t count,
                     float amount, float total);

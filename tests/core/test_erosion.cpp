@@ -221,25 +221,37 @@ TEST(SetVertexHeight, KeepsTheDirection) {
     EXPECT_NEAR(glm::dot(glm::normalize(t.vertices[7].position), direction), 1.0f, 1e-6f);
 }
 
-TEST(ErodeUnderBrush, NeverTakesAVertexPastTheCentre) {
+TEST(ErodeUnderBrush, NeverTakesAVertexOntoTheCentre) {
     const int32_t n = 8;
     Terrain t = makeTerrain(n, [](const Vertex&) { return 1.2f; });
     const int32_t centre = at(n, 4, 4, 0);
     const std::vector<int32_t>& indices = t.brushIndices[size_t(centre)];
     const std::vector<float>& weights = t.brushWeights[size_t(centre)];
-    const int32_t low = indices.front(); // weight 0.006097
-    setVertexHeight(t.vertices, low, 0.001f);
+    const int32_t low = indices.front();  // weight 0.006097
+    const int32_t lower = indices.back(); // already nearer the centre than erosion may take a vertex
+    setVertexHeight(t.vertices, low, 0.001f + kClosestToCentre);
+    setVertexHeight(t.vertices, lower, kClosestToCentre / 2);
+    const glm::vec3 lowDirection = glm::normalize(t.vertices[low].position);
 
     const float amount = 1.0f;
     const float taken = erodeUnderBrush(t.vertices, indices, weights, amount);
 
-    EXPECT_EQ(heightOf(t.vertices[low]), 0.0f);
+    EXPECT_NEAR(heightOf(t.vertices[low]), kClosestToCentre, 1e-7f);
+    EXPECT_NEAR(heightOf(t.vertices[lower]), kClosestToCentre / 2, 1e-7f);
     float expected = 0.001f;
-    for (size_t e = 1; e < indices.size(); ++e) {
+    for (size_t e = 1; e + 1 < indices.size(); ++e) {
         EXPECT_NEAR(heightOf(t.vertices[indices[e]]), 1.2f - amount * weights[e], 1e-6f);
         expected += amount * weights[e];
     }
     EXPECT_NEAR(taken, expected, 1e-5f);
+
+    // Worn down again and again (extreme settings do this), every vertex keeps a direction and a height.
+    for (int repeat = 0; repeat < 50; ++repeat) erodeUnderBrush(t.vertices, indices, weights, 1000.0f);
+    for (const int32_t v : indices) {
+        ASSERT_TRUE(std::isfinite(heightOf(t.vertices[v]))) << "vertex " << v;
+        EXPECT_GT(heightOf(t.vertices[v]), 0.0f) << "vertex " << v;
+    }
+    EXPECT_NEAR(glm::dot(glm::normalize(t.vertices[low].position), lowDirection), 1.0f, 1e-5f);
 }
 
 // --- Steering ------------------------------------------------------------------------------------

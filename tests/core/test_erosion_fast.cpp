@@ -86,6 +86,7 @@ TEST(ErosionFast, ErodingVerticesMatchesErodeUnderBrush) {
     for (size_t count = 0; count <= 9; ++count) {
         const std::vector<int32_t> indices(distinct, distinct + count);
         std::vector<float> weights;
+        // Entry 2 wears its vertex down to the closest it may come to the centre.
         for (size_t k = 0; k < count; ++k) weights.push_back(k == 2 ? 60.0f : 0.01f * float(k + 1));
         std::vector<Vertex> reference = grid, fast = grid;
         const float expected = erodeUnderBrush(reference, indices, weights, 0.5f);
