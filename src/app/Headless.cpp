@@ -11,6 +11,7 @@
 
 #include "io/Export.h"
 #include "io/Presets.h"
+#include "planet/ComputePath.h"
 #include "planet/Planet.h"
 #include "planet/SettingsLimits.h"
 
@@ -95,10 +96,12 @@ bool buildPlanet(Planet& planet, const HeadlessOptions& options, std::ostream& o
     try {
         planet.generate();
     } catch (const std::bad_alloc&) {
-        // Roughly what the arrays and the brush need, so the message can say why.
+        // Roughly what the arrays and the brush need, so the message can say why: a 60-byte vertex and
+        // six indices each, and the brush (a list a vertex on the reference path, compact on the fast).
         const double vertices = 6.0 * double(planet.meshDetail) * planet.meshDetail;
+        const double bytesPerVertex = computePath() == ComputePath::Fast ? 85.0 : 300.0;
         err << "Not enough memory to build the planet at Mesh Detail " << planet.meshDetail << " (about "
-            << mb(vertices * 300.0) << ")." << std::endl;
+            << mb(vertices * bytesPerVertex) << ")." << std::endl;
         return false;
     }
     if (!options.quiet)

@@ -218,6 +218,12 @@ void Planet::uploadMesh() {
 void Planet::rebuildAndUpload() {
     const auto start = std::chrono::steady_clock::now();
     regenerate = false;
+    // A detail that has just run out of memory is not tried again while the controls keep asking for
+    // it (a slider held at its end, a text field still holding the number): one message, not one a frame.
+    if (meshDetail == unbuildableDetail && !vertices.empty()) {
+        meshDetail = detailOf(vertices.size());
+        return;
+    }
     if (!generateKeepingPreviousOnFailure()) return;
     dropletsSimulated = 0;
     uploadMesh();
@@ -247,6 +253,7 @@ static bool generated(Planet& planet) {
 
 bool Planet::generateKeepingPreviousOnFailure() {
     const size_t vertexCount = size_t(6) * size_t(meshDetail) * size_t(meshDetail);
+    unbuildableDetail = 0;
     if (fastPath() && vertices.size() == vertexCount) {
         // The same detail: every array keeps its size, so nothing big is allocated and the planet is
         // rebuilt where it stands (no second copy, no fresh pages to fault in). Only a small allocation
@@ -266,6 +273,7 @@ bool Planet::generateKeepingPreviousOnFailure() {
     swapArrays(*this, previous); // the half-built arrays go when `previous` does
     // Erosion indexes the grid by meshDetail, so it must describe the planet that is kept.
     if (!vertices.empty()) meshDetail = detailOf(vertices.size());
+    unbuildableDetail = wanted;
     sayNotEnoughMemory(wanted);
     return false;
 }

@@ -51,6 +51,9 @@ public:
     // Runs generate(); if memory runs out, puts the previous arrays and detail back, says so and
     // returns false.
     bool generateKeepingPreviousOnFailure();
+    // The detail the last regeneration could not get the memory for (0: none); update does not retry
+    // it until another regeneration has been tried.
+    int32_t unbuildableDetail = 0;
 
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Detail 1000 in a process whose address space is limited (ulimit -v) below what that detail needs:
+#   - batch mode says it had not enough memory and ends with status 1 (no crash, no file);
+#   - the window says so too, keeps the previous planet on screen, goes on eroding and ends with
+#     status 0 on Escape.
+# AddressSanitizer reserves far more address space than any such limit, so sanitized builds skip this.
+[[ -n "${GEODROME_SANITIZED:-}" ]] && { echo "SKIP: cannot run under AddressSanitizer"; exit 77; }
+source "$(dirname "$0")/lib.sh"
+
+MESH_DETAIL=(140 96) # the first slider of the controls window in its default place
+
+# Batch mode: detail 300 fits in 400 MB of address space, detail 1000 does not.
+status=0
+(ulimit -v 400000 && cd "$WORK" && exec "$GEODROME" --headless --detail 1000 --droplets 0 --quiet \
+    --heightmap big.png --heightmap-width 64) >"$WORK/headless.log" 2>&1 || status=$?
+cat "$WORK/headless.log"
+[[ "$status" == 1 ]] || fail "batch mode at detail 1000 ended with status $status, not 1"
+grep -q "^Not enough memory to build the planet at Mesh Detail 1000" "$WORK/headless.log" ||
+    fail "batch mode did not say that memory ran out"
+[[ ! -e "$WORK/big.png" ]] || fail "batch mode wrote a file for a planet it could not build"
+(ulimit -v 400000 && cd "$WORK" && exec "$GEODROME" --headless --detail 300 --droplets 2000 --quiet \
+    --heightmap small.png --heightmap-width 64) || fail "batch mode at detail 300 failed under the same limit"
+
+# The window: about 1 GB of address space at detail 300 (most of it Mesa's), about 2 GB at detail 1000.
+ulimit -v 1150000
+start_geodrome
+wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
+sleep 2
+screenshot "$WINDOW" "$WORK/before.png"
+
+# Ctrl+click turns the slider into a text field; the keys are held a moment, as the program polls them.
+xdotool mousemove --window "$WINDOW" "${MESH_DETAIL[@]}"
+sleep 0.5
+xdotool keydown ctrl
+sleep 0.3
+xdotool click 1
+sleep 0.3
+xdotool keyup ctrl
+sleep 0.5
+xdotool keydown ctrl keydown a
+sleep 0.3
+xdotool keyup a keyup ctrl
+xdotool type --delay 150 1000
+sleep 0.3
+# Held long enough for a slow frame to see it: the text field then closes.
+hold_key "$WINDOW" Return 1.5
+message="Not enough memory to build the planet at Mesh Detail 1000; keeping the previous planet."
+wait_for_text "$WORK/out.log" "$message" 120 || fail "no message about memory after asking for detail 1000"
+sleep 3
+# The field held 1000 for a few frames more; the detail that failed is not tried again meanwhile.
+[[ $(grep -cF "$message" "$WORK/out.log") == 1 ]] || fail "the message came more than once"
+kill -0 "$GEODROME_PID" 2>/dev/null || fail "the program ended after running out of memory"
+screenshot "$WINDOW" "$WORK/after.png"
+echo "planet pixels before and after: $(planet_pixels "$WORK/before.png") -> $(planet_pixels "$WORK/after.png")"
+(($(planet_pixels "$WORK/after.png") > 1000)) || fail "the previous planet is not on screen"
+# Typing passes through 1, 10 and 100 first, which regenerate; nothing is timed after the failure.
+after=$(awk -v m="$message" 'index($0, m) { seen = 1; next } seen && /Time Taken: / { n++ } END { print n + 0 }' \
+    "$WORK/out.log")
+[[ "$after" == 0 ]] || fail "a regeneration was timed after memory ran out"
+
+quit_geodrome
+[[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS"
+echo "PASS"
