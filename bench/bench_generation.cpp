@@ -2,7 +2,7 @@
 // ratios come from one run. Uploads need a GL context: run under a display, e.g.
 //   xvfb-run -a build/bench/bench_generation
 // (without one, the benchmarks that upload are skipped). Peak memory of one regeneration at detail 1000:
-//   /usr/bin/time -v build/bench/bench_generation --benchmark_filter=RegenerateFirst/Fast/1000
+//   /usr/bin/time -v build/bench/bench_generation --benchmark_filter=RegenerateFirst/Fast/1000/
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
@@ -99,6 +99,7 @@ void RegenerateFirst(benchmark::State& state, ComputePath path) {
 }
 BENCHMARK_CAPTURE(RegenerateFirst, Reference, ComputePath::Reference)
     ->Arg(300)
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(RegenerateFirst, Fast, ComputePath::Fast)
