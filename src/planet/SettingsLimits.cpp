@@ -1,8 +1,18 @@
 #include "planet/SettingsLimits.h"
 
+#include <cmath>
+
 glm::vec3 clampColour(glm::vec3 colour) {
     for (int i = 0; i < 3; ++i) colour[i] = clampToRange(colour[i], kColourComponentRange);
     return colour;
+}
+
+float finiteOr(float typed, float before) {
+    return std::isfinite(typed) ? typed : before;
+}
+
+glm::vec3 finiteOr(glm::vec3 typed, glm::vec3 before) {
+    return {finiteOr(typed.x, before.x), finiteOr(typed.y, before.y), finiteOr(typed.z, before.z)};
 }
 
 void clampDetailAndRadius(PlanetSettings& s) {

@@ -46,6 +46,13 @@ inline constexpr Range<float> kColourComponentRange{0.0f, 255.0f};
 
 glm::vec3 clampColour(glm::vec3 colour);
 
+// Typed into a slider, "1e39" or "nan" is stored as infinity or NaN. The bounded fields' clamps catch
+// that; for the unbounded ones (offsets, shader sliders) the typed value is refused and each component
+// keeps what it held before the widget: a non-finite offset makes every height NaN, which stops the
+// program, and a preset cannot hold one.
+float finiteOr(float typed, float before);
+glm::vec3 finiteOr(glm::vec3 typed, glm::vec3 before);
+
 // The window clamps in four groups, each right after its widgets; these are the groups in that order.
 void clampDetailAndRadius(PlanetSettings& settings);
 void clampContinents(PlanetSettings& settings);

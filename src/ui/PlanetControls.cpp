@@ -12,6 +12,23 @@ static void sectionHeading(const char* title) {
     ImGui::Text("%s", title);
 }
 
+// An unbounded slider that refuses a typed value that is not finite (see finiteOr). It reports a change
+// only when a value was taken.
+static bool finiteSliderFloat3(const char* label, glm::vec3& value, float lo, float hi) {
+    const glm::vec3 before = value;
+    const bool changed = ImGui::SliderFloat3(label, glm::value_ptr(value), lo, hi, "%.3f");
+    const glm::vec3 taken = finiteOr(value, before);
+    const bool refused = taken != value;
+    value = taken;
+    return changed && !(refused && value == before);
+}
+
+static void finiteSliderFloat(const char* label, float& value, float lo, float hi) {
+    const float before = value;
+    ImGui::SliderFloat(label, &value, lo, hi, "%.3f");
+    value = finiteOr(value, before);
+}
+
 bool drawPlanetControls(PlanetSettings& s) {
     bool regenerate = false;
     // Not testing Begin's result: while collapsed the widgets report no change, but the clamps still run.
@@ -29,12 +46,11 @@ bool drawPlanetControls(PlanetSettings& s) {
     regenerate |= ImGui::SliderFloat("Noise Roughness Scalar", &s.noiseRoughnessScalar, 1.0f, 5.0f, "%.3f");
     regenerate |= ImGui::SliderInt("Noise Layers", &s.noiseLayers, 1, 10, "%d");
     regenerate |= ImGui::SliderFloat("Noise Persistence", &s.noisePersistence, 0.0f, 1.0f, "%.3f");
-    regenerate |= ImGui::SliderFloat3("Noise Offset", glm::value_ptr(s.noiseOffset), -10.0f, 10.0f, "%.3f");
+    regenerate |= finiteSliderFloat3("Noise Offset", s.noiseOffset, -10.0f, 10.0f);
     clampContinents(s);
 
     sectionHeading("Mountain Variables:");
-    regenerate |=
-        ImGui::SliderFloat3("Offset", glm::value_ptr(s.mountainOffset), -10000.0f, 10000.0f, "%.3f");
+    regenerate |= finiteSliderFloat3("Offset", s.mountainOffset, -10000.0f, 10000.0f);
     regenerate |= ImGui::SliderInt("Detail Level", &s.detailLevel, 1, 10, "%d");
     regenerate |= ImGui::SliderFloat("Detail Persistence", &s.detailPersistence, 0.0f, 1.0f, "%.3f");
     regenerate |= ImGui::SliderFloat("Detail Lacunarity", &s.detailLacunarity, 0.0f, 5.0f, "%.3f");
@@ -43,19 +59,18 @@ bool drawPlanetControls(PlanetSettings& s) {
     regenerate |= ImGui::SliderFloat("Power", &s.mountainPower, 0.0f, 10.0f, "%.3f");
     regenerate |= ImGui::SliderFloat("Gain", &s.mountainGain, 0.0f, 4.0f, "%.3f");
     regenerate |= ImGui::SliderFloat("Base Height", &s.mountainBaseHeight, -2.0f, 2.0f, "%.3f");
-    regenerate |=
-        ImGui::SliderFloat3("Mask Offset", glm::value_ptr(s.maskOffset), -10000.0f, 10000.0f, "%.3f");
+    regenerate |= finiteSliderFloat3("Mask Offset", s.maskOffset, -10000.0f, 10000.0f);
     regenerate |= ImGui::SliderFloat("Mountain Roughness", &s.mountainRoughness, 0.0f, 4.0f, "%.3f");
     regenerate |= ImGui::Checkbox("Show Mountain Mask", &s.showMountainMask);
     clampMountains(s);
 
     // Shader-only values: they act through uniforms and never rebuild the mesh.
     sectionHeading("Shader Colouring:");
-    ImGui::SliderFloat("Max Flat Height", &s.maxFlatHeight, 0.0f, 1.0f, "%.3f");
-    ImGui::SliderFloat("Shore Height", &s.shoreHeight, 1.0f, 1.1f, "%.3f");
-    ImGui::SliderFloat("Shore Blend", &s.shoreBlend, 0.0f, 0.05f, "%.3f");
-    ImGui::SliderFloat("Steep Threshold", &s.steepThreshold, 0.0f, 1.0f, "%.3f");
-    ImGui::SliderFloat("Ocean Blend", &s.oceanBlend, 0.0f, 0.1f, "%.3f");
+    finiteSliderFloat("Max Flat Height", s.maxFlatHeight, 0.0f, 1.0f);
+    finiteSliderFloat("Shore Height", s.shoreHeight, 1.0f, 1.1f);
+    finiteSliderFloat("Shore Blend", s.shoreBlend, 0.0f, 0.05f);
+    finiteSliderFloat("Steep Threshold", s.steepThreshold, 0.0f, 1.0f);
+    finiteSliderFloat("Ocean Blend", s.oceanBlend, 0.0f, 0.1f);
     ImGui::ColorEdit3("Grass Colour", glm::value_ptr(s.grassCol));
     ImGui::ColorEdit3("Shore Colour", glm::value_ptr(s.shoreCol));
     ImGui::ColorEdit3("Mountain Colour", glm::value_ptr(s.steepCol));

@@ -27,10 +27,13 @@ int32_t bounded(Draws& d, Range<int32_t> range) {
     return d.integer(range.lo, range.hi);
 }
 
+// "1e39" typed over `value`: the window refuses what is not finite, so the field keeps `value`.
 float overflowOr(Draws& d, const DrawOptions& options, float value) {
-    if (options.typedOverflow && d.chance(0.03))
-        return d.chance(0.5) ? std::numeric_limits<float>::infinity()
-                             : -std::numeric_limits<float>::infinity();
+    if (options.typedOverflow && d.chance(0.03)) {
+        const float typed =
+            d.chance(0.5) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+        return finiteOr(typed, value);
+    }
     return value;
 }
 

@@ -39,7 +39,8 @@ struct DrawOptions {
     int32_t minDetail = 2;
     int32_t maxDetail = 40;
     double typedOffsetLimit = 1e6;
-    // Typing "1e39" into a slider stores infinity (the text is read with strtof); off unless asked for.
+    // Typing "1e39" into an unbounded slider reads as infinity, which the window refuses (finiteOr);
+    // off unless asked for.
     bool typedOverflow = false;
 };
 

@@ -291,6 +291,36 @@ INSTANTIATE_TEST_SUITE_P(
                                10.0f,
                                false}));
 
+// "1e39" reads as infinity. A bounded field clamps it; an unbounded one refuses it and keeps its value,
+// without a regeneration: a non-finite offset would make every height NaN.
+INSTANTIATE_TEST_SUITE_P(NotFinite, PlanetControlsTyping,
+                         ::testing::Values(TypeCase{{Target::SliderComponent, "Noise Offset", 1},
+                                                    "1e39",
+                                                    [](const PlanetSettings& s) { return s.noiseOffset.y; },
+                                                    PlanetSettings{}.noiseOffset.y,
+                                                    false},
+                                           TypeCase{
+                                               {Target::SliderComponent, "Offset", 0},
+                                               "-1e39",
+                                               [](const PlanetSettings& s) { return s.mountainOffset.x; },
+                                               PlanetSettings{}.mountainOffset.x,
+                                               false},
+                                           TypeCase{{Target::SliderComponent, "Mask Offset", 2},
+                                                    "1e39",
+                                                    [](const PlanetSettings& s) { return s.maskOffset.z; },
+                                                    PlanetSettings{}.maskOffset.z,
+                                                    false},
+                                           TypeCase{{Target::Widget, "Shore Blend"},
+                                                    "1e39",
+                                                    [](const PlanetSettings& s) { return s.shoreBlend; },
+                                                    PlanetSettings{}.shoreBlend,
+                                                    false},
+                                           TypeCase{{Target::Widget, "Noise Scale"},
+                                                    "1e39",
+                                                    [](const PlanetSettings& s) { return s.noiseScale; },
+                                                    0.2f,
+                                                    true}));
+
 // ---- Clamps without input -------------------------------------------------------------------------
 
 struct FloatBound {
