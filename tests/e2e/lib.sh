@@ -14,6 +14,15 @@ cleanup() {
 trap cleanup EXIT
 [[ -n "${DISPLAY:-}" ]] || start_xvfb 1920 1080
 
+# Under the sanitizers: Mesa's driver is unloaded when the program closes its display, before the leak
+# check at exit, which then can neither name nor suppress what the driver still holds. Preloading the
+# driver keeps it loaded to the end (ASan then has to be told that it is not first in the load order).
+SANITIZED_GL=()
+if [[ -n "${GEODROME_SANITIZED:-}" ]]; then
+    SANITIZED_GL=(env "LD_PRELOAD=$(find /usr/lib -name swrast_dri.so -print -quit)"
+                  "ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0")
+fi
+
 fail() {
     echo "FAIL: $*" >&2
     [[ -f "$WORK/out.log" ]] && { echo "--- program output:" >&2; cat "$WORK/out.log" >&2; }
@@ -30,7 +39,7 @@ start_geodrome() {
         mkdir -p "$dir"
         ln -sfn "$ROOT/Resources" "$dir/Resources"
     fi
-    (cd "$dir" && exec "$GEODROME") >"$WORK/out.log" 2>&1 &
+    (cd "$dir" && exec "${SANITIZED_GL[@]}" "$GEODROME") >"$WORK/out.log" 2>&1 &
     GEODROME_PID=$!
     WINDOW=$(wait_for_window Geodrome 180) || fail "the Geodrome window did not open"
 }

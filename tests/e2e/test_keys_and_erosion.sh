@@ -25,7 +25,7 @@ far=$(planet_pixels "$WORK/far.png")
 echo "planet pixels: $base, farther $far"
 ((far * 10 < base * 7)) || fail "holding W did not take the planet away ($base -> $far pixels)"
 
-hold_key "$WINDOW" s 0.5
+hold_key "$WINDOW" s 0.8 # back to about 5.6 units: still clear of the camera if a slow frame stretches it
 sleep 1
 screenshot "$WINDOW" "$WORK/near.png"
 near=$(planet_pixels "$WORK/near.png")

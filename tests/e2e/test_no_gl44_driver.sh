@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 status=0
-(cd "$WORK" && MESA_GL_VERSION_OVERRIDE=3.3 timeout 60 "$GEODROME") >"$WORK/out.log" 2>&1 || status=$?
+(cd "$WORK" && MESA_GL_VERSION_OVERRIDE=3.3 timeout 60 "${SANITIZED_GL[@]}" "$GEODROME") >"$WORK/out.log" 2>&1 || status=$?
 [[ "$status" != 0 && "$status" != 124 ]] || fail "exit status $status"
 [[ "$(cat "$WORK/out.log")" == "Failed Window Creation!" ]] || fail "unexpected output"
 echo "PASS"

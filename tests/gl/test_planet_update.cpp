@@ -1,5 +1,7 @@
+#include <algorithm>
+#include <cctype>
 #include <cstring>
-#include <regex>
+#include <sstream>
 
 #include "GlContext.h"
 #include "planet/Planet.h"
@@ -8,9 +10,23 @@ namespace {
 
 class PlanetUpdateGl : public GlTest {};
 
+// Lines "Time Taken: <digits>.<three digits>".
 int timingLines(const std::string& text) {
-    static const std::regex line("Time Taken: [0-9]+\\.[0-9]{3}\n");
-    return int(std::distance(std::sregex_iterator(text.begin(), text.end(), line), std::sregex_iterator()));
+    const std::string prefix = "Time Taken: ";
+    auto digits = [](const std::string& s) {
+        return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+    };
+    std::istringstream lines(text);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) != 0) continue;
+        const std::string number = line.substr(prefix.size());
+        const size_t point = number.find('.');
+        if (point != std::string::npos && digits(number.substr(0, point)) && number.size() - point - 1 == 3 &&
+            digits(number.substr(point + 1)))
+            ++count;
+    }
+    return count;
 }
 
 TEST_F(PlanetUpdateGl, FirstUpdateBuildsUploadsAndTimesOnceThenOnlyErodes) {
