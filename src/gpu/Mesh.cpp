@@ -14,17 +14,41 @@ void Mesh::upload(const Vertex* vertexData, uint32_t vertexCount_, const uint32_
     indexCount = indexCount_;
     glCreateVertexArrays(1, &vao);
     glBindVertexArray(vao);
+    sendVertices(vertexData);
+    sendIndices(indexData);
+    describeVertexLayout();
+    glBindVertexArray(0);
+}
 
+void Mesh::uploadReleasingIndices(const Vertex* vertexData, uint32_t vertexCount_,
+                                  std::vector<uint32_t>& indices) {
+    vertexCount = vertexCount_;
+    indexCount = uint32_t(indices.size());
+    glCreateVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    sendIndices(indices.data()); // the vertex array records the element buffer binding
+    std::vector<uint32_t>().swap(indices);
+    sendVertices(vertexData);
+    describeVertexLayout();
+    glBindVertexArray(0);
+}
+
+void Mesh::sendVertices(const Vertex* vertexData) {
     glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount) * GLsizeiptr(sizeof(Vertex)), vertexData,
                  GL_DYNAMIC_DRAW);
+}
 
+void Mesh::sendIndices(const uint32_t* indexData) {
     glGenBuffers(1, &ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCount) * GLsizeiptr(sizeof(uint32_t)), indexData,
                  GL_DYNAMIC_DRAW);
+}
 
+// Positions, colours, texture coordinates and normals at locations 0 to 3, read from the bound vertex buffer.
+void Mesh::describeVertexLayout() {
     struct Attribute {
         GLint components;
         size_t offset;
@@ -38,7 +62,6 @@ void Mesh::upload(const Vertex* vertexData, uint32_t vertexCount_, const uint32_
                               reinterpret_cast<const void*>(attributes[location].offset));
         glEnableVertexAttribArray(location);
     }
-    glBindVertexArray(0);
 }
 
 void Mesh::updateVertexBuffer(const Vertex* vertexData) {

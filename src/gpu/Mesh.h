@@ -3,6 +3,7 @@
 // model transform. The CPU arrays belong to the caller; upload receives them as pointer and count.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include <GL/glew.h>
 #include <glm/mat4x4.hpp>
@@ -20,6 +21,11 @@ public:
 
     void upload(const Vertex* vertexData, uint32_t vertexCount, const uint32_t* indexData,
                 uint32_t indexCount);
+    // upload, for a caller that no longer needs its index array once the GPU has it: the indices are
+    // sent first and released before the vertices go, so the process never holds both CPU arrays and
+    // both GPU copies at once (a software driver's GPU copies are process memory too).
+    void uploadReleasingIndices(const Vertex* vertexData, uint32_t vertexCount,
+                                std::vector<uint32_t>& indices);
     void updateVertexBuffer(const Vertex* vertexData); // re-sends all vertexCount vertices
     // Sends only the given runs of vertices into the existing vertex buffer, in place.
     void updateVertexRanges(const Vertex* vertexData, std::span<const VertexRange> ranges);
@@ -35,4 +41,9 @@ public:
     GLuint vao = 0;
     GLuint vbo = 0;
     GLuint ebo = 0;
+
+private:
+    void sendVertices(const Vertex* vertexData);
+    void sendIndices(const uint32_t* indexData);
+    static void describeVertexLayout();
 };

@@ -203,16 +203,22 @@ void sayNotEnoughMemory(int32_t detail) {
 
 } // namespace
 
-// On the fast path the GPU buffers of an unchanged detail are refilled where they are: the same sizes,
-// and the indices, which depend on the detail alone, are already there.
+// On the fast path the index array lives on the GPU alone once it is there (it depends on the detail
+// alone, and exports rebuild it), which keeps a regeneration at detail 1000 under a gigabyte with a
+// software driver. The GPU buffers of an unchanged detail are refilled where they are.
 void Planet::uploadMesh() {
-    if (fastPath() && vao && vertexCount == vertices.size() && indexCount == indices.size()) {
+    if (fastPath() && vao && vertexCount == vertices.size() &&
+        int64_t(indexCount) == totalIndexCount(meshDetail)) {
         const VertexRange all{0, int32_t(vertices.size())};
         updateVertexRanges(vertices.data(), {&all, 1});
+        std::vector<uint32_t>().swap(indices);
         return;
     }
     deleteBuffers();
-    upload(vertices.data(), uint32_t(vertices.size()), indices.data(), uint32_t(indices.size()));
+    if (fastPath())
+        uploadReleasingIndices(vertices.data(), uint32_t(vertices.size()), indices);
+    else
+        upload(vertices.data(), uint32_t(vertices.size()), indices.data(), uint32_t(indices.size()));
 }
 
 void Planet::rebuildAndUpload() {
@@ -255,10 +261,10 @@ bool Planet::generateKeepingPreviousOnFailure() {
     const size_t vertexCount = size_t(6) * size_t(meshDetail) * size_t(meshDetail);
     unbuildableDetail = 0;
     if (fastPath() && vertices.size() == vertexCount) {
-        // The same detail: every array keeps its size, so nothing big is allocated and the planet is
-        // rebuilt where it stands (no second copy, no fresh pages to fault in). Only a small allocation
-        // or a worker thread can still fail, half way; the CPU arrays are then dropped, so erosion pauses
-        // while the GPU keeps showing the previous planet.
+        // The same detail: the vertices and the brush keep their size and the planet is rebuilt where
+        // it stands (no second copy). Only the index array (released after the last upload), a small
+        // allocation or a worker thread can still fail, half way; the CPU arrays are then dropped, so
+        // erosion pauses while the GPU keeps showing the previous planet.
         if (generated(*this)) return true;
         PlanetArrays dropped;
         swapArrays(*this, dropped);

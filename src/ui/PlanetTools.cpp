@@ -12,6 +12,7 @@
 
 #include "io/Export.h"
 #include "io/Presets.h"
+#include "planet/CubeSphereFast.h"
 #include "planet/Planet.h"
 
 static std::string withThousands(int64_t value) {
@@ -89,12 +90,15 @@ static std::string lowerExtension(const std::string& path) {
 }
 
 // The arrays as they are now, erosion included. The detail comes from the vertex count, so a detail
-// slider moved in this very frame (rebuilt only later in the frame) cannot mismatch the arrays.
-static PlanetMesh currentMesh(const Planet& planet) {
+// slider moved in this very frame (rebuilt only later in the frame) cannot mismatch the arrays. Once
+// uploaded on the fast path the indices are on the GPU alone; they depend on the detail only and are
+// rebuilt into `rebuilt`.
+static PlanetMesh currentMesh(const Planet& planet, std::vector<uint32_t>& rebuilt) {
     PlanetMesh mesh;
     mesh.vertices = planet.vertices;
-    mesh.indices = planet.indices;
     mesh.meshDetail = int32_t(std::lround(std::sqrt(double(planet.vertices.size()) / 6.0)));
+    if (planet.indices.empty()) buildIndicesFast(mesh.meshDetail, rebuilt);
+    mesh.indices = planet.indices.empty() ? std::span<const uint32_t>(rebuilt) : planet.indices;
     mesh.settings = &planet;
     return mesh;
 }
@@ -114,7 +118,8 @@ static void exportPlanet(const Planet& planet, PlanetToolsState& state, Export r
         reportOutcome(state, {false, "No planet to export yet"});
         return;
     }
-    reportOutcome(state, run(currentMesh(planet)));
+    std::vector<uint32_t> rebuiltIndices;
+    reportOutcome(state, run(currentMesh(planet, rebuiltIndices)));
 }
 
 static void drawErosionProgress(const Planet& planet) {

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <vector>
 
 #include "GlContext.h"
@@ -61,6 +62,34 @@ TEST_F(MeshGl, UploadStoresCountsAndTheBytesOfBothArrays) {
         EXPECT_EQ(size_, components[location]);
         EXPECT_EQ(stride, 60);
         EXPECT_EQ(reinterpret_cast<intptr_t>(pointer), offsets[location]);
+    }
+    glBindVertexArray(0);
+}
+
+TEST_F(MeshGl, UploadReleasingIndicesMakesTheSameBuffersAndFreesTheArray) {
+    const auto vertices = triangle(1.0f);
+    const uint32_t expected[] = {2, 0, 1};
+    std::vector<uint32_t> indices(std::begin(expected), std::end(expected));
+    Mesh mesh;
+    mesh.uploadReleasingIndices(vertices.data(), 3, indices);
+    EXPECT_TRUE(indices.empty());
+    EXPECT_EQ(indices.capacity(), 0u);
+    EXPECT_EQ(mesh.vertexCount, 3u);
+    EXPECT_EQ(mesh.indexCount, 3u);
+    uint32_t readBack[3] = {};
+    glGetNamedBufferSubData(mesh.ebo, 0, sizeof readBack, readBack);
+    EXPECT_EQ(std::memcmp(readBack, expected, sizeof expected), 0);
+    EXPECT_EQ(readVertexBuffer(mesh.vbo, 3)[2].normal, glm::vec3(0, 0, 1));
+    GLint element = 0;
+    glGetVertexArrayiv(mesh.vao, GL_ELEMENT_ARRAY_BUFFER_BINDING, &element);
+    EXPECT_EQ(GLuint(element), mesh.ebo);
+    glBindVertexArray(mesh.vao);
+    for (GLuint location = 0; location < 4; ++location) {
+        GLint enabled = 0, buffer = 0;
+        glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+        EXPECT_TRUE(enabled);
+        EXPECT_EQ(GLuint(buffer), mesh.vbo) << "attribute " << location << " reads the vertex buffer";
     }
     glBindVertexArray(0);
 }

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "GlContext.h"
+#include "planet/ComputePath.h"
+#include "planet/CubeSphere.h"
 #include "planet/Planet.h"
 
 namespace {
@@ -37,7 +39,18 @@ TEST_F(PlanetUpdateGl, FirstUpdateBuildsUploadsAndTimesOnceThenOnlyErodes) {
     EXPECT_EQ(timingLines(capture.text()), 1) << capture.text();
     EXPECT_FALSE(planet.regenerate);
     EXPECT_EQ(planet.vertexCount, planet.vertices.size());
-    EXPECT_EQ(planet.indexCount, planet.indices.size());
+    // The element buffer holds the grid and seam triangles; on the fast path the CPU copy is released.
+    std::vector<Vertex> grid;
+    std::vector<uint32_t> expected;
+    buildVertices(grid, expected, 24);
+    buildIndices(grid, 24, expected);
+    ASSERT_EQ(planet.indexCount, expected.size());
+    std::vector<uint32_t> elements(expected.size());
+    glGetNamedBufferSubData(planet.ebo, 0, GLsizeiptr(elements.size() * sizeof(uint32_t)), elements.data());
+    EXPECT_EQ(elements, expected);
+    if (computePath() == ComputePath::Fast) {
+        EXPECT_TRUE(planet.indices.empty());
+    }
     EXPECT_TRUE(glIsBuffer(planet.vbo));
     EXPECT_EQ(planet.dropletsSimulated, planet.dropletsPerBatch) << "the same frame erodes the new mesh";
 

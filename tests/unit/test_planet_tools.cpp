@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -270,6 +271,22 @@ TEST_F(PlanetTools, ExportsWriteTheTypedPaths) {
     EXPECT_TRUE(state.statusOk) << state.status;
     for (int face = 0; face < 6; ++face)
         EXPECT_TRUE(fs::exists(directory / ("cube_face" + std::to_string(face) + ".png"))) << face;
+}
+
+// After an upload on the fast path the index array is on the GPU alone; an export rebuilds it.
+TEST_F(PlanetTools, AMeshExportWithoutTheIndexArrayWritesTheSameFile) {
+    setPath(state.meshPath, directory / "with.ply");
+    click("Export Mesh");
+    ASSERT_TRUE(state.statusOk) << state.status;
+    planet.indices = {};
+    setPath(state.meshPath, directory / "without.ply");
+    click("Export Mesh");
+    ASSERT_TRUE(state.statusOk) << state.status;
+    auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(bytes(directory / "with.ply"), bytes(directory / "without.ply"));
 }
 
 TEST_F(PlanetTools, ScreenshotButtonsRequestOneForTheApplicationToTake) {
