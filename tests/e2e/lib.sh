@@ -31,17 +31,41 @@ fail() {
 
 # Starts geodrome in the given working directory with output in $WORK/out.log. By default a fresh
 # directory that links to the repository's Resources/, so no imgui.ini from an earlier run moves the
-# controls window.
+# controls window. A window that has not appeared after 90 seconds is reported with what the program
+# was doing, and the program is started once more: on rare occasions in long runs on this shared
+# machine the window has not appeared at all (not reproduced in isolation; see the report if it recurs).
 start_geodrome() {
-    local dir=${1:-}
+    local dir=${1:-} attempt
     if [[ -z "$dir" ]]; then
         dir="$WORK/app"
         mkdir -p "$dir"
         ln -sfn "$ROOT/Resources" "$dir/Resources"
     fi
-    (cd "$dir" && exec "${SANITIZED_GL[@]}" "$GEODROME") >"$WORK/out.log" 2>&1 &
-    GEODROME_PID=$!
-    WINDOW=$(wait_for_window Geodrome 180) || fail "the Geodrome window did not open"
+    for attempt in 1 2; do
+        (cd "$dir" && exec "${SANITIZED_GL[@]}" "$GEODROME") >"$WORK/out.log" 2>&1 &
+        GEODROME_PID=$!
+        WINDOW=$(wait_for_window Geodrome 90) && return 0
+        report_missing_window
+        kill -9 "$GEODROME_PID" 2>/dev/null || true
+        wait "$GEODROME_PID" 2>/dev/null || true
+        GEODROME_PID=
+    done
+    fail "the Geodrome window did not open"
+}
+
+report_missing_window() {
+    {
+        echo "--- no Geodrome window after 90 s; program output so far:"
+        cat "$WORK/out.log"
+        if kill -0 "$GEODROME_PID" 2>/dev/null; then
+            echo "--- geodrome is still running; its threads:"
+            { command -v gdb >/dev/null && timeout 60 gdb -p "$GEODROME_PID" -batch -ex "thread apply all bt" 2>&1 |
+                grep -E "^#|^Thread" | head -80; } || true
+        else
+            echo "--- geodrome has ended"
+        fi
+        echo "--- windows named Geodrome, visible or not: $(xdotool search --name Geodrome 2>/dev/null | tr '\n' ' ')"
+    } >&2
 }
 
 # Sends Escape and returns the program's exit status in EXIT_STATUS.
