@@ -29,8 +29,7 @@ struct MovedVertices {
 void resetMovedVertices(MovedVertices& moved, size_t vertexCount);
 
 // Wears `count` different vertices down by amount * weight each, never closer to the centre than
-// kClosestToCentre, adding what
-// each gives to `total` in entry order (erodeUnderBrush's arithmetic).
+// kClosestToCentre, adding what each gives to `total` in entry order (erodeUnderBrush's arithmetic).
 float erodeVertices(std::span<Vertex> vertices, const int32_t* indices, const float* weights, size_t count,
                     float amount, float total);
 

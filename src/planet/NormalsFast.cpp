@@ -110,9 +110,14 @@ struct CellRowCache {
 void recomputeRange(std::span<Vertex> vertices, int32_t n, int32_t first, int32_t end, CellRowCache& one,
                     CellRowCache& other) {
     const int32_t perFace = n * n;
+    auto cached = [&](int32_t f, int32_t r) -> CellRowCache* {
+        if (one.face == f && one.row == r) return &one;
+        if (other.face == f && other.row == r) return &other;
+        return nullptr;
+    };
+    // The cache holding cell row r of face f, reusing the one that is not `keep` when neither holds it.
     auto rowCache = [&](int32_t f, int32_t r, const CellRowCache* keep) -> CellRowCache& {
-        if (one.face == f && one.row == r) return one;
-        if (other.face == f && other.row == r) return other;
+        if (CellRowCache* c = cached(f, r)) return *c;
         CellRowCache& spare = &one == keep ? other : one;
         spare.reset(f, r);
         return spare;
@@ -126,11 +131,7 @@ void recomputeRange(std::span<Vertex> vertices, int32_t n, int32_t first, int32_
         const CellRowTriangles* above = nullptr;
         CellRowCache* belowCache = nullptr;
         if (r > 0) {
-            // Keep the cache that already holds the row above, if one does.
-            const CellRowCache* aboveCache = one.face == f && one.row == r       ? &one
-                                             : other.face == f && other.row == r ? &other
-                                                                                 : nullptr;
-            belowCache = &rowCache(f, r - 1, aboveCache);
+            belowCache = &rowCache(f, r - 1, cached(f, r)); // keeping the row above, if held
             below = &belowCache->cells(face, n, a0, a1);
         }
         if (r < n - 1) above = &rowCache(f, r, belowCache).cells(face, n, a0, a1);
