@@ -97,6 +97,13 @@ std::optional<DropletDirection> steerDroplet(DropletDirection old, float gradien
 
 namespace {
 
+// A step a hair short of the edge, -ulp(N)/2 < x < 0, gives x + N == N after rounding: past the new
+// face's last column. The droplet stays on that face's edge cell instead.
+float ringColumnFrom(float x, float size) {
+    const float column = x + size;
+    return column < size ? column : std::nextafter(size, 0.0f);
+}
+
 // The four crossing rules; K is the last column and row. Only the ring faces 0-3, crossing sideways,
 // keep the part of the step beyond the edge; every other crossing lands on the new face's edge.
 // clang-format off
@@ -127,7 +134,7 @@ DropletPosition beforeFirstColumn(DropletPosition p, float k, float size) {
     switch (p.face) {
     case 4: return {k - p.y, k, 3};
     case 5: return {p.y, 0, 3};
-    default: return {p.x + size, p.y, (p.face + 3) % 4};
+    default: return {ringColumnFrom(p.x, size), p.y, (p.face + 3) % 4};
     }
 }
 

@@ -57,8 +57,8 @@ ALWAYS_INLINE int32_t baseOf(int32_t n, float x, float y, int32_t face) {
     return {base, rightNeighbour(t.vertices, t.n, base), up, rightNeighbour(t.vertices, t.n, up)};
 }
 
-// Inside its face a cell's corners are base + 1, + N, + N + 1; a cell in the last column or row (or the
-// one past it that x + N can round onto) needs the lookups that cross the edge.
+// Inside its face a cell's corners are base + 1, + N, + N + 1; a cell in the last column or row needs
+// the lookups that cross the edge.
 ALWAYS_INLINE Cell cellAt(const Terrain& t, int32_t base, float x, float y) {
     const int32_t n = t.n;
     if (int32_t(x) < n - 1 && int32_t(y) < n - 1) [[likely]]
@@ -105,8 +105,7 @@ void deposit(const Terrain& t, int32_t base, float amount, float x, float y) {
 
 float erode(const Terrain& t, int32_t base, float x, float y, int32_t face, float amount) {
     const CompactBrush& b = t.brush;
-    GridPlace place{int32_t(x), int32_t(y), face};
-    if (place.column >= t.n) place = placeOf(t.n, base); // x + N rounded up to N: the next row's first
+    const GridPlace place{int32_t(x), int32_t(y), face};
     if (!brushIsTemplate(b, place.column, place.row)) {
         const EdgeBrush edge = edgeBrush(b, place);
         t.moved.vertices.insert(t.moved.vertices.end(), edge.vertices, edge.vertices + edge.count);

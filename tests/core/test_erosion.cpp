@@ -96,6 +96,25 @@ TEST(CrossFaceEdge, OutOfRangeOnTwoSidesEndsTheDroplet) {
                 << c.x << ", " << c.y << " on face " << face;
 }
 
+TEST(CrossFaceEdge, AHairBeforeTheFirstColumnStaysOnTheNewFacesEdgeCell) {
+    // x + N rounds to N for -ulp(N)/2 < x < 0: the droplet must stay in its new face's last column
+    // rather than stand at column N, whose base vertex is column 0 of the next row.
+    for (const int32_t n : {5, 300, 1000})
+        for (int32_t face = 0; face < 4; ++face) {
+            const float size = float(n);
+            const float halfUlp = (std::nextafter(size, 2 * size) - size) / 2;
+            for (const float x :
+                 {-halfUlp / 2, -std::numeric_limits<float>::denorm_min(), -halfUlp * 0.999f}) {
+                const std::optional<DropletPosition> p = crossFaceEdge(x, 2.25f, face, n);
+                ASSERT_TRUE(p.has_value());
+                EXPECT_EQ(p->face, (face + 3) % 4);
+                EXPECT_EQ(p->x, std::nextafter(size, 0.0f)) << "n " << n << ", x " << x;
+                EXPECT_EQ(p->y, 2.25f);
+                EXPECT_EQ(cellBase(n, p->x, p->y, p->face), at(n, n - 1, 2, p->face)) << "n " << n;
+            }
+        }
+}
+
 TEST(CrossFaceEdge, LandsOnTheCopyTheGridLookupsReach) {
     // Stepping one vertex past an edge must land where the neighbour lookups go from the edge vertex.
     const int32_t n = 5, k = n - 1;
