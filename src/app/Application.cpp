@@ -9,15 +9,21 @@
 #include <imgui.h>
 
 #include "app/Camera.h"
+#include "app/HeapReport.h"
 #include "app/RenderTarget.h"
 #include "app/Screenshot.h"
+#include "app/StartupErrors.h"
 
 Application::Application() {
     initialised = init();
 }
 
 bool Application::init() {
-    if (!glfwInit()) return false;
+    glfwSetErrorCallback(reportGlfwError);
+    if (!glfwInit()) {
+        std::cerr << noDisplayMessage(std::getenv("DISPLAY")) << std::endl;
+        return false;
+    }
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 4);
@@ -29,6 +35,9 @@ bool Application::init() {
         glfwTerminate();
         return false;
     }
+    // A key pressed and released between two polls (a quick tap during a slow frame) still reads as
+    // pressed once at the next poll, so no Escape or navigation tap is lost.
+    glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_TRUE);
     glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
     glfwMakeContextCurrent(window);
 
@@ -84,6 +93,7 @@ void Application::run() {
 }
 
 void Application::drawFrame() {
+    if (heapReportRequested()) reportHeapInUse();
     glfwPollEvents();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# A key pressed and released between two polls of the frame loop still counts: a 0.15 s tap of Escape
+# right after start-up, while the first frames are slow, closes the window; a tap of W takes the planet
+# away for a frame at least.
+source "$(dirname "$0")/lib.sh"
+
+start_geodrome
+wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
+hold_key "$WINDOW" Escape 0.15
+for _ in $(seq 600); do kill -0 "$GEODROME_PID" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$GEODROME_PID" 2>/dev/null && fail "a tap of Escape just after start-up did not close the window"
+status=0
+wait "$GEODROME_PID" || status=$?
+GEODROME_PID=
+[[ "$status" == 0 ]] || fail "exit status $status after the Escape tap"
+
+start_geodrome
+wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
+sleep 3
+screenshot "$WINDOW" "$WORK/before.png"
+hold_key "$WINDOW" w 0.15
+sleep 2
+screenshot "$WINDOW" "$WORK/after.png"
+before=$(planet_pixels "$WORK/before.png")
+after=$(planet_pixels "$WORK/after.png")
+echo "planet pixels: $before, after a tap of W $after"
+# One frame of W at the fastest frame rate seen here (8 a second) moves the planet from 5 to 5.4 units:
+# about 15 % fewer pixels.
+((after * 100 < before * 97)) || fail "a tap of W did not move the planet ($before -> $after pixels)"
+
+quit_geodrome
+[[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS"
+echo "PASS"
