@@ -29,11 +29,12 @@ fail() {
     exit 1
 }
 
-# Starts geodrome in the given working directory with output in $WORK/out.log. By default a fresh
-# directory that links to the repository's Resources/, so no imgui.ini from an earlier run moves the
-# controls window. A window that has not appeared after 90 seconds is reported with what the program
-# was doing, and the program is started once more: on rare occasions in long runs on this shared
-# machine the window has not appeared at all (not reproduced in isolation; see the report if it recurs).
+# Starts geodrome in the given working directory with output (standard output and error) in
+# $WORK/out.log. By default a fresh directory that links to the repository's Resources/, so no imgui.ini
+# from an earlier run moves the controls window. A start that could not reach the X server (GLFW's own
+# "Failed to open display" on standard error: a busy Xvfb now and then refuses a connection) is said so
+# in the test's output and made once more; any other failure to open the window fails the test with
+# what the program printed and, if it still runs, what its threads were doing.
 start_geodrome() {
     local dir=${1:-} attempt
     if [[ -z "$dir" ]]; then
@@ -44,33 +45,53 @@ start_geodrome() {
     for attempt in 1 2; do
         (cd "$dir" && exec "${SANITIZED_GL[@]}" "$GEODROME") >"$WORK/out.log" 2>&1 &
         GEODROME_PID=$!
-        WINDOW=$(wait_for_window Geodrome 90) && return 0
+        WINDOW=$(wait_for_program_window 180) && return 0
+        if ((attempt == 1)) && ! kill -0 "$GEODROME_PID" 2>/dev/null &&
+            grep -q "^GLFW error .*Failed to open display" "$WORK/out.log"; then
+            echo "start_geodrome: geodrome could not reach the X server; starting it once more. It printed:"
+            sed 's/^/    /' "$WORK/out.log"
+            wait "$GEODROME_PID" 2>/dev/null || true
+            GEODROME_PID=
+            continue
+        fi
         report_missing_window
         kill -9 "$GEODROME_PID" 2>/dev/null || true
-        wait "$GEODROME_PID" 2>/dev/null || true
         GEODROME_PID=
+        fail "the Geodrome window did not open"
     done
-    fail "the Geodrome window did not open"
+}
+
+# Prints the id of geodrome's window once it is visible; fails at once if the program ends first.
+wait_for_program_window() {
+    local timeout=$1 id
+    for _ in $(seq $((timeout * 10))); do
+        id=$(xdotool search --onlyvisible --name "^Geodrome\$" 2>/dev/null | head -n1 || true)
+        [[ -n "$id" ]] && { echo "$id"; return 0; }
+        kill -0 "$GEODROME_PID" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
 }
 
 report_missing_window() {
     {
-        echo "--- no Geodrome window after 90 s; program output so far:"
-        cat "$WORK/out.log"
         if kill -0 "$GEODROME_PID" 2>/dev/null; then
-            echo "--- geodrome is still running; its threads:"
+            echo "--- no Geodrome window after 180 s; geodrome is still running; its threads:"
             { command -v gdb >/dev/null && timeout 60 gdb -p "$GEODROME_PID" -batch -ex "thread apply all bt" 2>&1 |
                 grep -E "^#|^Thread" | head -80; } || true
         else
-            echo "--- geodrome has ended"
+            local status=0
+            wait "$GEODROME_PID" 2>/dev/null || status=$?
+            echo "--- geodrome ended with status $status before its window appeared"
         fi
         echo "--- windows named Geodrome, visible or not: $(xdotool search --name Geodrome 2>/dev/null | tr '\n' ' ')"
     } >&2
 }
 
-# Sends Escape and returns the program's exit status in EXIT_STATUS.
+# Taps Escape (a short press, which the program must not miss however slow its frames) and returns the
+# program's exit status in EXIT_STATUS.
 quit_geodrome() {
-    hold_key "$WINDOW" Escape 0.4
+    hold_key "$WINDOW" Escape 0.15
     EXIT_STATUS=0
     for _ in $(seq 300); do kill -0 "$GEODROME_PID" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$GEODROME_PID" 2>/dev/null && fail "geodrome did not exit after Escape"

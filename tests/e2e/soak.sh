@@ -1,38 +1,59 @@
 #!/usr/bin/env bash
-# A soak of the real program under Xvfb: the whole erosion budget at the default detail, then
-# regenerations driven through the "Planet Controls" window, with resizes now and then, a minimise and
-# restore, and a spell of slider drags that regenerates in every frame. It must end with exit status 0
-# on Escape, with its resident memory within 5 % of what it was after the first regeneration.
+# A soak of the real program under Xvfb: the whole erosion budget at the default detail, then cycles of
+# regenerations driven through the "Planet Controls" window, each ending in a resize or a minimise and
+# restore, then a spell of slider drags that regenerates in every frame. It must end with exit status 0
+# on Escape, and memory must not grow once warmed up:
+#   - our heap: what the program holds through operator new at the start of each frame (it reports it
+#     with GEODROME_HEAP_REPORT). Steady to the byte from frame to frame at a given detail, its highest
+#     value in each cycle stays within HEAP_ALLOWANCE_KB of that in the first cycle after warm-up.
+#     (The program reports glibc's count of the whole C heap too; it is not judged: the driver's share of
+#     it swings by 40 MB from frame to frame.)
+#   - the resident size stays within RSS_ALLOWANCE_KB of its value after warm-up. llvmpipe's memory is
+#     most of it, and it moves in one-off steps (13 to 47 MB seen, at a resize or a regeneration, early
+#     or late): once the driver frees a large mapped block, glibc raises its mmap threshold and keeps
+#     the pages of later blocks of that size (with MALLOC_MMAP_THRESHOLD_ fixed, the steps are gone).
+#     The allowance is above those steps: a coarse guard, for leaks of GL objects (the driver's memory)
+#     that the heap figure cannot see; a vertex buffer a regeneration crosses it within a cycle.
+# The first cycle (the first regenerations and the first resize) is the warm-up.
 #
 #   soak.sh GEODROME_BINARY        (scripts/soak runs the full soak; test_soak_short.sh a short one)
 # Settings from the environment:
 #   SOAK_WAIT_FOR_EROSION=1   wait until the erosion budget is spent (the picture stops changing)
-#   SOAK_REGENERATIONS=50     regenerations by clicks on the "Noise Scale" slider
+#   SOAK_CYCLES=12            cycles of four regenerations by clicks on the "Noise Scale" slider
 #   SOAK_DRAG_SECONDS=20      length of the drag spell
 source "$(dirname "$0")/lib.sh"
 
 WAIT_FOR_EROSION=${SOAK_WAIT_FOR_EROSION:-1}
-REGENERATIONS=${SOAK_REGENERATIONS:-50}
+CYCLES=${SOAK_CYCLES:-12}
 DRAG_SECONDS=${SOAK_DRAG_SECONDS:-20}
+REGENERATIONS_PER_CYCLE=4
+HEAP_ALLOWANCE_KB=256
+RSS_ALLOWANCE_KB=98304
 NOISE_SCALE_Y=177 # where the default layout puts the slider (as in test_controls.sh)
 # Never near x = 138, where the default 0.070 sits: a click there would change nothing.
 CLICK_XS=(100 180 220 250 120 160 200 240 110)
 
 resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$GEODROME_PID/status"; }
 # While erosion runs, resident memory swings by about 40 MB from frame to frame at the default detail
-# (a vertex-buffer-sized block the driver takes and gives back around the partial uploads): the highest
-# of twenty readings half a second apart stands for it.
+# (the driver's scene data, taken and given back): the highest of six readings half a second apart
+# stands for it.
 settled_resident_kb() {
-    local highest=0 lowest=0 now
-    for _ in $(seq 20); do
+    local highest=0 now
+    for _ in $(seq 6); do
         sleep 0.5
         now=$(resident_kb)
         ((now > highest)) && highest=$now
-        ((lowest == 0 || now < lowest)) && lowest=$now
     done
-    echo "soak: readings from $lowest to $highest kB" >&2
     echo "$highest"
 }
+# The most the program held through operator new at the start of a frame since line $1 of its output,
+# in kB ("heap in use: <new> new, <malloc> malloc").
+highest_heap_kb_since() {
+    tail -n +"$(($1 + 1))" "$WORK/out.log" |
+        awk '/^heap in use: / { if (!n++ || $4 + 0 > high) high = $4 + 0 }
+             END { if (n) printf "%d\n", high / 1024; else print "none" }'
+}
+output_lines() { wc -l <"$WORK/out.log"; }
 alive() { kill -0 "$GEODROME_PID" 2>/dev/null || fail "geodrome ended during the soak"; }
 log() { echo "soak: $(date +%T) $*"; }
 
@@ -71,7 +92,7 @@ click_slider() {
 resize_or_minimise() {
     case $(($1 % 4)) in
     0) xdotool windowsize "$WINDOW" 900 700 ;;
-    1) xdotool windowsize "$WINDOW" 1900 1000 ;;
+    1) xdotool windowsize "$WINDOW" 1280 720 ;;
     2)
         # With no window manager, unmapping stands in for minimising: the window is gone, then back.
         xdotool windowminimize "$WINDOW" 2>/dev/null || true
@@ -86,11 +107,31 @@ resize_or_minimise() {
     sleep 0.5
 }
 
+# Memory at the end of each cycle: "rss heap" in kB, one line per cycle, in $WORK/memory.
+record_memory() {
+    local what=$1 since=$2 rss heap
+    rss=$(settled_resident_kb)
+    heap=$(highest_heap_kb_since "$since")
+    echo "$rss $heap" >>"$WORK/memory"
+    log "$what: resident $rss kB, heap (operator new) $heap kB"
+}
+
+# Fails when a reading after the warm-up (every line of $WORK/memory but the first) grows past the first
+# by more than the allowances.
+check_memory_trend() {
+    awk -v rssAllowance="$RSS_ALLOWANCE_KB" -v heapAllowance="$HEAP_ALLOWANCE_KB" '
+        NR == 1 { next }
+        NR == 2 { rss = $1; heap = $2; next }
+        $1 > rss + rssAllowance { printf "resident size grew from %d to %d kB\n", rss, $1; bad = 1 }
+        $2 == "none" || $2 > heap + heapAllowance { printf "the heap (operator new) grew from %d to %s kB\n", heap, $2; bad = 1 }
+        END { exit bad }' "$WORK/memory"
+}
+
+export GEODROME_HEAP_REPORT=1
 start_geodrome
 wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
 sleep 5
-first_kb=$(settled_resident_kb)
-log "resident memory after the first regeneration: $first_kb kB"
+log "resident memory after the first regeneration: $(resident_kb) kB"
 
 if [[ "$WAIT_FOR_EROSION" == 1 ]]; then
     start=$SECONDS
@@ -98,18 +139,24 @@ if [[ "$WAIT_FOR_EROSION" == 1 ]]; then
     log "erosion budget spent after about $((SECONDS - start)) s; resident memory $(resident_kb) kB"
 fi
 
-for i in $(seq "$REGENERATIONS"); do
-    before=$(timing_lines)
-    click_slider "${CLICK_XS[$((i % ${#CLICK_XS[@]}))]}"
-    for _ in $(seq 300); do (($(timing_lines) > before)) && break; sleep 0.1; done
-    alive
-    (($(timing_lines) > before)) || fail "click $i on Noise Scale did not regenerate"
-    ((i % 10 == 5)) && resize_or_minimise $((i / 10)) && log "resized or minimised; resident memory $(resident_kb) kB"
-    ((i % 10 == 0)) && log "$i regenerations; resident memory $(resident_kb) kB"
+clicks=0
+for cycle in $(seq "$CYCLES"); do
+    since=$(output_lines)
+    for _ in $(seq "$REGENERATIONS_PER_CYCLE"); do
+        clicks=$((clicks + 1))
+        before=$(timing_lines)
+        click_slider "${CLICK_XS[$((clicks % ${#CLICK_XS[@]}))]}"
+        for _ in $(seq 300); do (($(timing_lines) > before)) && break; sleep 0.1; done
+        alive
+        (($(timing_lines) > before)) || fail "click $clicks on Noise Scale did not regenerate"
+    done
+    resize_or_minimise "$((cycle - 1))"
+    record_memory "cycle $cycle of $CYCLES ($REGENERATIONS_PER_CYCLE regenerations, then a resize or minimise)" "$since"
 done
 
 # A drag that moves the slider in every frame: one regeneration a frame for the whole spell.
 before=$(timing_lines)
+since=$(output_lines)
 xdotool mousemove --window "$WINDOW" 100 "$NOISE_SCALE_Y"
 sleep 0.3
 xdotool mousedown 1
@@ -126,13 +173,12 @@ xdotool mouseup 1
 sleep 2
 alive
 log "the drag spell regenerated $(($(timing_lines) - before)) times in $DRAG_SECONDS s"
+record_memory "after the drag spell" "$since"
 
-last_kb=$(settled_resident_kb)
-log "resident memory after the soak: $last_kb kB (after the first regeneration: $first_kb kB)"
-# Under AddressSanitizer freed memory waits in its quarantine, so resident memory says nothing there.
+# Under AddressSanitizer freed memory waits in its quarantine and the heap is ASan's own, so neither
+# figure says anything there.
 if [[ -z "${GEODROME_SANITIZED:-}" ]]; then
-    awk -v a="$first_kb" -v b="$last_kb" 'BEGIN { exit !(b <= a * 1.05 && b >= a * 0.95) }' ||
-        fail "resident memory moved by more than 5 %: $first_kb kB -> $last_kb kB"
+    problem=$(check_memory_trend) || fail "memory grew after the warm-up: $problem"
 fi
 
 quit_geodrome
