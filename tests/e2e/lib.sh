@@ -124,8 +124,11 @@ drag() {
 # Number of "Time Taken: " lines printed so far.
 timing_lines() { grep -c "Time Taken: " "$WORK/out.log" || true; }
 
-# Pixels of the planet: in the central region, those clearly brighter than the night sky's stars are
-# rare enough to ignore (and the controls window lies outside the region).
+# Pixels of the planet in the central region (the controls window lies outside it): those both coloured
+# (HSL saturation above 25 %) and lit (lightness above 6 %). The stars are white and the night sky dark,
+# so neither counts, and the figure follows the planet's size on screen.
 planet_pixels() {
-    bright_pixels "$1" 900x900+500+50 6%
+    convert "$1" -crop 900x900+500+50 +repage -colorspace HSL -separate -delete 0 \
+        \( -clone 0 -threshold 25% \) \( -clone 1 -threshold 6% \) -delete 0,1 \
+        -compose multiply -composite -format "%[fx:round(mean*w*h)]" info:
 }

@@ -24,8 +24,8 @@ screenshot "$WINDOW" "$WORK/after.png"
 before=$(planet_pixels "$WORK/before.png")
 after=$(planet_pixels "$WORK/after.png")
 echo "planet pixels: $before, after a tap of W $after"
-# One frame of W at the fastest frame rate seen here (8 a second) moves the planet from 5 to 5.4 units:
-# about 15 % fewer pixels.
+# A tap counts from the poll before the press to the poll after the release: at least its 0.15 s, so the
+# planet goes from 5 to at least 5.45 units away, about 16 % fewer pixels.
 ((after * 100 < before * 97)) || fail "a tap of W did not move the planet ($before -> $after pixels)"
 
 quit_geodrome

@@ -15,22 +15,23 @@ changed=$(compare -metric AE -fuzz 1% "$WORK/first-planet.png" "$WORK/second-pla
 changed=${changed%% *}
 ((${changed%.*} > 50)) || fail "erosion did not change the picture ($changed pixels differ)"
 
-# Away first: a slow frame can stretch a held key's effect, and moving away can never carry the
-# planet past the camera.
+# A key counts from the poll before its press to the poll after its release, so a hold moves the planet
+# for at least its own length and at most two frames more. Away first, for long; then nearer, briefly:
+# the planet cannot come back past the camera unless frames take over 1.2 s.
 base=$(planet_pixels "$WORK/second.png")
-hold_key "$WINDOW" w 1.0 # 3 units a second: from 5 to about 8 units from the camera
+hold_key "$WINDOW" w 1.5 # 3 units a second: from 5 to at least 9.5 units from the camera
 sleep 1
 screenshot "$WINDOW" "$WORK/far.png"
 far=$(planet_pixels "$WORK/far.png")
 echo "planet pixels: $base, farther $far"
-((far * 10 < base * 7)) || fail "holding W did not take the planet away ($base -> $far pixels)"
+((far * 10 < base * 4)) || fail "holding W did not take the planet away ($base -> $far pixels)"
 
-hold_key "$WINDOW" s 0.8 # back to about 5.6 units: still clear of the camera if a slow frame stretches it
+hold_key "$WINDOW" s 0.3 # at least 0.9 units nearer
 sleep 1
 screenshot "$WINDOW" "$WORK/near.png"
 near=$(planet_pixels "$WORK/near.png")
 echo "planet pixels: nearer again $near"
-((near * 10 > far * 13)) || fail "holding S did not bring the planet nearer ($far -> $near pixels)"
+((near * 100 > far * 103)) || fail "holding S did not bring the planet nearer ($far -> $near pixels)"
 
 quit_geodrome
 [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS"
