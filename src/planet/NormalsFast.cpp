@@ -177,7 +177,8 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
     for (const int32_t v : moved.vertices) {
         const GridPlace p = placeOf(n, v);
         // The vertices of the six triangles around (c, r): itself and six of its eight neighbours.
-        const bool left = p.column > 0, right = p.column<n - 1, down = p.row> 0, up = p.row < n - 1;
+        const bool left = p.column > 0, right = p.column < n - 1;
+        const bool down = p.row > 0, up = p.row < n - 1;
         mark(v);
         if (left) mark(v - 1);
         if (right) mark(v + 1);
