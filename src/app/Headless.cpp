@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "io/Export.h"
+#include "io/NumberText.h"
 #include "io/Presets.h"
 #include "planet/ComputePath.h"
 #include "planet/Planet.h"
@@ -24,17 +25,6 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// 5000000 -> "5,000,000"
-std::string withThousands(int64_t value) {
-    const std::string digits = std::to_string(value < 0 ? -value : value);
-    std::string text = value < 0 ? "-" : "";
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-        text += digits[i];
-    }
-    return text;
 }
 
 std::string fixed(double value, int decimals) {

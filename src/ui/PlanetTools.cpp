@@ -11,19 +11,10 @@
 #include <imgui.h>
 
 #include "io/Export.h"
+#include "io/NumberText.h"
 #include "io/Presets.h"
 #include "planet/CubeSphereFast.h"
 #include "planet/Planet.h"
-
-static std::string withThousands(int64_t value) {
-    const std::string digits = std::to_string(value < 0 ? -value : value);
-    std::string grouped = value < 0 ? "-" : "";
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
 
 std::string erosionProgressText(int64_t simulated, int64_t budget) {
     if (simulated >= budget || budget <= 0) return "Erosion done: " + withThousands(simulated) + " droplets";
