@@ -92,9 +92,16 @@ report_missing_window() {
 # program's exit status in EXIT_STATUS.
 quit_geodrome() {
     hold_key "$WINDOW" Escape 0.15
+    wait_for_exit "Escape"
+}
+
+# Waits up to $2 seconds (default 30) for geodrome to end after what $1 names, and returns its exit
+# status in EXIT_STATUS; fails if it is still running.
+wait_for_exit() {
+    local after=$1 timeout=${2:-30}
+    for _ in $(seq $((timeout * 10))); do kill -0 "$GEODROME_PID" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$GEODROME_PID" 2>/dev/null && fail "geodrome did not exit after $after"
     EXIT_STATUS=0
-    for _ in $(seq 300); do kill -0 "$GEODROME_PID" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$GEODROME_PID" 2>/dev/null && fail "geodrome did not exit after Escape"
     wait "$GEODROME_PID" || EXIT_STATUS=$?
     GEODROME_PID=
 }

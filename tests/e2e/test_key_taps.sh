@@ -7,12 +7,8 @@ source "$(dirname "$0")/lib.sh"
 start_geodrome
 wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
 hold_key "$WINDOW" Escape 0.15
-for _ in $(seq 600); do kill -0 "$GEODROME_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$GEODROME_PID" 2>/dev/null && fail "a tap of Escape just after start-up did not close the window"
-status=0
-wait "$GEODROME_PID" || status=$?
-GEODROME_PID=
-[[ "$status" == 0 ]] || fail "exit status $status after the Escape tap"
+wait_for_exit "a tap of Escape just after start-up" 60
+[[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after the Escape tap"
 
 start_geodrome
 wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
