@@ -14,7 +14,7 @@
 #include "io/Presets.h"
 #include "planet/ComputePath.h"
 #include "planet/Planet.h"
-#include "planet/SettingsLimits.h"
+#include "planet/SettingsTable.h"
 
 namespace {
 
@@ -227,11 +227,11 @@ int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         if (!options.quiet) out << loaded.message << std::endl;
     }
     if (options.detail) {
-        planet.meshDetail = clampToRange(*options.detail, kMeshDetailRange);
+        const Range<int32_t> range = intClamp(settingOf(&PlanetSettings::meshDetail));
+        planet.meshDetail = clampToRange(*options.detail, range);
         if (planet.meshDetail != *options.detail)
-            err << "--detail " << *options.detail << " is outside " << kMeshDetailRange.lo << " to "
-                << kMeshDetailRange.hi << "; using " << planet.meshDetail << ", as the controls would."
-                << std::endl;
+            err << "--detail " << *options.detail << " is outside " << range.lo << " to " << range.hi
+                << "; using " << planet.meshDetail << ", as the controls would." << std::endl;
     }
     if (options.droplets) planet.maxErosionDroplets = *options.droplets;
 

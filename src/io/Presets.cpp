@@ -1,7 +1,7 @@
-// A preset is one JSON object holding the 30 fields of the "Planet Controls" window by their field
-// names, in the window's order. Integers and floats are plain numbers, offsets and colours are arrays of
-// three numbers (colours 0 to 1, as stored), "showMountainMask" is true or false. Floats are written
-// with the fewest digits that read back as the same float, so save, load, save gives the same bytes.
+// A preset is one JSON object holding the fields of the "Planet Controls" window (SettingsTable.cpp) by
+// their field names, in the window's order. Integers and floats are plain numbers, offsets and colours are
+// arrays of three numbers (colours 0 to 1, as stored), "showMountainMask" is true or false. Floats are
+// written with the fewest digits that read back as the same float, so save, load, save gives the same bytes.
 #include "io/Presets.h"
 
 #include <algorithm>
@@ -16,76 +16,28 @@
 #include <optional>
 #include <set>
 #include <variant>
+#include <vector>
 
 #include "io/AtomicFile.h"
-#include "planet/SettingsLimits.h"
+#include "planet/SettingsTable.h"
 
 namespace {
 
 using json = nlohmann::ordered_json;
 
-struct IntField {
-    int32_t PlanetSettings::*member;
-    Range<int32_t> range;
-};
-struct FloatField {
-    float PlanetSettings::*member;
-    std::optional<Range<float>> range;
-};
-struct Vec3Field {
-    glm::vec3 PlanetSettings::*member;
-    std::optional<Range<float>> componentRange;
-};
-struct BoolField {
-    bool PlanetSettings::*member;
-};
-struct PresetField {
-    const char* name;
-    std::variant<IntField, FloatField, Vec3Field, BoolField> field;
-};
-
 using S = PlanetSettings;
-const PresetField kPresetFields[] = {
-    {"meshDetail", IntField{&S::meshDetail, kMeshDetailRange}},
-    {"planetRadius", FloatField{&S::planetRadius, kPlanetRadiusRange}},
-    {"noiseScale", FloatField{&S::noiseScale, kNoiseScaleRange}},
-    {"noiseRoughnessBase", FloatField{&S::noiseRoughnessBase, kNoiseRoughnessBaseRange}},
-    {"noiseRoughnessScalar", FloatField{&S::noiseRoughnessScalar, kNoiseRoughnessScalarRange}},
-    {"noiseLayers", IntField{&S::noiseLayers, kNoiseLayersRange}},
-    {"noisePersistence", FloatField{&S::noisePersistence, kNoisePersistenceRange}},
-    {"noiseOffset", Vec3Field{&S::noiseOffset, std::nullopt}},
-    {"mountainOffset", Vec3Field{&S::mountainOffset, std::nullopt}},
-    {"detailLevel", IntField{&S::detailLevel, kDetailLevelRange}},
-    {"detailPersistence", FloatField{&S::detailPersistence, kDetailPersistenceRange}},
-    {"detailLacunarity", FloatField{&S::detailLacunarity, kDetailLacunarityRange}},
-    {"mountainFrequency", FloatField{&S::mountainFrequency, kMountainFrequencyRange}},
-    {"mountainHeight", FloatField{&S::mountainHeight, kMountainHeightRange}},
-    {"mountainPower", FloatField{&S::mountainPower, kMountainPowerRange}},
-    {"mountainGain", FloatField{&S::mountainGain, kMountainGainRange}},
-    {"mountainBaseHeight", FloatField{&S::mountainBaseHeight, kMountainBaseHeightRange}},
-    {"maskOffset", Vec3Field{&S::maskOffset, std::nullopt}},
-    {"mountainRoughness", FloatField{&S::mountainRoughness, kMountainRoughnessRange}},
-    {"showMountainMask", BoolField{&S::showMountainMask}},
-    {"maxFlatHeight", FloatField{&S::maxFlatHeight, std::nullopt}},
-    {"shoreHeight", FloatField{&S::shoreHeight, std::nullopt}},
-    {"shoreBlend", FloatField{&S::shoreBlend, std::nullopt}},
-    {"steepThreshold", FloatField{&S::steepThreshold, std::nullopt}},
-    {"oceanBlend", FloatField{&S::oceanBlend, std::nullopt}},
-    {"grassCol", Vec3Field{&S::grassCol, kColourComponentRange}},
-    {"shoreCol", Vec3Field{&S::shoreCol, kColourComponentRange}},
-    {"steepCol", Vec3Field{&S::steepCol, kColourComponentRange}},
-    {"deepOceanCol", Vec3Field{&S::deepOceanCol, kColourComponentRange}},
-    {"shallowOceanCol", Vec3Field{&S::shallowOceanCol, kColourComponentRange}},
-};
 
-template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
-// Spelled out for compilers without deduction for aggregates (clang before 17).
-template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+// The table's fields that a preset holds, in the table's order.
+std::vector<const SettingField*> presetFields() {
+    std::vector<const SettingField*> fields;
+    for (const SettingField& field : settingFields())
+        if (inPresets(field)) fields.push_back(&field);
+    return fields;
+}
 
-const PresetField* findField(const std::string& name) {
-    for (const PresetField& field : kPresetFields)
-        if (name == field.name) return &field;
-    return nullptr;
+const SettingField* findField(const std::string& name) {
+    const SettingField* field = findSetting(name);
+    return field != nullptr && inPresets(*field) ? field : nullptr;
 }
 
 // --- Writing ---
@@ -101,12 +53,12 @@ std::string floatText(float value) {
     return json(double(value)).dump(); // not reached for finite floats: 9 digits always suffice
 }
 
-std::string valueText(const PresetField& field, const PlanetSettings& s) {
+std::string valueText(const SettingField& field, const PlanetSettings& s) {
     return std::visit(Overloaded{
-                          [&](const IntField& f) { return std::to_string(s.*f.member); },
-                          [&](const FloatField& f) { return floatText(s.*f.member); },
-                          [&](const Vec3Field& f) {
-                              const glm::vec3 v = s.*f.member;
+                          [&](int32_t S::*m) { return std::to_string(s.*m); },
+                          [&](float S::*m) { return floatText(s.*m); },
+                          [&](glm::vec3 S::*m) {
+                              const glm::vec3 v = s.*m;
                               std::string text = "[";
                               text += floatText(v.x);
                               text += ", ";
@@ -115,25 +67,25 @@ std::string valueText(const PresetField& field, const PlanetSettings& s) {
                               text += floatText(v.z);
                               return text + "]";
                           },
-                          [&](const BoolField& f) { return std::string(s.*f.member ? "true" : "false"); },
+                          [&](bool S::*m) { return std::string(s.*m ? "true" : "false"); },
                       },
-                      field.field);
+                      field.member);
 }
 
 // The first field holding a float that is not finite (JSON has no way to write it), or nullptr.
 const char* nonFiniteField(const PlanetSettings& s) {
-    for (const PresetField& field : kPresetFields) {
+    for (const SettingField* field : presetFields()) {
         const bool finite =
             std::visit(Overloaded{
-                           [&](const FloatField& f) { return std::isfinite(s.*f.member); },
-                           [&](const Vec3Field& f) {
-                               const glm::vec3 v = s.*f.member;
+                           [&](float S::*m) { return std::isfinite(s.*m); },
+                           [&](glm::vec3 S::*m) {
+                               const glm::vec3 v = s.*m;
                                return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
                            },
                            [](const auto&) { return true; },
                        },
-                       field.field);
-        if (!finite) return field.name;
+                       field->member);
+        if (!finite) return field->name;
     }
     return nullptr;
 }
@@ -169,28 +121,31 @@ std::optional<float> finiteFloat(const json& value) {
 }
 
 // Reads `value` into the field of `s`, clamped as the window clamps it. "" or the problem.
-std::string readField(const PresetField& field, const json& value, PlanetSettings& s) {
+std::string readField(const SettingField& field, const json& value, PlanetSettings& s) {
     return std::visit(Overloaded{
-                          [&](const IntField& f) -> std::string {
+                          [&](int32_t S::*m) -> std::string {
                               if (!value.is_number())
                                   return "expected a whole number, found " + describe(value);
                               const double v = value.get<double>();
                               if (std::floor(v) != v)
                                   return "expected a whole number, found " + describe(value);
-                              s.*f.member = int32_t(std::clamp(v, double(f.range.lo), double(f.range.hi)));
+                              // Clamped as a double: a whole number beyond int32 must not wrap first.
+                              const Range<int32_t> range = intClamp(field);
+                              s.*m = int32_t(std::clamp(v, double(range.lo), double(range.hi)));
                               return {};
                           },
-                          [&](const FloatField& f) -> std::string {
+                          [&](float S::*m) -> std::string {
                               const std::optional<float> v = finiteFloat(value);
                               if (!v) {
                                   if (value.is_number())
                                       return "expected a finite number, found " + describe(value);
                                   return "expected a number, found " + describe(value);
                               }
-                              s.*f.member = f.range ? clampToRange(*v, *f.range) : *v;
+                              s.*m = *v;
+                              clampSetting(field, s);
                               return {};
                           },
-                          [&](const Vec3Field& f) -> std::string {
+                          [&](glm::vec3 S::*m) -> std::string {
                               if (!value.is_array() || value.size() != 3)
                                   return "expected an array of 3 numbers, found " + describe(value);
                               glm::vec3 read;
@@ -200,19 +155,20 @@ std::string readField(const PresetField& field, const json& value, PlanetSetting
                                       return "item " + std::to_string(i) +
                                              ": expected a finite number, found " +
                                              describe(value[size_t(i)]);
-                                  read[i] = f.componentRange ? clampToRange(*v, *f.componentRange) : *v;
+                                  read[i] = *v;
                               }
-                              s.*f.member = read;
+                              s.*m = read;
+                              clampSetting(field, s);
                               return {};
                           },
-                          [&](const BoolField& f) -> std::string {
+                          [&](bool S::*m) -> std::string {
                               if (!value.is_boolean())
                                   return "expected true or false, found " + describe(value);
-                              s.*f.member = value.get<bool>();
+                              s.*m = value.get<bool>();
                               return {};
                           },
                       },
-                      field.field);
+                      field.member);
 }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the rest names the problem.
@@ -244,12 +200,11 @@ std::string parseProblem(std::string_view text, const json::parse_error& e) {
 } // namespace
 
 std::string presetToJson(const PlanetSettings& settings) {
+    const std::vector<const SettingField*> fields = presetFields();
     std::string text = "{\n";
-    const size_t count = std::size(kPresetFields);
-    for (size_t i = 0; i < count; ++i) {
-        text +=
-            "    \"" + std::string(kPresetFields[i].name) + "\": " + valueText(kPresetFields[i], settings);
-        text += i + 1 < count ? ",\n" : "\n";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        text += "    \"" + std::string(fields[i]->name) + "\": " + valueText(*fields[i], settings);
+        text += i + 1 < fields.size() ? ",\n" : "\n";
     }
     return text + "}\n";
 }
@@ -280,7 +235,7 @@ FileResult parsePreset(std::string_view text, PlanetSettings& settings) {
 
     PlanetSettings read = settings;
     for (const auto& [key, value] : document.items()) {
-        const PresetField* field = findField(key);
+        const SettingField* field = findField(key);
         if (field == nullptr)
             return {false, "unknown key \"" + key + "\": not a setting of the Planet Controls"};
         const std::string problem = readField(*field, value, read);
@@ -288,10 +243,10 @@ FileResult parsePreset(std::string_view text, PlanetSettings& settings) {
     }
     settings = read;
     const size_t count = document.size();
-    return {true, count == std::size(kPresetFields)
-                      ? "all " + std::to_string(count) + " settings"
-                      : std::to_string(count) + " of " + std::to_string(std::size(kPresetFields)) +
-                            " settings; the others kept their values"};
+    const size_t total = presetFields().size();
+    return {true, count == total ? "all " + std::to_string(count) + " settings"
+                                 : std::to_string(count) + " of " + std::to_string(total) +
+                                       " settings; the others kept their values"};
 }
 
 FileResult savePreset(const std::string& path, const PlanetSettings& settings) {

@@ -1,19 +1,21 @@
-// The colouring values, the display radius and erosionTest go to the planet shader every frame.
+// The display radius, the colouring values and erosionTest go to the planet shader every frame: every
+// setting of the table that acts through the shader, under its own name, in table order.
+#include <variant>
+
 #include "gpu/ShaderProgram.h"
 #include "planet/Planet.h"
+#include "planet/SettingsTable.h"
 
 void Planet::setUniforms(ShaderProgram& shader) {
-    shader.setFloat("planetRadius", planetRadius);
-    shader.setFloat("maxFlatHeight", maxFlatHeight);
-    shader.setFloat("shoreHeight", shoreHeight);
-    shader.setFloat("shoreBlend", shoreBlend);
-    shader.setFloat("steepThreshold", steepThreshold);
-    shader.setFloat("steepBlend", steepBlend);
-    shader.setFloat("oceanBlend", oceanBlend);
-    shader.setVec3("grassCol", grassCol);
-    shader.setVec3("shoreCol", shoreCol);
-    shader.setVec3("steepCol", steepCol);
-    shader.setVec3("deepOceanCol", deepOceanCol);
-    shader.setVec3("shallowOceanCol", shallowOceanCol);
-    shader.setInt("erosionTest", erosionTest);
+    const PlanetSettings& s = *this;
+    for (const SettingField& field : settingFields()) {
+        if (field.effect != SettingEffect::Shader) continue;
+        std::visit(Overloaded{
+                       [&](int32_t PlanetSettings::*m) { shader.setInt(field.name, s.*m); },
+                       [&](float PlanetSettings::*m) { shader.setFloat(field.name, s.*m); },
+                       [&](glm::vec3 PlanetSettings::*m) { shader.setVec3(field.name, s.*m); },
+                       [&](bool PlanetSettings::*m) { shader.setInt(field.name, s.*m ? 1 : 0); },
+                   },
+                   field.member);
+    }
 }

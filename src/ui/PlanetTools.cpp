@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <tuple>
 
 #include <imgui.h>
 
@@ -15,6 +14,7 @@
 #include "io/Presets.h"
 #include "planet/CubeSphereFast.h"
 #include "planet/Planet.h"
+#include "planet/SettingsTable.h"
 
 std::string erosionProgressText(int64_t simulated, int64_t budget) {
     if (simulated >= budget || budget <= 0) return "Erosion done: " + withThousands(simulated) + " droplets";
@@ -28,26 +28,12 @@ std::string erosionProgressText(int64_t simulated, int64_t budget) {
 }
 
 void randomizeOffsets(PlanetSettings& s, std::mt19937& random) {
-    std::uniform_real_distribution<float> continents(-10.0f, 10.0f);
-    std::uniform_real_distribution<float> mountains(-10000.0f, 10000.0f);
-    for (int i = 0; i < 3; ++i) s.noiseOffset[i] = continents(random);
-    for (int i = 0; i < 3; ++i) s.mountainOffset[i] = mountains(random);
-    for (int i = 0; i < 3; ++i) s.maskOffset[i] = mountains(random);
-}
-
-bool differsInTerrain(const PlanetSettings& a, const PlanetSettings& b) {
-    // Everything but the display radius and the colouring, which act through the shader alone.
-    auto terrain = [](const PlanetSettings& s) {
-        return std::tie(s.meshDetail, s.noiseLayers, s.noiseScale, s.noiseRoughnessBase,
-                        s.noiseRoughnessScalar, s.noiseOffset, s.noisePersistence, s.mountainOffset,
-                        s.detailLevel, s.detailPersistence, s.detailLacunarity, s.mountainFrequency,
-                        s.mountainHeight, s.mountainPower, s.mountainGain, s.mountainBaseHeight, s.maskOffset,
-                        s.mountainRoughness, s.showMountainMask, s.erosionRadius, s.maxErosionDroplets,
-                        s.dropletsPerBatch, s.initialSpeed, s.initialWater, s.maxDropletLifetime, s.inertia,
-                        s.sedimentCapacityFactor, s.minSedimentCapacity, s.evaporateSpeed, s.depositSpeed,
-                        s.erodeSpeed, s.gravity);
-    };
-    return terrain(a) != terrain(b);
+    for (glm::vec3 PlanetSettings::*offset :
+         {&PlanetSettings::noiseOffset, &PlanetSettings::mountainOffset, &PlanetSettings::maskOffset}) {
+        const Range<float> slider = settingOf(offset).slider;
+        std::uniform_real_distribution<float> draw(slider.lo, slider.hi);
+        for (int i = 0; i < 3; ++i) (s.*offset)[i] = draw(random);
+    }
 }
 
 void reportOutcome(PlanetToolsState& state, const FileResult& result) {

@@ -46,8 +46,5 @@ void reportOutcome(PlanetToolsState& state, const FileResult& result);
 // "1,234,000 / 5,000,000 droplets (24.6%)", or "Erosion done: 5,000,000 droplets" once the budget is spent.
 std::string erosionProgressText(int64_t dropletsSimulated, int64_t maxErosionDroplets);
 
-// New offsets within their sliders' ranges: noise in [-10, 10], mountains and mask in [-10000, 10000].
+// New offsets for the continents, the mountains and the mask, each within its slider's range.
 void randomizeOffsets(PlanetSettings& settings, std::mt19937& random);
-
-// True when the two differ in a field that shapes the terrain or its erosion: the planet must be rebuilt.
-bool differsInTerrain(const PlanetSettings& a, const PlanetSettings& b);

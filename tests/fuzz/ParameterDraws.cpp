@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "planet/SettingsLimits.h"
+#include "planet/SettingsTable.h"
 
 namespace {
 
@@ -84,42 +84,30 @@ uint64_t mix(uint64_t seed, int64_t index, uint64_t stream) {
 
 } // namespace
 
+// Every field a preset holds, in the window's order, drawn as its widget allows.
 PlanetSettings drawSettings(uint64_t seed, int64_t index, const DrawOptions& options) {
     Draws d(mix(seed, index, 1));
     PlanetSettings s;
-    s.meshDetail = d.integer(options.minDetail, options.maxDetail);
-    s.planetRadius = bounded(d, kPlanetRadiusRange);
-
-    s.noiseScale = bounded(d, kNoiseScaleRange);
-    s.noiseRoughnessBase = bounded(d, kNoiseRoughnessBaseRange);
-    s.noiseRoughnessScalar = bounded(d, kNoiseRoughnessScalarRange);
-    s.noiseLayers = bounded(d, kNoiseLayersRange);
-    s.noisePersistence = bounded(d, kNoisePersistenceRange);
-    s.noiseOffset = offset(d, options, 10.0f);
-
-    s.mountainOffset = offset(d, options, 10000.0f);
-    s.detailLevel = bounded(d, kDetailLevelRange);
-    s.detailPersistence = bounded(d, kDetailPersistenceRange);
-    s.detailLacunarity = bounded(d, kDetailLacunarityRange);
-    s.mountainFrequency = bounded(d, kMountainFrequencyRange);
-    s.mountainHeight = bounded(d, kMountainHeightRange);
-    s.mountainPower = bounded(d, kMountainPowerRange);
-    s.mountainGain = bounded(d, kMountainGainRange);
-    s.mountainBaseHeight = bounded(d, kMountainBaseHeightRange);
-    s.maskOffset = offset(d, options, 10000.0f);
-    s.mountainRoughness = bounded(d, kMountainRoughnessRange);
-    s.showMountainMask = d.chance(0.2);
-
-    s.maxFlatHeight = colouring(d, options, 0.0f, 1.0f);
-    s.shoreHeight = colouring(d, options, 1.0f, 1.1f);
-    s.shoreBlend = colouring(d, options, 0.0f, 0.05f);
-    s.steepThreshold = colouring(d, options, 0.0f, 1.0f);
-    s.oceanBlend = colouring(d, options, 0.0f, 0.1f);
-    s.grassCol = colour(d);
-    s.shoreCol = colour(d);
-    s.steepCol = colour(d);
-    s.deepOceanCol = colour(d);
-    s.shallowOceanCol = colour(d);
+    for (const SettingField& field : settingFields()) {
+        if (!inPresets(field)) continue;
+        std::visit(Overloaded{
+                       [&](int32_t PlanetSettings::*m) {
+                           s.*m = m == &PlanetSettings::meshDetail
+                                      ? d.integer(options.minDetail, options.maxDetail)
+                                      : bounded(d, intClamp(field));
+                       },
+                       [&](float PlanetSettings::*m) {
+                           s.*m = field.clamp ? bounded(d, *field.clamp)
+                                              : colouring(d, options, field.slider.lo, field.slider.hi);
+                       },
+                       [&](glm::vec3 PlanetSettings::*m) {
+                           s.*m = field.vec3 == Vec3Kind::Colour ? colour(d)
+                                                                 : offset(d, options, field.slider.hi);
+                       },
+                       [&](bool PlanetSettings::*m) { s.*m = d.chance(0.2); },
+                   },
+                   field.member);
+    }
 
     const int32_t detail = s.meshDetail; // the run's detail range, not the window's
     clampSettings(s);
@@ -150,35 +138,12 @@ void line(std::string& out, const char* name, glm::vec3 value) {
 
 std::string describeSettings(const PlanetSettings& s) {
     std::string out;
-    line(out, "meshDetail", s.meshDetail);
-    line(out, "planetRadius", s.planetRadius);
-    line(out, "noiseScale", s.noiseScale);
-    line(out, "noiseRoughnessBase", s.noiseRoughnessBase);
-    line(out, "noiseRoughnessScalar", s.noiseRoughnessScalar);
-    line(out, "noiseLayers", s.noiseLayers);
-    line(out, "noisePersistence", s.noisePersistence);
-    line(out, "noiseOffset", s.noiseOffset);
-    line(out, "mountainOffset", s.mountainOffset);
-    line(out, "detailLevel", s.detailLevel);
-    line(out, "detailPersistence", s.detailPersistence);
-    line(out, "detailLacunarity", s.detailLacunarity);
-    line(out, "mountainFrequency", s.mountainFrequency);
-    line(out, "mountainHeight", s.mountainHeight);
-    line(out, "mountainPower", s.mountainPower);
-    line(out, "mountainGain", s.mountainGain);
-    line(out, "mountainBaseHeight", s.mountainBaseHeight);
-    line(out, "maskOffset", s.maskOffset);
-    line(out, "mountainRoughness", s.mountainRoughness);
-    line(out, "showMountainMask", s.showMountainMask ? 1 : 0);
-    line(out, "maxFlatHeight", s.maxFlatHeight);
-    line(out, "shoreHeight", s.shoreHeight);
-    line(out, "shoreBlend", s.shoreBlend);
-    line(out, "steepThreshold", s.steepThreshold);
-    line(out, "oceanBlend", s.oceanBlend);
-    line(out, "grassCol", s.grassCol);
-    line(out, "shoreCol", s.shoreCol);
-    line(out, "steepCol", s.steepCol);
-    line(out, "deepOceanCol", s.deepOceanCol);
-    line(out, "shallowOceanCol", s.shallowOceanCol);
+    for (const SettingField& field : settingFields())
+        if (inPresets(field))
+            std::visit(Overloaded{
+                           [&](glm::vec3 PlanetSettings::*m) { line(out, field.name, s.*m); },
+                           [&](auto m) { line(out, field.name, double(s.*m)); },
+                       },
+                       field.member);
     return out;
 }

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "io/Presets.h"
-#include "planet/SettingsLimits.h"
+#include "planet/SettingsTable.h"
 
 namespace {
 

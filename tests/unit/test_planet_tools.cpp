@@ -14,6 +14,7 @@
 #include <imgui_internal.h>
 
 #include "planet/Planet.h"
+#include "planet/SettingsTable.h"
 #include "ui/PlanetTools.h"
 
 namespace {
