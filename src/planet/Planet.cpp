@@ -1,22 +1,10 @@
 #include "planet/Planet.h"
 
 #include <chrono>
-#include <cmath>
 #include <iostream>
-#include <new>
-#include <system_error>
-#include <utility>
 
-#include "noise/NoiseGenerator.h"
 #include "planet/ComputePath.h"
 #include "planet/CubeSphere.h"
-#include "planet/CubeSphereFast.h"
-#include "planet/Erosion.h"
-#include "planet/Heights.h"
-#include "planet/HeightsFast.h"
-#include "planet/Normals.h"
-#include "planet/NormalsFast.h"
-#include "planet/Random.h"
 
 namespace {
 
@@ -24,143 +12,12 @@ bool fastPath() {
     return computePath() == ComputePath::Fast;
 }
 
-// Runs of changed vertices closer than these gaps are taken as one: for the normals, a few unchanged
-// vertices recomputed in exchange for fewer runs; for the upload, where each call costs about as much as
-// sending a hundred vertices, more of them re-sent in exchange for far fewer calls.
-constexpr int32_t kNormalsJoinGap = 4;
-constexpr int32_t kUploadJoinGap = 64;
-
 } // namespace
 
 Planet::Planet() {
     // Every number written to standard output from here on shows three decimals ("Time Taken: 1.234").
     std::cout << std::fixed;
     std::cout.precision(3);
-    configureNoiseGenerator(noiseGenerator);
-}
-
-void Planet::buildVertices() {
-    if (fastPath())
-        buildVerticesFast(vertices, meshDetail); // buildIndices sizes the indices itself
-    else
-        ::buildVertices(vertices, indices, meshDetail);
-}
-void Planet::buildIndices() {
-    if (fastPath())
-        buildIndicesFast(meshDetail, indices);
-    else
-        ::buildIndices(vertices, meshDetail, indices);
-}
-float Planet::continentElevation(const glm::vec3& p) {
-    return ::continentElevation(*this, noiseGenerator, p);
-}
-float Planet::mountainElevation(const glm::vec3& p) {
-    return ::mountainElevation(*this, noiseGenerator, p);
-}
-void Planet::applyHeights() {
-    if (fastPath())
-        applyHeightsFast(vertices, *this, noiseGenerator);
-    else
-        ::applyHeights(vertices, *this, noiseGenerator);
-}
-void Planet::computeNormals() {
-    if (fastPath())
-        computeNormalsAcrossCores(vertices, meshDetail);
-    else
-        ::computeNormals(vertices, indices, meshDetail);
-}
-
-void Planet::buildErosionBrush() {
-    if (fastPath()) {
-        // The brush depends on the detail and the radius alone.
-        if (compactBrush.n != meshDetail || compactBrush.radius != erosionRadius)
-            compactBrush = buildCompactBrush(meshDetail, erosionRadius);
-        BrushIndices().swap(brushIndices);
-        BrushWeights().swap(brushWeights);
-        resetMovedVertices(movedVertices, vertices.size());
-    } else {
-        ::buildErosionBrush(vertices, meshDetail, erosionRadius, brushIndices, brushWeights);
-        compactBrush = CompactBrush();
-        movedVertices = MovedVertices();
-    }
-}
-
-// A planet generated on one path and eroded on the other gets the brush the eroding path reads.
-void Planet::ensureBrushForPath() {
-    if (fastPath()) {
-        if (compactBrush.n != meshDetail || compactBrush.radius != erosionRadius)
-            compactBrush = buildCompactBrush(meshDetail, erosionRadius);
-        if (movedVertices.affected.size() != (vertices.size() + 63) / 64)
-            resetMovedVertices(movedVertices, vertices.size());
-    } else if (brushIndices.size() != vertices.size()) {
-        ::buildErosionBrush(vertices, meshDetail, erosionRadius, brushIndices, brushWeights);
-    }
-}
-
-std::vector<BrushEntry> Planet::brushOf(int32_t vertex) const {
-    if (!brushIndices.empty()) {
-        std::vector<BrushEntry> entries;
-        for (size_t k = 0; k < brushIndices[size_t(vertex)].size(); ++k)
-            entries.push_back({brushIndices[size_t(vertex)][k], brushWeights[size_t(vertex)][k]});
-        return entries;
-    }
-    return brushEntries(compactBrush, vertex);
-}
-
-int32_t Planet::upNeighbour(int32_t i) const {
-    return ::upNeighbour(vertices, meshDetail, i);
-}
-int32_t Planet::downNeighbour(int32_t i) const {
-    return ::downNeighbour(vertices, meshDetail, i);
-}
-int32_t Planet::leftNeighbour(int32_t i) const {
-    return ::leftNeighbour(vertices, meshDetail, i);
-}
-int32_t Planet::rightNeighbour(int32_t i) const {
-    return ::rightNeighbour(vertices, meshDetail, i);
-}
-
-// The detail N of a grid of 6 * N^2 vertices.
-static int32_t detailOf(size_t vertexCount) {
-    return int32_t(std::lround(std::sqrt(double(vertexCount) / 6.0)));
-}
-
-void Planet::generate() {
-    buildVertices();
-    buildIndices();
-    applyHeights();
-    computeNormals();
-    buildErosionBrush();
-}
-
-bool Planet::simulateBatch() {
-    if (dropletsSimulated >= maxErosionDroplets) return false;
-    if (vertices.empty()) return false; // no planet yet: the first regeneration ran out of memory
-    ensureBrushForPath();
-    if (fastPath())
-        simulateDropletsFast(vertices, meshDetail, compactBrush, *this, randomGenerator, dropletsPerBatch,
-                             movedVertices);
-    else
-        simulateDroplets(vertices, meshDetail, brushIndices, brushWeights, *this, randomGenerator,
-                         dropletsPerBatch);
-    dropletsSimulated += dropletsPerBatch;
-    return true;
-}
-
-bool Planet::erodeArrays(std::vector<VertexRange>& changed) {
-    changed.clear();
-    if (!simulateBatch()) return false;
-    if (fastPath()) {
-        // Only the vertices that share a triangle with a moved one have new normals.
-        const std::vector<VertexRange> affected =
-            takeAffectedRanges(movedVertices, meshDetail, kNormalsJoinGap);
-        recomputeNormals(vertices, meshDetail, affected);
-        changed = joinRanges(affected, kUploadJoinGap);
-    } else {
-        computeNormals();
-        changed.push_back({0, int32_t(vertices.size())});
-    }
-    return true;
 }
 
 void Planet::erodeBatch() {
@@ -173,35 +30,6 @@ void Planet::erodeBatch() {
         updateVertexBuffer(vertices.data());
     updateModelMatrix();
 }
-
-namespace {
-
-// What a regeneration replaces; kept aside so that a regeneration that runs out of memory can put the
-// previous planet back as it was.
-struct PlanetArrays {
-    std::vector<Vertex> vertices;
-    std::vector<uint32_t> indices;
-    BrushIndices brushIndices;
-    BrushWeights brushWeights;
-    CompactBrush compactBrush;
-    MovedVertices movedVertices;
-};
-
-void swapArrays(Planet& planet, PlanetArrays& arrays) {
-    std::swap(planet.vertices, arrays.vertices);
-    std::swap(planet.indices, arrays.indices);
-    std::swap(planet.brushIndices, arrays.brushIndices);
-    std::swap(planet.brushWeights, arrays.brushWeights);
-    std::swap(planet.compactBrush, arrays.compactBrush);
-    std::swap(planet.movedVertices, arrays.movedVertices);
-}
-
-void sayNotEnoughMemory(int32_t detail) {
-    std::cout << "Not enough memory to build the planet at Mesh Detail " << detail
-              << "; keeping the previous planet." << std::endl;
-}
-
-} // namespace
 
 // On the fast path the index array lives on the GPU alone once it is there (it depends on the detail
 // alone, and exports rebuild it), which keeps a regeneration at detail 1000 under a gigabyte with a
@@ -227,7 +55,7 @@ void Planet::rebuildAndUpload() {
     // A detail that has just run out of memory is not tried again while the controls keep asking for
     // it (a slider held at its end, a text field still holding the number): one message, not one a frame.
     if (meshDetail == unbuildableDetail && !vertices.empty()) {
-        meshDetail = detailOf(vertices.size());
+        meshDetail = detailOfVertexCount(vertices.size());
         return;
     }
     if (!generateKeepingPreviousOnFailure()) return;
@@ -243,43 +71,4 @@ void Planet::rebuildAndUpload() {
 void Planet::update() {
     if (regenerate) rebuildAndUpload();
     erodeBatch();
-}
-
-// generate(), false if memory ran out: an allocation, or a worker thread that could not get its stack.
-static bool generated(Planet& planet) {
-    try {
-        planet.generate();
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
-}
-
-bool Planet::generateKeepingPreviousOnFailure() {
-    const size_t vertexCount = size_t(6) * size_t(meshDetail) * size_t(meshDetail);
-    unbuildableDetail = 0;
-    if (fastPath() && vertices.size() == vertexCount) {
-        // The same detail: the vertices and the brush keep their size and the planet is rebuilt where
-        // it stands (no second copy). Only the index array (released after the last upload), a small
-        // allocation or a worker thread can still fail, half way; the CPU arrays are then dropped, so
-        // erosion pauses while the GPU keeps showing the previous planet.
-        if (generated(*this)) return true;
-        PlanetArrays dropped;
-        swapArrays(*this, dropped);
-        sayNotEnoughMemory(meshDetail);
-        return false;
-    }
-
-    PlanetArrays previous;
-    swapArrays(*this, previous); // set aside: generate() fills empty arrays
-    if (generated(*this)) return true;
-    const int32_t wanted = meshDetail;
-    swapArrays(*this, previous); // the half-built arrays go when `previous` does
-    // Erosion indexes the grid by meshDetail, so it must describe the planet that is kept.
-    if (!vertices.empty()) meshDetail = detailOf(vertices.size());
-    unbuildableDetail = wanted;
-    sayNotEnoughMemory(wanted);
-    return false;
 }

@@ -1,0 +1,19 @@
+#pragma once
+// Running out of memory is an outcome to report, not a crash: a planet at a high detail, a wide
+// heightmap or a worker thread can each ask for more than the machine has.
+#include <new>
+#include <system_error>
+
+// Runs `work`; false when memory ran out on the way: an allocation that failed (std::bad_alloc), or a
+// worker thread that could not get its stack (std::system_error). Whatever `work` had half built is the
+// caller's to drop.
+template <class Work> bool ranWithinMemory(Work&& work) {
+    try {
+        work();
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}

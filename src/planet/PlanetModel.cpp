@@ -1,0 +1,215 @@
+#include "planet/PlanetModel.h"
+
+#include <cmath>
+#include <iostream>
+#include <utility>
+
+#include "noise/NoiseGenerator.h"
+#include "planet/ComputePath.h"
+#include "planet/CubeSphere.h"
+#include "planet/CubeSphereFast.h"
+#include "planet/Erosion.h"
+#include "planet/Heights.h"
+#include "planet/HeightsFast.h"
+#include "planet/Normals.h"
+#include "planet/NormalsFast.h"
+#include "planet/OutOfMemory.h"
+#include "planet/Random.h"
+
+namespace {
+
+bool fastPath() {
+    return computePath() == ComputePath::Fast;
+}
+
+// Runs of changed vertices closer than this are taken as one for the normals: a few unchanged vertices
+// recomputed in exchange for fewer runs.
+constexpr int32_t kNormalsJoinGap = 4;
+// The same for the runs handed back for the upload, where each call costs about as much as sending a
+// hundred vertices: more of them re-sent in exchange for far fewer calls.
+constexpr int32_t kUploadJoinGap = 64;
+
+} // namespace
+
+PlanetModel::PlanetModel() {
+    configureNoiseGenerator(noiseGenerator);
+}
+
+void PlanetModel::buildVertices() {
+    if (fastPath())
+        buildVerticesFast(vertices, meshDetail); // buildIndices sizes the indices itself
+    else
+        ::buildVertices(vertices, indices, meshDetail);
+}
+void PlanetModel::buildIndices() {
+    if (fastPath())
+        buildIndicesFast(meshDetail, indices);
+    else
+        ::buildIndices(vertices, meshDetail, indices);
+}
+float PlanetModel::continentElevation(const glm::vec3& p) {
+    return ::continentElevation(*this, noiseGenerator, p);
+}
+float PlanetModel::mountainElevation(const glm::vec3& p) {
+    return ::mountainElevation(*this, noiseGenerator, p);
+}
+void PlanetModel::applyHeights() {
+    if (fastPath())
+        applyHeightsFast(vertices, *this, noiseGenerator);
+    else
+        ::applyHeights(vertices, *this, noiseGenerator);
+}
+void PlanetModel::computeNormals() {
+    if (fastPath())
+        computeNormalsAcrossCores(vertices, meshDetail);
+    else
+        ::computeNormals(vertices, indices, meshDetail);
+}
+
+void PlanetModel::buildErosionBrush() {
+    if (fastPath()) {
+        // The brush depends on the detail and the radius alone.
+        if (compactBrush.n != meshDetail || compactBrush.radius != erosionRadius)
+            compactBrush = buildCompactBrush(meshDetail, erosionRadius);
+        BrushIndices().swap(brushIndices);
+        BrushWeights().swap(brushWeights);
+        resetMovedVertices(movedVertices, vertices.size());
+    } else {
+        ::buildErosionBrush(vertices, meshDetail, erosionRadius, brushIndices, brushWeights);
+        compactBrush = CompactBrush();
+        movedVertices = MovedVertices();
+    }
+}
+
+// A planet generated on one path and eroded on the other gets the brush the eroding path reads.
+void PlanetModel::ensureBrushForPath() {
+    if (fastPath()) {
+        if (compactBrush.n != meshDetail || compactBrush.radius != erosionRadius)
+            compactBrush = buildCompactBrush(meshDetail, erosionRadius);
+        if (movedVertices.affected.size() != (vertices.size() + 63) / 64)
+            resetMovedVertices(movedVertices, vertices.size());
+    } else if (brushIndices.size() != vertices.size()) {
+        ::buildErosionBrush(vertices, meshDetail, erosionRadius, brushIndices, brushWeights);
+    }
+}
+
+std::vector<BrushEntry> PlanetModel::brushOf(int32_t vertex) const {
+    if (!brushIndices.empty()) {
+        std::vector<BrushEntry> entries;
+        for (size_t k = 0; k < brushIndices[size_t(vertex)].size(); ++k)
+            entries.push_back({brushIndices[size_t(vertex)][k], brushWeights[size_t(vertex)][k]});
+        return entries;
+    }
+    return brushEntries(compactBrush, vertex);
+}
+
+int32_t PlanetModel::upNeighbour(int32_t i) const {
+    return ::upNeighbour(vertices, meshDetail, i);
+}
+int32_t PlanetModel::downNeighbour(int32_t i) const {
+    return ::downNeighbour(vertices, meshDetail, i);
+}
+int32_t PlanetModel::leftNeighbour(int32_t i) const {
+    return ::leftNeighbour(vertices, meshDetail, i);
+}
+int32_t PlanetModel::rightNeighbour(int32_t i) const {
+    return ::rightNeighbour(vertices, meshDetail, i);
+}
+
+int32_t detailOfVertexCount(size_t vertexCount) {
+    return int32_t(std::lround(std::sqrt(double(vertexCount) / 6.0)));
+}
+
+void PlanetModel::generate() {
+    buildVertices();
+    buildIndices();
+    applyHeights();
+    computeNormals();
+    buildErosionBrush();
+}
+
+bool PlanetModel::simulateBatch() {
+    if (dropletsSimulated >= maxErosionDroplets) return false;
+    if (vertices.empty()) return false; // no planet yet: the first regeneration ran out of memory
+    ensureBrushForPath();
+    if (fastPath())
+        simulateDropletsFast(vertices, meshDetail, compactBrush, *this, randomGenerator, dropletsPerBatch,
+                             movedVertices);
+    else
+        simulateDroplets(vertices, meshDetail, brushIndices, brushWeights, *this, randomGenerator,
+                         dropletsPerBatch);
+    dropletsSimulated += dropletsPerBatch;
+    return true;
+}
+
+bool PlanetModel::erodeArrays(std::vector<VertexRange>& changed) {
+    changed.clear();
+    if (!simulateBatch()) return false;
+    if (fastPath()) {
+        // Only the vertices that share a triangle with a moved one have new normals.
+        const std::vector<VertexRange> affected =
+            takeAffectedRanges(movedVertices, meshDetail, kNormalsJoinGap);
+        recomputeNormals(vertices, meshDetail, affected);
+        changed = joinRanges(affected, kUploadJoinGap);
+    } else {
+        computeNormals();
+        changed.push_back({0, int32_t(vertices.size())});
+    }
+    return true;
+}
+
+namespace {
+
+// What a regeneration replaces; kept aside so that a regeneration that runs out of memory can put the
+// previous planet back as it was.
+struct PlanetArrays {
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    BrushIndices brushIndices;
+    BrushWeights brushWeights;
+    CompactBrush compactBrush;
+    MovedVertices movedVertices;
+};
+
+void swapArrays(PlanetModel& planet, PlanetArrays& arrays) {
+    std::swap(planet.vertices, arrays.vertices);
+    std::swap(planet.indices, arrays.indices);
+    std::swap(planet.brushIndices, arrays.brushIndices);
+    std::swap(planet.brushWeights, arrays.brushWeights);
+    std::swap(planet.compactBrush, arrays.compactBrush);
+    std::swap(planet.movedVertices, arrays.movedVertices);
+}
+
+void sayNotEnoughMemory(int32_t detail) {
+    std::cout << "Not enough memory to build the planet at Mesh Detail " << detail
+              << "; keeping the previous planet." << std::endl;
+}
+
+} // namespace
+
+bool PlanetModel::generateKeepingPreviousOnFailure() {
+    const size_t vertexCount = size_t(6) * size_t(meshDetail) * size_t(meshDetail);
+    unbuildableDetail = 0;
+    if (fastPath() && vertices.size() == vertexCount) {
+        // The same detail: the vertices and the brush keep their size and the planet is rebuilt where
+        // it stands (no second copy). Only the index array (released after the last upload), a small
+        // allocation or a worker thread can still fail, half way; the CPU arrays are then dropped, so
+        // erosion pauses while the GPU keeps showing the previous planet.
+        if (ranWithinMemory([&] { generate(); })) return true;
+        PlanetArrays dropped;
+        swapArrays(*this, dropped);
+        sayNotEnoughMemory(meshDetail);
+        return false;
+    }
+
+    PlanetArrays previous;
+    swapArrays(*this, previous); // set aside: generate() fills empty arrays
+    if (ranWithinMemory([&] { generate(); })) return true;
+    const int32_t wanted = meshDetail;
+    swapArrays(*this, previous); // the half-built arrays go when `previous` does
+    // Erosion indexes the grid by meshDetail, so it must describe the planet that is kept.
+    if (!vertices.empty()) meshDetail = detailOfVertexCount(vertices.size());
+    unbuildableDetail = wanted;
+    sayNotEnoughMemory(wanted);
+    return false;
+}
