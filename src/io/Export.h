@@ -8,6 +8,7 @@
 #include "gpu/Vertex.h"
 #include "io/FileResult.h"
 #include "planet/PlanetSettings.h"
+#include "planet/SettingsLimits.h"
 
 struct PlanetMesh {
     std::span<const Vertex> vertices;
@@ -19,6 +20,10 @@ struct PlanetMesh {
 FileResult exportGlb(const std::string& path, const PlanetMesh& mesh);
 FileResult exportObj(const std::string& path, const PlanetMesh& mesh);
 FileResult exportPly(const std::string& path, const PlanetMesh& mesh);
+// The widths a heightmap may have; its height is half. The window's field and batch mode's option hold
+// to this range too.
+inline constexpr Range<int32_t> kHeightmapWidthRange{2, 65536};
+
 // 16-bit greyscale, equirectangular, width x width/2, bilinear sampling of the cube-sphere.
 FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int32_t width);
 // Six 16-bit greyscale PNGs, one per cube face: <prefix>_face0.png ... <prefix>_face5.png.

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kMaxHeightmapWidth = 65536;
 constexpr float kFlatHeightSpread = 1e-6f; // a few float steps at 1.0
 
 uint16_t greyOf(float height, HeightRange range) {
@@ -63,9 +62,10 @@ std::string facePath(const std::string& prefix, int face) {
 FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int32_t width) {
     AtomicFile out(path);
     if (const std::string problem = planetMeshProblem(mesh); !problem.empty()) return out.abandon(problem);
-    if (width < 2 || width > kMaxHeightmapWidth)
-        return out.abandon("the heightmap width must be between 2 and " + std::to_string(kMaxHeightmapWidth) +
-                           ", not " + std::to_string(width));
+    if (width < kHeightmapWidthRange.lo || width > kHeightmapWidthRange.hi)
+        return out.abandon("the heightmap width must be between " + std::to_string(kHeightmapWidthRange.lo) +
+                           " and " + std::to_string(kHeightmapWidthRange.hi) + ", not " +
+                           std::to_string(width));
     if (!out.ok()) return out.finish("");
 
     const int32_t height = width / 2;

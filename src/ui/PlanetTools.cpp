@@ -1,7 +1,6 @@
 #include "ui/PlanetTools.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -9,10 +8,9 @@
 
 #include <imgui.h>
 
-#include "io/Export.h"
 #include "io/NumberText.h"
+#include "io/PlanetFiles.h"
 #include "io/Presets.h"
-#include "planet/CubeSphereFast.h"
 #include "planet/Planet.h"
 #include "planet/SettingsTable.h"
 
@@ -57,48 +55,6 @@ static void pathField(PlanetToolsState& state, const char* label, char* buffer) 
     state.typing |= ImGui::IsItemActive();
 }
 
-static std::string lowerExtension(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string extension = path.substr(dot);
-    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
-
-// The arrays as they are now, erosion included. The detail comes from the vertex count, so a detail
-// slider moved in this very frame (rebuilt only later in the frame) cannot mismatch the arrays. Once
-// uploaded on the fast path the indices are on the GPU alone; they depend on the detail only and are
-// rebuilt into `rebuilt`.
-static PlanetMesh currentMesh(const Planet& planet, std::vector<uint32_t>& rebuilt) {
-    PlanetMesh mesh;
-    mesh.vertices = planet.vertices;
-    mesh.meshDetail = int32_t(std::lround(std::sqrt(double(planet.vertices.size()) / 6.0)));
-    if (planet.indices.empty()) buildIndicesFast(mesh.meshDetail, rebuilt);
-    mesh.indices = planet.indices.empty() ? std::span<const uint32_t>(rebuilt) : planet.indices;
-    mesh.settings = &planet;
-    return mesh;
-}
-
-static FileResult exportMesh(const std::string& path, const PlanetMesh& mesh) {
-    const std::string extension = lowerExtension(path);
-    if (extension == ".glb") return exportGlb(path, mesh);
-    if (extension == ".obj") return exportObj(path, mesh);
-    if (extension == ".ply") return exportPly(path, mesh);
-    return {false, path + ": unknown mesh format; end the name with .glb, .obj or .ply"};
-}
-
-// Runs an export of the current planet and reports it; there is nothing to export before the first build.
-template <typename Export>
-static void exportPlanet(const Planet& planet, PlanetToolsState& state, Export run) {
-    if (planet.vertices.empty()) {
-        reportOutcome(state, {false, "No planet to export yet"});
-        return;
-    }
-    std::vector<uint32_t> rebuiltIndices;
-    reportOutcome(state, run(currentMesh(planet, rebuiltIndices)));
-}
-
 static void drawErosionProgress(const Planet& planet) {
     const int64_t simulated = planet.dropletsSimulated;
     const int64_t budget = planet.maxErosionDroplets;
@@ -128,23 +84,19 @@ static void drawExports(Planet& planet, PlanetToolsState& state) {
     heading("Export (erosion included):");
     pathField(state, "Mesh File", state.meshPath);
     tooltip("The format follows the name: .glb (glTF with vertex colours), .obj or .ply");
-    if (ImGui::Button("Export Mesh"))
-        exportPlanet(planet, state, [&](const PlanetMesh& mesh) { return exportMesh(state.meshPath, mesh); });
+    if (ImGui::Button("Export Mesh")) reportOutcome(state, writeMesh(planet, state.meshPath));
 
     pathField(state, "Heightmap File", state.heightmapPath);
     ImGui::InputInt("Heightmap Width", &state.heightmapWidth, 256, 1024);
     state.typing |= ImGui::IsItemActive();
-    state.heightmapWidth = std::clamp(state.heightmapWidth, kMinHeightmapWidth, kMaxHeightmapWidth);
+    state.heightmapWidth = clampToRange(state.heightmapWidth, kHeightmapWidthRange);
     if (ImGui::Button("Export Heightmap"))
-        exportPlanet(planet, state, [&](const PlanetMesh& mesh) {
-            return exportHeightmap(state.heightmapPath, mesh, state.heightmapWidth);
-        });
+        reportOutcome(state, writeHeightmap(planet, state.heightmapPath, state.heightmapWidth));
     tooltip("16-bit greyscale PNG, equirectangular, width x width/2");
 
     pathField(state, "Cube Face Prefix", state.cubeFacePrefix);
     if (ImGui::Button("Export Cube Faces"))
-        exportPlanet(planet, state,
-                     [&](const PlanetMesh& mesh) { return exportCubeFaces(state.cubeFacePrefix, mesh); });
+        reportOutcome(state, writeCubeFaces(planet, state.cubeFacePrefix));
     tooltip("Six 16-bit greyscale PNGs: <prefix>_face0.png ... <prefix>_face5.png");
 }
 

@@ -35,9 +35,6 @@ struct PlanetToolsState {
     std::mt19937 random{std::random_device{}()};
 };
 
-constexpr int kMinHeightmapWidth = 2;
-constexpr int kMaxHeightmapWidth = 16384;
-
 void drawPlanetTools(Planet& planet, PlanetToolsState& state);
 
 // Shows the outcome in the window's status line and prints it as one line on standard output.

@@ -60,7 +60,7 @@ TEST_F(ScreenshotFile, FailuresNameThePathAndLeaveNoFile) {
     const fs::path missing = directory / "missing" / "shot.png";
     FileResult result = writeScreenshotPng(missing.string(), bottomUpPicture(), "screenshot");
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message.rfind(missing.string() + ": cannot write: ", 0), 0u) << result.message;
+    EXPECT_EQ(result.message.rfind("Could not write " + missing.string() + ": ", 0), 0u) << result.message;
 
     const fs::path path = directory / "shot.png";
     result = writeScreenshotPng(path.string(), WindowPixels{}, "screenshot"); // a minimised window

@@ -1,4 +1,4 @@
-#include "app/Headless.h"
+#include "batch/Headless.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -6,21 +6,20 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
-#include <new>
 #include <unistd.h>
 
-#include "io/Export.h"
 #include "io/NumberText.h"
+#include "io/PlanetFiles.h"
 #include "io/Presets.h"
 #include "planet/ComputePath.h"
-#include "planet/Planet.h"
+#include "planet/OutOfMemory.h"
+#include "planet/PlanetModel.h"
 #include "planet/SettingsTable.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int32_t kMaxHeightmapWidth = 65536;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 double secondsSince(Clock::time_point start) {
@@ -45,17 +44,32 @@ std::string clockTime(double seconds) {
     return text;
 }
 
-const char* kDescription =
-    "Geodrome builds a planet from noise and wears it down with hydraulic erosion.\n"
-    "With no arguments it opens its window. With --headless it builds the planet, runs the whole erosion\n"
-    "budget and writes the files asked for, with no window and no GPU.";
+const char* description(BatchEntry entry) {
+    if (entry == BatchEntry::GeodromeBatch)
+        return "geodrome-batch builds a planet from noise, wears it down with hydraulic erosion and writes\n"
+               "the files asked for. It needs no display, no GPU and no GL libraries, and takes the options\n"
+               "of geodrome --headless (--headless itself is accepted and changes nothing).";
+    return "Geodrome builds a planet from noise and wears it down with hydraulic erosion.\n"
+           "With no arguments it opens its window. With --headless it builds the planet, runs the whole "
+           "erosion\n"
+           "budget and writes the files asked for, with no window and no GPU.";
+}
 
-const char* kFooter =
-    "Example:\n"
-    "  geodrome --headless --preset planet.json --detail 200 --glb planet.glb \\\n"
-    "           --heightmap planet.png --heightmap-width 4096\n"
-    "\nExit status: 0 when every file was written; 1 when a file could not be written or the\n"
-    "planet could not be built; 2 for a bad option, value or preset.";
+std::string footer(BatchEntry entry) {
+    const bool batch = entry == BatchEntry::GeodromeBatch;
+    return std::string("Example:\n") +
+           (batch ? "  geodrome-batch --preset planet.json --detail 200 --glb planet.glb \\\n"
+                    "                 --heightmap planet.png --heightmap-width 4096\n"
+                  : "  geodrome --headless --preset planet.json --detail 200 --glb planet.glb \\\n"
+                    "           --heightmap planet.png --heightmap-width 4096\n") +
+           "\nExit status: 0 when every file was written; 1 when a file could not be written or the\n"
+           "planet could not be built; 2 for a bad option, value or preset.";
+}
+
+// "2 to 1000"
+std::string rangeText(Range<int32_t> range) {
+    return std::to_string(range.lo) + " to " + std::to_string(range.hi);
+}
 
 class ProgressBar {
 public:
@@ -81,11 +95,9 @@ std::string mb(double bytes) {
     return fixed(bytes / 1e6, 0) + " MB";
 }
 
-bool buildPlanet(Planet& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
+bool buildPlanet(PlanetModel& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
     const auto start = Clock::now();
-    try {
-        planet.generate();
-    } catch (const std::bad_alloc&) {
+    if (!ranWithinMemory([&] { planet.generate(); })) {
         // Roughly what the arrays and the brush need, so the message can say why: a 60-byte vertex and
         // six indices each, and the brush (a list a vertex on the reference path, compact on the fast).
         const double vertices = 6.0 * double(planet.meshDetail) * planet.meshDetail;
@@ -101,7 +113,7 @@ bool buildPlanet(Planet& planet, const HeadlessOptions& options, std::ostream& o
     return true;
 }
 
-void erode(Planet& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err,
+void erode(PlanetModel& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err,
            bool showProgress) {
     // The window's batch size, so the droplets run in the window's order; only the last batch is cut
     // short, so the budget is met exactly.
@@ -155,10 +167,10 @@ std::nullopt_t usageError(std::ostream& err, int& exitCode, const std::string& p
 }
 
 std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                                std::ostream& err, int& exitCode) {
+                                                std::ostream& err, int& exitCode, BatchEntry entry) {
     HeadlessOptions options;
-    CLI::App app(kDescription, "geodrome");
-    app.footer(kFooter);
+    CLI::App app(description(entry), entry == BatchEntry::GeodromeBatch ? "geodrome-batch" : "geodrome");
+    app.footer(footer(entry));
     app.get_formatter()->column_width(28);
     app.allow_extras(); // reported below, with a word about --headless
 
@@ -168,7 +180,10 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
     app.add_flag("--headless", headless, "Build, erode and export with no window and no GPU");
     app.add_option("--preset", options.preset, "Start from this preset (keys left out keep their defaults)")
         ->type_name("FILE");
-    app.add_option("--detail", options.detail, "Mesh Detail, 2 to 1000 (default: the preset's, or 300)")
+    const Range<int32_t> details = intClamp(settingOf(&PlanetSettings::meshDetail));
+    app.add_option("--detail", options.detail,
+                   "Mesh Detail, " + rangeText(details) + " (default: the preset's, or " +
+                       std::to_string(PlanetSettings{}.meshDetail) + ")")
         ->type_name("N");
     app.add_option("--droplets", options.droplets, "Erosion budget in droplets (default 5,000,000)")
         ->type_name("N")
@@ -181,9 +196,10 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
     app.add_option("--heightmap", options.heightmap, "Write a 16-bit equirectangular heightmap PNG")
         ->type_name("FILE");
     CLI::Option* width = app.add_option("--heightmap-width", options.heightmapWidth,
-                                        "Heightmap width, 2 to 65536 (default 2048); its height is half")
+                                        "Heightmap width, " + rangeText(kHeightmapWidthRange) +
+                                            " (default 2048); its height is half")
                              ->type_name("W")
-                             ->check(inRange(2, kMaxHeightmapWidth));
+                             ->check(inRange(kHeightmapWidthRange.lo, kHeightmapWidthRange.hi));
     app.add_option("--cube-faces", options.cubeFaces,
                    "Write the six cube faces as PREFIX_face0.png ... _face5.png")
         ->type_name("PREFIX");
@@ -196,7 +212,7 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
         return std::nullopt;
     }
     const std::vector<std::string> extras = app.remaining();
-    if (!headless) {
+    if (!headless && entry == BatchEntry::GeodromeHeadless) {
         std::string given = extras.empty() ? std::string() : extras.front();
         for (const CLI::Option* option : app.get_options())
             if (given.empty() && option->count() > 0) given = option->get_name();
@@ -217,7 +233,7 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
 }
 
 int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
-    Planet planet; // no GL until an upload, and batch mode makes none
+    PlanetModel planet;
     if (!options.preset.empty()) {
         const FileResult loaded = loadPreset(options.preset, planet);
         if (!loaded.ok) {
@@ -230,15 +246,14 @@ int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         const Range<int32_t> range = intClamp(settingOf(&PlanetSettings::meshDetail));
         planet.meshDetail = clampToRange(*options.detail, range);
         if (planet.meshDetail != *options.detail)
-            err << "--detail " << *options.detail << " is outside " << range.lo << " to " << range.hi
-                << "; using " << planet.meshDetail << ", as the controls would." << std::endl;
+            err << "--detail " << *options.detail << " is outside " << rangeText(range) << "; using "
+                << planet.meshDetail << ", as the controls would." << std::endl;
     }
     if (options.droplets) planet.maxErosionDroplets = *options.droplets;
 
     if (!buildPlanet(planet, options, out, err)) return kExitFailed;
     erode(planet, options, out, err, showProgress);
 
-    const PlanetMesh mesh{planet.vertices, planet.indices, planet.meshDetail, &planet};
     int status = kExitWritten;
     auto report = [&](const FileResult& result) {
         if (!result.ok) {
@@ -248,18 +263,18 @@ int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
             out << result.message << std::endl;
         }
     };
-    if (!options.glb.empty()) report(exportGlb(options.glb, mesh));
-    if (!options.obj.empty()) report(exportObj(options.obj, mesh));
-    if (!options.ply.empty()) report(exportPly(options.ply, mesh));
-    if (!options.heightmap.empty()) report(exportHeightmap(options.heightmap, mesh, options.heightmapWidth));
-    if (!options.cubeFaces.empty()) report(exportCubeFaces(options.cubeFaces, mesh));
+    if (!options.glb.empty()) report(writeMesh(planet, options.glb, MeshFormat::Glb));
+    if (!options.obj.empty()) report(writeMesh(planet, options.obj, MeshFormat::Obj));
+    if (!options.ply.empty()) report(writeMesh(planet, options.ply, MeshFormat::Ply));
+    if (!options.heightmap.empty()) report(writeHeightmap(planet, options.heightmap, options.heightmapWidth));
+    if (!options.cubeFaces.empty()) report(writeCubeFaces(planet, options.cubeFaces));
     return status;
 }
 
-int runCommandLine(int argc, char** argv) {
+int runCommandLine(int argc, char** argv, BatchEntry entry) {
     int exitCode = 0;
     const std::optional<HeadlessOptions> options =
-        parseCommandLine(argc, argv, std::cout, std::cerr, exitCode);
+        parseCommandLine(argc, argv, std::cout, std::cerr, exitCode, entry);
     if (!options) return exitCode;
     return runHeadless(*options, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
 }

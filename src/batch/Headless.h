@@ -1,11 +1,16 @@
 #pragma once
-// Batch mode: `geodrome --headless ...` builds a planet, runs its whole erosion budget and writes the
-// requested files, with no window and no GL. Every command line with arguments comes here; with none
-// the program opens its window as always.
+// Batch mode: `geodrome --headless ...` or `geodrome-batch ...` builds a planet, runs its whole erosion
+// budget and writes the requested files, with no window and no GL. Every geodrome command line with
+// arguments comes here (with none the program opens its window as always), and every geodrome-batch one.
+// This library links no GL, GLFW, GLEW or X11, so geodrome-batch starts where those are absent.
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
+
+// Which program reads the command line: geodrome needs --headless before it runs in batch mode,
+// geodrome-batch accepts --headless and ignores it.
+enum class BatchEntry { GeodromeHeadless, GeodromeBatch };
 
 struct HeadlessOptions {
     std::string preset; // a preset to start from; "" for the defaults
@@ -28,14 +33,15 @@ inline constexpr int kExitUsage = 2;  // a bad option, value or preset
 // Reads the command line. Returns the options to run with, or nothing when the program should end at
 // once with `exitCode` (0 after --help; kExitUsage after a usage error, which is explained on `err`).
 std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                                std::ostream& err, int& exitCode);
+                                                std::ostream& err, int& exitCode,
+                                                BatchEntry entry = BatchEntry::GeodromeHeadless);
 
 // Builds, erodes and exports. Outcomes go to `out`, problems to `err`; the progress bar, redrawn in
 // place, goes to `err` only when `showProgress` is set (a terminal is watching).
 int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err, bool showProgress);
 
 // main's entry for a command line with arguments: parse, then run.
-int runCommandLine(int argc, char** argv);
+int runCommandLine(int argc, char** argv, BatchEntry entry);
 
 // One redraw of the erosion progress bar, without the leading carriage return.
 std::string progressLine(int64_t done, int64_t budget, double seconds);

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/Headless.h"
+#include "batch/Headless.h"
 
 namespace {
 
