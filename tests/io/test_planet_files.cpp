@@ -1,0 +1,44 @@
+// The file actions the Tools window and batch mode share: the format a name asks for, and the planet
+// that is not there yet.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "IoTestSupport.h"
+#include "io/PlanetFiles.h"
+
+namespace {
+
+TEST(MeshFormatOf, ReadsTheExtensionInAnyCaseAndOnlyFromTheFileName) {
+    const struct {
+        const char* path;
+        std::optional<MeshFormat> format;
+    } cases[] = {
+        {"planet.glb", MeshFormat::Glb},
+        {"PLANET.GLB", MeshFormat::Glb},
+        {"a/b.Obj", MeshFormat::Obj},
+        {"x.ply", MeshFormat::Ply},
+        {"planet.stl", std::nullopt},
+        {"planet", std::nullopt},
+        {"", std::nullopt},
+        {"dir.glb/planet", std::nullopt},
+        {"planet.glb.png", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(meshFormatOf(c.path), c.format) << c.path;
+}
+
+TEST(PlanetFiles, NothingIsWrittenBeforeThePlanetIsBuilt) {
+    iotest::ScratchDir dir;
+    const PlanetModel planet;
+    const std::string path = dir / "planet.glb";
+    for (const FileResult& result :
+         {writeMesh(planet, path), writeMesh(planet, path, MeshFormat::Ply),
+          writeHeightmap(planet, dir / "h.png", 64), writeCubeFaces(planet, dir / "f")}) {
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, "No planet to export yet");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+}
+
+} // namespace
