@@ -106,11 +106,12 @@ void clampSettings(PlanetSettings& s) {
     for (const SettingField& field : kSettings) clampSetting(field, s);
 }
 
+bool fieldDiffers(const SettingField& field, const PlanetSettings& a, const PlanetSettings& b) {
+    return std::visit([&](auto m) { return a.*m != b.*m; }, field.member);
+}
+
 bool settingsDiffer(const PlanetSettings& a, const PlanetSettings& b, SettingEffect effect) {
-    for (const SettingField& field : kSettings) {
-        if (field.effect != effect) continue;
-        const bool differ = std::visit([&](auto m) { return a.*m != b.*m; }, field.member);
-        if (differ) return true;
-    }
+    for (const SettingField& field : kSettings)
+        if (field.effect == effect && fieldDiffers(field, a, b)) return true;
     return false;
 }

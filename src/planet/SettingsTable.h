@@ -67,6 +67,9 @@ void clampSetting(const SettingField& field, PlanetSettings& settings);
 // Every field: what one frame of the window does, what a preset and batch mode apply.
 void clampSettings(PlanetSettings& settings);
 
+// True when the two differ in this field (a NaN differs from everything, itself included).
+bool fieldDiffers(const SettingField& field, const PlanetSettings& a, const PlanetSettings& b);
+
 // True when the two differ in a field of that effect (a NaN differs from everything, itself included).
 bool settingsDiffer(const PlanetSettings& a, const PlanetSettings& b, SettingEffect effect);
 

@@ -71,6 +71,7 @@ bool drawPlanetControls(PlanetSettings& s) {
     // Not testing Begin's result: while collapsed the widgets report no change, but the clamps still run.
     ImGui::Begin("Planet Controls");
 
+    const PlanetSettings before = s;
     SettingSection section = SettingSection::Top;
     for (const SettingField& field : settingFields()) {
         if (field.section == SettingSection::Hidden) continue;
@@ -79,10 +80,11 @@ bool drawPlanetControls(PlanetSettings& s) {
             if (const char* title = sectionHeading(section)) drawHeading(title);
         }
         const bool changed = drawWidget(field, s);
-        regenerate |= changed && field.effect == SettingEffect::Terrain;
         // Typed slider input is stored unbounded, so a bounded field is pulled back after its widget,
         // every frame.
         clampSetting(field, s);
+        // An open text entry applies its text again every frame; once clamped, that is no change.
+        regenerate |= changed && field.effect == SettingEffect::Terrain && fieldDiffers(field, s, before);
     }
 
     const float framerate = ImGui::GetIO().Framerate;

@@ -138,6 +138,22 @@ protected:
         return regenerate;
     }
 
+    // Ctrl+click, type, then leave the entry open for `frames` frames: how many frames asked for a rebuild.
+    int typeAndLeaveOpen(const Target& target, const char* text, int frames) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = locate(target);
+        io.KeyCtrl = true;
+        io.MouseDown[0] = true;
+        int rebuilds = frame();
+        io.KeyCtrl = false;
+        io.MouseDown[0] = false;
+        rebuilds += frame();
+        io.AddInputCharactersUTF8(text);
+        for (int i = 0; i < frames; ++i) rebuilds += frame();
+        EXPECT_NE(GImGui->ActiveId, 0u) << "the text entry should still be open";
+        return rebuilds;
+    }
+
     PlanetSettings settings;
     bool collapsed = false;
     float framerate = 0.0f;
@@ -320,6 +336,15 @@ INSTANTIATE_TEST_SUITE_P(NotFinite, PlanetControlsTyping,
                                                     [](const PlanetSettings& s) { return s.noiseScale; },
                                                     0.2f,
                                                     true}));
+
+// An entry left open holds its text, which the widget applies again every frame: the clamp must not turn
+// that into a rebuild a frame.
+TEST_F(PlanetControls, AValueTypedOutOfRangeIsClampedOnceAndRebuildsOnce) {
+    EXPECT_EQ(typeAndLeaveOpen({Target::Widget, "Noise Layers"}, "50", 12), 1);
+    EXPECT_EQ(settings.noiseLayers, 10);
+    EXPECT_EQ(typeAndLeaveOpen({Target::Widget, "Noise Scale"}, "5", 12), 1);
+    EXPECT_EQ(settings.noiseScale, 0.2f);
+}
 
 // ---- Clamps without input -------------------------------------------------------------------------
 
