@@ -13,6 +13,7 @@
 #include "app/RenderTarget.h"
 #include "app/Screenshot.h"
 #include "app/StartupErrors.h"
+#include "ui/EscapeKey.h"
 
 Application::Application() {
     initialised = init();
@@ -95,6 +96,7 @@ void Application::run() {
 void Application::drawFrame() {
     if (heapReportRequested()) reportHeapInUse();
     glfwPollEvents();
+    escapeIsForGui = guiTakesEscape(); // before the frame that sees the key lets go of the entry
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
@@ -175,7 +177,16 @@ void Application::drawComposite() {
 }
 
 void Application::processInput() {
-    if (glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_PRESS) glfwSetWindowShouldClose(window, true);
+    // A press counts once, in the frame it starts: an Escape still held after it closed a text entry
+    // must not quit in the next frame.
+    const bool escapeDown = glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_PRESS;
+    if (escapeDown && !escapeWasDown) {
+        if (escapeIsForGui)
+            closeOpenPopups();
+        else
+            glfwSetWindowShouldClose(window, true);
+    }
+    escapeWasDown = escapeDown;
 
     using Clock = std::chrono::steady_clock;
     static int64_t lastTime =

@@ -56,6 +56,8 @@ public:
 
     PlanetToolsState tools;
     MouseOrbit mouseOrbit;
+    bool escapeIsForGui = false; // a text entry or a popup was open when this frame's Escape came
+    bool escapeWasDown = false;  // at the previous frame's poll
 
 private:
     void drawFrame();

@@ -1,0 +1,16 @@
+#include "ui/EscapeKey.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+bool guiTakesEscape() {
+    const ImGuiContext& g = *GImGui;
+    // A text entry leaves on Escape by itself (reverting what was typed) in the frame that sees it. The
+    // active item, not io.WantTextInput, which lags a frame behind it.
+    const bool typing = g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
+    return typing || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
+
+void closeOpenPopups() {
+    if (GImGui->OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, true);
+}
