@@ -15,8 +15,9 @@
 #include "app/StartupErrors.h"
 #include "ui/EscapeKey.h"
 
-Application::Application() {
+Application::Application(const PlanetSettings& settings) {
     initialised = init();
+    if (initialised) static_cast<PlanetSettings&>(*planet) = settings;
 }
 
 bool Application::init() {

@@ -21,7 +21,8 @@ struct Material {
 
 class Application {
 public:
-    Application(); // runs init(); see initialised
+    // Runs init() (see initialised); the planet starts from `settings`.
+    explicit Application(const PlanetSettings& settings = PlanetSettings{});
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -2,11 +2,16 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <unistd.h>
+#include <vector>
 
 #include "io/NumberText.h"
 #include "io/PlanetFiles.h"
@@ -166,6 +171,67 @@ std::nullopt_t usageError(std::ostream& err, int& exitCode, const std::string& p
     return std::nullopt;
 }
 
+namespace {
+
+// One whole-number option as the user typed it, read into `value` if it is a whole number within
+// `range`; "" or the problem.
+std::string readWholeOption(const char* name, const std::string& typed, Range<int32_t> range,
+                            int32_t& value) {
+    const std::string expected =
+        "expected a whole number from " + withThousands(range.lo) + " to " + withThousands(range.hi);
+    const std::optional<double> number = readNumber(typed);
+    if (!number || std::floor(*number) != *number) return std::string(name) + " " + typed + ": " + expected;
+    if (*number < range.lo || *number > range.hi) return std::string(name) + " " + typed + ": " + expected;
+    value = int32_t(*number);
+    return {};
+}
+
+struct OutputOption {
+    const char* name;
+    std::string* path;
+    const char* extension; // nullptr: a prefix, which names six files
+};
+
+bool endsWithIgnoringCase(const std::string& text, const std::string& ending) {
+    if (text.size() < ending.size()) return false;
+    for (size_t i = 0; i < ending.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - ending.size() + i])) != ending[i])
+            return false;
+    return true;
+}
+
+// The files an output writes.
+std::vector<std::string> filesOf(const OutputOption& output) {
+    if (output.extension) return {*output.path};
+    std::vector<std::string> files;
+    for (int face = 0; face < 6; ++face)
+        files.push_back(*output.path + "_face" + std::to_string(face) + ".png");
+    return files;
+}
+
+// "" when every output given has a name, the extension its option writes and a file of its own.
+std::string outputProblem(const std::vector<OutputOption>& outputs, const std::vector<bool>& given) {
+    std::map<std::string, const char*> writers; // a file's absolute, normal form -> the option writing it
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (!given[i]) continue;
+        const OutputOption& output = outputs[i];
+        if (output.path->empty()) return std::string(output.name) + ": the file name is empty";
+        if (output.extension && !endsWithIgnoringCase(*output.path, output.extension))
+            return std::string(output.name) + " " + *output.path + ": the name must end in " +
+                   output.extension + ", the format this option writes";
+        for (const std::string& file : filesOf(output)) {
+            const std::string key = std::filesystem::absolute(file).lexically_normal().string();
+            const auto [at, added] = writers.emplace(key, output.name);
+            if (!added)
+                return std::string(at->second) + " and " + output.name + " would both write " + file +
+                       "; give each output a file of its own";
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* argv, std::ostream& out,
                                                 std::ostream& err, int& exitCode, BatchEntry entry) {
     HeadlessOptions options;
@@ -173,36 +239,45 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
     app.footer(footer(entry));
     app.get_formatter()->column_width(28);
     app.allow_extras(); // reported below, with a word about --headless
+    app.set_version_flag("--version",
+                         std::string(entry == BatchEntry::GeodromeBatch ? "geodrome-batch " : "geodrome ") +
+                             GEODROME_VERSION);
 
-    // Without a description the range would be printed into every option's type name.
-    const auto inRange = [](int32_t lo, int32_t hi) { return CLI::Range(lo, hi).description(""); };
     bool headless = false;
-    app.add_flag("--headless", headless, "Build, erode and export with no window and no GPU");
-    app.add_option("--preset", options.preset, "Start from this preset (keys left out keep their defaults)")
-        ->type_name("FILE");
+    std::string detail, droplets, width;
     const Range<int32_t> details = intClamp(settingOf(&PlanetSettings::meshDetail));
-    app.add_option("--detail", options.detail,
+    const Range<int32_t> budgets{0, std::numeric_limits<int32_t>::max()};
+    app.add_flag("--headless", headless, "Build, erode and export with no window and no GPU");
+    CLI::Option* preset = app.add_option("--preset", options.preset,
+                                         "Start from this preset (keys left out keep their defaults)")
+                              ->type_name("FILE");
+    app.add_option("--detail", detail,
                    "Mesh Detail, " + rangeText(details) + " (default: the preset's, or " +
                        std::to_string(PlanetSettings{}.meshDetail) + ")")
         ->type_name("N");
-    app.add_option("--droplets", options.droplets, "Erosion budget in droplets (default 5,000,000)")
-        ->type_name("N")
-        ->check(inRange(0, std::numeric_limits<int32_t>::max()));
-    app.add_option("--glb", options.glb, "Write the mesh as glTF 2.0 binary")->type_name("FILE");
-    app.add_option("--obj", options.obj, "Write the mesh as Wavefront OBJ (with vertex colours)")
-        ->type_name("FILE");
-    app.add_option("--ply", options.ply, "Write the mesh as binary PLY (with vertex colours)")
-        ->type_name("FILE");
-    app.add_option("--heightmap", options.heightmap, "Write a 16-bit equirectangular heightmap PNG")
-        ->type_name("FILE");
-    CLI::Option* width = app.add_option("--heightmap-width", options.heightmapWidth,
-                                        "Heightmap width, " + rangeText(kHeightmapWidthRange) +
-                                            " (default 2048); its height is half")
-                             ->type_name("W")
-                             ->check(inRange(kHeightmapWidthRange.lo, kHeightmapWidthRange.hi));
-    app.add_option("--cube-faces", options.cubeFaces,
-                   "Write the six cube faces as PREFIX_face0.png ... _face5.png")
-        ->type_name("PREFIX");
+    app.add_option("--droplets", droplets,
+                   "Erosion budget in droplets (default 5,000,000; 5e6 and 5,000,000 are read too)")
+        ->type_name("N");
+    std::vector<OutputOption> outputs = {
+        {"--glb", &options.glb, ".glb"},
+        {"--obj", &options.obj, ".obj"},
+        {"--ply", &options.ply, ".ply"},
+        {"--heightmap", &options.heightmap, ".png"},
+        {"--cube-faces", &options.cubeFaces, nullptr},
+    };
+    const char* help[] = {"Write the mesh as glTF 2.0 binary (FILE.glb)",
+                          "Write the mesh as Wavefront OBJ with vertex colours (FILE.obj)",
+                          "Write the mesh as binary PLY with vertex colours (FILE.ply)",
+                          "Write a 16-bit equirectangular heightmap (FILE.png)",
+                          "Write the six cube faces as PREFIX_face0.png ... _face5.png"};
+    std::vector<CLI::Option*> outputOptions;
+    for (size_t i = 0; i < outputs.size(); ++i)
+        outputOptions.push_back(app.add_option(outputs[i].name, *outputs[i].path, help[i])
+                                    ->type_name(outputs[i].extension ? "FILE" : "PREFIX"));
+    CLI::Option* widthOption = app.add_option("--heightmap-width", width,
+                                              "Heightmap width, " + rangeText(kHeightmapWidthRange) +
+                                                  " (default 2048); its height is half")
+                                   ->type_name("W");
     app.add_flag("-q,--quiet", options.quiet, "Print only problems: no progress, no summaries");
 
     try {
@@ -212,35 +287,70 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
         return std::nullopt;
     }
     const std::vector<std::string> extras = app.remaining();
+    bool onlyPreset = preset->count() > 0 && extras.empty();
+    for (const CLI::Option* option : app.get_options())
+        if (option != preset && option->count() > 0) onlyPreset = false;
     if (!headless && entry == BatchEntry::GeodromeHeadless) {
+        if (onlyPreset) { // geodrome --preset FILE: the window, started from the preset
+            options.openWindow = true;
+            return options;
+        }
         std::string given = extras.empty() ? std::string() : extras.front();
         for (const CLI::Option* option : app.get_options())
-            if (given.empty() && option->count() > 0) given = option->get_name();
+            if (given.empty() && option != preset && option->count() > 0) given = option->get_name();
         return usageError(err, exitCode,
                           "\"" + given +
                               "\" needs --headless: with arguments geodrome runs in batch mode, "
-                              "with none it opens its window.");
+                              "with none it opens its window (--preset FILE alone opens it from a preset).");
     }
     if (!extras.empty()) return usageError(err, exitCode, "Unexpected argument \"" + extras.front() + "\".");
-    if (width->count() > 0 && options.heightmap.empty())
-        return usageError(err, exitCode, "--heightmap-width needs --heightmap, the file to write.");
-    for (const std::string* path :
-         {&options.glb, &options.obj, &options.ply, &options.heightmap, &options.cubeFaces})
-        if (!path->empty()) return options;
-    return usageError(
-        err, exitCode,
-        "Nothing to write: give at least one of --glb, --obj, --ply, --heightmap, --cube-faces.");
+
+    int32_t number = 0;
+    if (app.count("--detail") > 0) {
+        // Outside the slider's range is pulled in later with a word, as the controls would; only what is
+        // not a whole number is refused here.
+        const std::optional<double> typed = readNumber(detail);
+        if (!typed || std::floor(*typed) != *typed)
+            return usageError(err, exitCode, "--detail " + detail + ": expected a whole number");
+        options.detail = int32_t(std::clamp(*typed, double(std::numeric_limits<int32_t>::lowest()),
+                                            double(std::numeric_limits<int32_t>::max())));
+    }
+    if (app.count("--droplets") > 0) {
+        const std::string problem = readWholeOption("--droplets", droplets, budgets, number);
+        if (!problem.empty()) return usageError(err, exitCode, problem);
+        options.droplets = number;
+    }
+    if (widthOption->count() > 0) {
+        if (app.count("--heightmap") == 0)
+            return usageError(err, exitCode, "--heightmap-width needs --heightmap, the file to write.");
+        const std::string problem = readWholeOption("--heightmap-width", width, kHeightmapWidthRange, number);
+        if (!problem.empty()) return usageError(err, exitCode, problem);
+        options.heightmapWidth = number;
+    }
+
+    std::vector<bool> given;
+    for (const CLI::Option* option : outputOptions) given.push_back(option->count() > 0);
+    if (std::find(given.begin(), given.end(), true) == given.end())
+        return usageError(
+            err, exitCode,
+            "Nothing to write: give at least one of --glb, --obj, --ply, --heightmap, --cube-faces.");
+    if (const std::string problem = outputProblem(outputs, given); !problem.empty())
+        return usageError(err, exitCode, problem + ".");
+    return options;
 }
 
 int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
     PlanetModel planet;
     if (!options.preset.empty()) {
-        const FileResult loaded = loadPreset(options.preset, planet);
+        std::vector<std::string> clamped;
+        const FileResult loaded = loadPreset(options.preset, planet, &clamped);
         if (!loaded.ok) {
             err << loaded.message << std::endl;
             return kExitUsage;
         }
         if (!options.quiet) out << loaded.message << std::endl;
+        for (const std::string& note : clamped)
+            err << options.preset << ": " << note << ", as the controls would." << std::endl;
     }
     if (options.detail) {
         const Range<int32_t> range = intClamp(settingOf(&PlanetSettings::meshDetail));

@@ -23,6 +23,7 @@ struct HeadlessOptions {
     int32_t heightmapWidth = 2048;
     std::string cubeFaces; // path prefix of the six face images
     bool quiet = false;
+    bool openWindow = false; // `geodrome --preset FILE`: the window, started from the preset
 };
 
 // Exit statuses.
@@ -31,7 +32,9 @@ inline constexpr int kExitFailed = 1; // a file could not be written, or the pla
 inline constexpr int kExitUsage = 2;  // a bad option, value or preset
 
 // Reads the command line. Returns the options to run with, or nothing when the program should end at
-// once with `exitCode` (0 after --help; kExitUsage after a usage error, which is explained on `err`).
+// once with `exitCode` (0 after --help or --version; kExitUsage after a usage error, which is explained
+// on `err`). Outputs are checked before anything runs: each has a name, the extension its option writes
+// and a file of its own.
 std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* argv, std::ostream& out,
                                                 std::ostream& err, int& exitCode,
                                                 BatchEntry entry = BatchEntry::GeodromeHeadless);

@@ -120,7 +120,8 @@ std::optional<float> finiteFloat(const json& value) {
     return f;
 }
 
-// Reads `value` into the field of `s`, clamped as the window clamps it. "" or the problem.
+// Reads `value` into the field of `s`: "" or the problem. An int is already held to its clamp (a whole
+// number beyond int32 must not wrap); the other kinds are clamped by the caller.
 std::string readField(const SettingField& field, const json& value, PlanetSettings& s) {
     return std::visit(Overloaded{
                           [&](int32_t S::*m) -> std::string {
@@ -142,7 +143,6 @@ std::string readField(const SettingField& field, const json& value, PlanetSettin
                                   return "expected a number, found " + describe(value);
                               }
                               s.*m = *v;
-                              clampSetting(field, s);
                               return {};
                           },
                           [&](glm::vec3 S::*m) -> std::string {
@@ -158,7 +158,6 @@ std::string readField(const SettingField& field, const json& value, PlanetSettin
                                   read[i] = *v;
                               }
                               s.*m = read;
-                              clampSetting(field, s);
                               return {};
                           },
                           [&](bool S::*m) -> std::string {
@@ -209,8 +208,31 @@ std::string presetToJson(const PlanetSettings& settings) {
     return text + "}\n";
 }
 
+namespace {
+
+// A number in a message: 2, not JSON's 2.0.
+std::string shortText(float value) {
+    std::string text = floatText(value);
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+    return text;
+}
+
+// The value a field holds, for a message.
+std::string usedText(const SettingField& field, const PlanetSettings& s) {
+    if (const auto* m = std::get_if<float S::*>(&field.member)) return shortText(s.**m);
+    return valueText(field, s);
+}
+
+// "0.01 to 0.2"
+std::string clampText(const SettingField& field) {
+    return shortText(field.clamp->lo) + " to " + shortText(field.clamp->hi) +
+           (std::holds_alternative<glm::vec3 S::*>(field.member) ? " for each item" : "");
+}
+
+} // namespace
+
 // Missing keys keep their current value; see Presets.h.
-FileResult parsePreset(std::string_view text, PlanetSettings& settings) {
+FileResult parsePreset(std::string_view text, PlanetSettings& settings, std::vector<std::string>* clamped) {
     json document;
     std::string duplicate;
     std::set<std::string> seen;
@@ -240,6 +262,14 @@ FileResult parsePreset(std::string_view text, PlanetSettings& settings) {
             return {false, "unknown key \"" + key + "\": not a setting of the Planet Controls"};
         const std::string problem = readField(*field, value, read);
         if (!problem.empty()) return {false, "\"" + key + "\": " + problem};
+        const PlanetSettings unclamped = read;
+        clampSetting(*field, read);
+        const bool intOutside =
+            value.is_number() && field->clamp && std::holds_alternative<int32_t S::*>(field->member) &&
+            (value.get<double>() < field->clamp->lo || value.get<double>() > field->clamp->hi);
+        if (clamped && (fieldDiffers(*field, unclamped, read) || intOutside))
+            clamped->push_back("\"" + key + "\" " + value.dump() + " is outside " + clampText(*field) +
+                               "; using " + usedText(*field, read));
     }
     settings = read;
     const size_t count = document.size();
@@ -257,7 +287,7 @@ FileResult savePreset(const std::string& path, const PlanetSettings& settings) {
     return out.finish("Saved preset to " + path);
 }
 
-FileResult loadPreset(const std::string& path, PlanetSettings& settings) {
+FileResult loadPreset(const std::string& path, PlanetSettings& settings, std::vector<std::string>* clamped) {
     constexpr std::streamsize kMaxPresetBytes = 1 << 20;
     std::ifstream in(path, std::ios::binary);
     if (!in) return {false, "Could not load " + path + ": cannot open it (" + std::strerror(errno) + ")"};
@@ -268,7 +298,7 @@ FileResult loadPreset(const std::string& path, PlanetSettings& settings) {
     if (in.gcount() > kMaxPresetBytes) return {false, "Could not load " + path + ": too large for a preset"};
     text.resize(size_t(in.gcount()));
 
-    const FileResult parsed = parsePreset(text, settings);
+    const FileResult parsed = parsePreset(text, settings, clamped);
     if (!parsed.ok) return {false, "Could not load " + path + ": " + parsed.message};
     return {true, "Loaded preset " + path + " (" + parsed.message + ")"};
 }

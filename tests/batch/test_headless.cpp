@@ -91,7 +91,55 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--headless", "--glb", "a.glb", "--droplets", "3000000000"}, "--droplets"},
         BadLine{{"--headless", "--glb", "a.glb", "--heightmap-width", "512"}, "needs --heightmap"},
         BadLine{{"--headless", "--heightmap", "h.png", "--heightmap-width", "1"}, "--heightmap-width"},
-        BadLine{{"--headless", "--glb"}, "--glb"}));
+        BadLine{{"--headless", "--glb"}, "--glb"},
+        BadLine{{"--preset", "p.json", "--glb", "a.glb"}, "\"--glb\" needs --headless"},
+        BadLine{{"--headless", "--glb", "out.stl"}, "--glb out.stl: the name must end in .glb"},
+        BadLine{{"--headless", "--heightmap", "hm.jpg"}, "--heightmap hm.jpg: the name must end in .png"},
+        BadLine{{"--headless", "--ply", "same.obj", "--obj", "same.obj"}, "must end in .ply"},
+        BadLine{{"--headless", "--heightmap", "p_face2.png", "--cube-faces", "p"},
+                "--heightmap and --cube-faces would both write p_face2.png"},
+        BadLine{{"--headless", "--ply", "a.ply", "--glb", ""}, "--glb: the file name is empty"},
+        BadLine{{"--headless", "--ply", "a.ply", "--droplets", "1e10"},
+                "--droplets 1e10: expected a whole number from 0 to 2,147,483,647"},
+        BadLine{{"--headless", "--ply", "a.ply", "--droplets", "1,5"},
+                "--droplets 1,5: expected a whole number"},
+        BadLine{{"--headless", "--ply", "a.ply", "--detail", "2.5"},
+                "--detail 2.5: expected a whole number"}));
+
+TEST(HeadlessCommandLine, ReadsNumbersAsUsersWriteThem) {
+    const Parsed p = parse({"--headless", "--ply", "a.ply", "--droplets", "1e9", "--detail", "1,000",
+                            "--heightmap", "h.PNG", "--heightmap-width", "4_096"});
+    ASSERT_TRUE(p.options) << p.err;
+    EXPECT_EQ(p.options->droplets, 1000000000);
+    EXPECT_EQ(p.options->detail, 1000);
+    EXPECT_EQ(p.options->heightmapWidth, 4096);
+}
+
+TEST(HeadlessCommandLine, VersionAndTheWindowFromAPreset) {
+    const Parsed version = parse({"--version"});
+    EXPECT_FALSE(version.options);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("geodrome ", 0), 0u) << version.out;
+
+    const Parsed window = parse({"--preset", "alpine.json"});
+    ASSERT_TRUE(window.options) << window.err;
+    EXPECT_TRUE(window.options->openWindow);
+    EXPECT_EQ(window.options->preset, "alpine.json");
+}
+
+TEST(HeadlessCommandLine, GeodromeBatchNeedsNoHeadlessAndTakesIt) {
+    for (const std::vector<const char*>& args :
+         {std::vector<const char*>{"geodrome-batch", "--ply", "a.ply"},
+          std::vector<const char*>{"geodrome-batch", "--headless", "--ply", "a.ply"}}) {
+        std::ostringstream out, err;
+        int exitCode = -1;
+        const auto options =
+            parseCommandLine(int(args.size()), args.data(), out, err, exitCode, BatchEntry::GeodromeBatch);
+        ASSERT_TRUE(options) << err.str();
+        EXPECT_FALSE(options->openWindow);
+        EXPECT_EQ(options->ply, "a.ply");
+    }
+}
 
 TEST(HeadlessProgress, ShowsTheShareTheRateAndTheTimeLeft) {
     EXPECT_EQ(progressLine(1000000, 5000000, 2.0),
@@ -146,6 +194,14 @@ TEST_F(HeadlessRun, ABadPresetOrAnUnwritableFileEndsWithAStatusAndTheProblem) {
     EXPECT_EQ(run(options), kExitUsage);
     EXPECT_NE(err.find("\"meshDetail\""), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(dir / "p.glb"));
+
+    // Values a preset holds outside the controls' ranges are pulled in with a word.
+    std::ofstream(dir / "wide.json") << "{\"noiseScale\": 5}";
+    options.preset = (dir / "wide.json").string();
+    options.quiet = true;
+    EXPECT_EQ(run(options), kExitWritten) << err;
+    EXPECT_EQ(err, options.preset +
+                       ": \"noiseScale\" 5 is outside 0.01 to 0.2; using 0.2, as the controls would.\n");
 
     options.preset.clear();
     options.detail = 1; // below the range: the controls' lower bound, and a note

@@ -29,6 +29,9 @@ fail() {
     exit 1
 }
 
+# Arguments for the next start_geodrome (for example --preset FILE).
+GEODROME_ARGS=()
+
 # Starts geodrome in the given working directory with output (standard output and error) in
 # $WORK/out.log. By default a fresh directory that links to the repository's Resources/, so no imgui.ini
 # from an earlier run moves the controls window. A start that could not reach the X server (GLFW's own
@@ -43,7 +46,7 @@ start_geodrome() {
         ln -sfn "$ROOT/Resources" "$dir/Resources"
     fi
     for attempt in 1 2; do
-        (cd "$dir" && exec "${SANITIZED_GL[@]}" "$GEODROME") >"$WORK/out.log" 2>&1 &
+        (cd "$dir" && exec "${SANITIZED_GL[@]}" "$GEODROME" "${GEODROME_ARGS[@]}") >"$WORK/out.log" 2>&1 &
         GEODROME_PID=$!
         WINDOW=$(wait_for_program_window 180) && return 0
         if ((attempt == 1)) && ! kill -0 "$GEODROME_PID" 2>/dev/null &&

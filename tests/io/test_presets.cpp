@@ -126,15 +126,25 @@ TEST(Presets, FloatsAreWrittenWithTheFewestDigitsThatReadBackExactly) {
     EXPECT_NE(text.find("    \"grassCol\": [0.07450981, 0.4627451, 0.0],\n"), std::string::npos) << text;
 }
 
-TEST(Presets, MissingKeysKeepTheirValuesAndValuesAreClampedAsTheWindowDoes) {
+TEST(Presets, MissingKeysKeepTheirValuesAndValuesAreClampedAsTheWindowDoesAndNoted) {
     PlanetSettings s = unusualSettings();
+    std::vector<std::string> clamped;
     const FileResult result = parsePreset(R"({
         "meshDetail": 5000, "noiseScale": 0.001, "noiseLayers": -3, "planetRadius": 20,
         "mountainBaseHeight": -2.5, "grassCol": [-1, 0.5, 300], "noiseOffset": [50, -50, 1e30],
         "shoreHeight": 5, "showMountainMask": false, "detailLevel": 4.0
     })",
-                                          s);
+                                          s, &clamped);
     ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(clamped,
+              (std::vector<std::string>{
+                  R"("meshDetail" 5000 is outside 2 to 1000; using 1000)",
+                  R"("noiseScale" 0.001 is outside 0.01 to 0.2; using 0.01)",
+                  R"("noiseLayers" -3 is outside 1 to 10; using 1)",
+                  R"("planetRadius" 20 is outside 0.5 to 10; using 10)",
+                  R"("mountainBaseHeight" -2.5 is outside -2 to 2; using -2)",
+                  R"("grassCol" [-1,0.5,300] is outside 0 to 255 for each item; using [0.0, 0.5, 255.0])",
+              }));
     EXPECT_NE(result.message.find("10 of 30"), std::string::npos) << result.message;
     EXPECT_EQ(s.meshDetail, 1000);
     EXPECT_EQ(s.noiseScale, 0.01f);
