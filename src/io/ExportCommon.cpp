@@ -24,6 +24,10 @@ glm::vec3 unitNormal(const Vertex& vertex) {
     return glm::normalize(vertex.position);
 }
 
+float exportRadius(const PlanetMesh& mesh) {
+    return mesh.settings != nullptr ? mesh.settings->planetRadius : 1.0f;
+}
+
 glm::vec3 displayColour(const PlanetMesh& mesh, const Vertex& vertex) {
     static const PlanetSettings defaults;
     const PlanetSettings& settings = mesh.settings != nullptr ? *mesh.settings : defaults;

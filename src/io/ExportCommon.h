@@ -12,6 +12,14 @@
 // problem in words.
 std::string planetMeshProblem(const PlanetMesh& mesh);
 
+// Planet Radius of the mesh's settings (1 without settings): exports are at the size the planet is shown.
+float exportRadius(const PlanetMesh& mesh);
+
+// A vertex's position as written: scaled by exportRadius (at radius 1, the position as it is).
+inline glm::vec3 exportedPosition(const Vertex& vertex, float radius) {
+    return vertex.position * radius;
+}
+
 // The vertex normal at unit length; the radial direction where the normal is zero.
 glm::vec3 unitNormal(const Vertex& vertex);
 

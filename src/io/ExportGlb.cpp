@@ -35,10 +35,11 @@ nlohmann::ordered_json vec3Array(glm::vec3 v) {
 
 nlohmann::ordered_json describeMesh(const PlanetMesh& mesh, uint32_t vertexCount, uint32_t indexCount) {
     using json = nlohmann::ordered_json;
-    glm::vec3 lo = mesh.vertices[0].position, hi = lo;
+    const float radius = exportRadius(mesh);
+    glm::vec3 lo = exportedPosition(mesh.vertices[0], radius), hi = lo;
     for (const Vertex& v : mesh.vertices) {
-        lo = glm::min(lo, v.position);
-        hi = glm::max(hi, v.position);
+        lo = glm::min(lo, exportedPosition(v, radius));
+        hi = glm::max(hi, exportedPosition(v, radius));
     }
     const uint32_t attributeBytes = vertexCount * 12u;
     const uint32_t indexBytes = indexCount * 4u;
@@ -121,7 +122,8 @@ FileResult exportGlb(const std::string& path, const PlanetMesh& mesh) {
     out.write(json);
     writeU32(out, binBytes);
     writeU32(out, kChunkBin);
-    writeVec3s(out, mesh, [](const Vertex& v) { return v.position; });
+    const float radius = exportRadius(mesh);
+    writeVec3s(out, mesh, [&](const Vertex& v) { return exportedPosition(v, radius); });
     writeVec3s(out, mesh, [](const Vertex& v) { return unitNormal(v); });
     writeVec3s(out, mesh, [&](const Vertex& v) {
         const glm::vec3 c = displayColour(mesh, v);

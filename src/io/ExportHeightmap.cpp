@@ -33,14 +33,23 @@ std::string floatText(float value) {
     return text;
 }
 
-std::vector<PngText> scaleTexts(HeightRange range, const std::string& layout) {
+// "1.0", "2.5": the radius as the description names it.
+std::string radiusText(float radius) {
+    std::string text = floatText(radius);
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
+    return text;
+}
+
+// The heights in the units of the mesh exports: scaled by Planet Radius, which is also the height of the
+// undisplaced sphere. The greys do not depend on it.
+std::vector<PngText> scaleTexts(HeightRange range, float radius, const std::string& layout) {
     return {
         {"Software", "Geodrome"},
-        {"MinHeight", floatText(range.lowest)},
-        {"MaxHeight", floatText(range.highest)},
+        {"MinHeight", floatText(range.lowest * radius)},
+        {"MaxHeight", floatText(range.highest * radius)},
         {"Description", "Planet heights: grey 0 is MinHeight and 65535 is MaxHeight, linearly; a height is "
-                        "the distance from the planet's centre, 1.0 being the undisplaced sphere. " +
-                            layout}};
+                        "the distance from the planet's centre, " +
+                            radiusText(radius) + " being the undisplaced sphere. " + layout}};
 }
 
 // Longitude 0 (the image's middle column) faces +z, longitude grows eastward toward +x, the top row is
@@ -70,8 +79,9 @@ FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int3
 
     const int32_t height = width / 2;
     const HeightRange range = heightRange(mesh);
-    const auto texts = scaleTexts(range, "Equirectangular: the middle column faces +z, east is to the right "
-                                         "(toward +x), the top row is the +y pole.");
+    const auto texts = scaleTexts(range, exportRadius(mesh),
+                                  "Equirectangular: the middle column faces +z, east is to the right "
+                                  "(toward +x), the top row is the +y pole.");
     const std::string problem = writeGreyPng16(out, width, height, texts, [&](int32_t y, uint16_t* row) {
         for (int32_t x = 0; x < width; ++x)
             row[x] = greyOf(
@@ -79,7 +89,8 @@ FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int3
     });
     if (!problem.empty()) return out.abandon(problem);
     return out.finish("Wrote " + path + ": " + std::to_string(width) + " x " + std::to_string(height) +
-                      " heightmap, heights " + floatText(range.lowest) + " to " + floatText(range.highest));
+                      " heightmap, heights " + floatText(range.lowest * exportRadius(mesh)) + " to " +
+                      floatText(range.highest * exportRadius(mesh)));
 }
 
 FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh) {
@@ -88,9 +99,9 @@ FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh
 
     const int32_t n = mesh.meshDetail;
     const HeightRange range = heightRange(mesh);
-    const auto texts =
-        scaleTexts(range, "One cube face as seen from outside the planet; its top row is toward "
-                          "+y on faces 0 to 3, +z on face 4 and -z on face 5.");
+    const auto texts = scaleTexts(range, exportRadius(mesh),
+                                  "One cube face as seen from outside the planet; its top row is toward "
+                                  "+y on faces 0 to 3, +z on face 4 and -z on face 5.");
     // All six are written before any is put in place, so a failure leaves every target as it was.
     std::array<std::unique_ptr<AtomicFile>, 6> files;
     for (int face = 0; face < 6; ++face) {

@@ -9,11 +9,19 @@
 
 namespace {
 
+// Empties the line and starts it with `word`. Not line = "v": inlined there, GCC 12 warns of an
+// overlapping copy that cannot happen.
+void startLine(std::string& line, std::string_view word) {
+    line.clear();
+    line.append(word);
+}
+
 // Appends " <value>" with the shortest digits that read back as the same float.
 void appendNumber(std::string& line, float value) {
     char text[32];
+    const size_t length = size_t(std::to_chars(text, text + sizeof text, value).ptr - text);
     line += ' ';
-    line.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+    line.append(text, length);
 }
 
 void appendCorner(std::string& line, uint32_t index) {
@@ -37,23 +45,25 @@ FileResult exportObj(const std::string& path, const PlanetMesh& mesh) {
               meshSummary(mesh) +
               "\n# Each vertex: position, then its surface colour as r g b from 0 to 1.\no Planet\n");
     std::string line;
+    const float radius = exportRadius(mesh);
     for (const Vertex& v : mesh.vertices) {
         const glm::vec3 colour = displayColour(mesh, v);
-        line = "v";
-        for (float value : {v.position.x, v.position.y, v.position.z, colour.r, colour.g, colour.b})
+        const glm::vec3 position = exportedPosition(v, radius);
+        startLine(line, "v");
+        for (float value : {position.x, position.y, position.z, colour.r, colour.g, colour.b})
             appendNumber(line, value);
         line += '\n';
         out.write(line);
     }
     for (const Vertex& v : mesh.vertices) {
         const glm::vec3 n = unitNormal(v);
-        line = "vn";
+        startLine(line, "vn");
         for (float value : {n.x, n.y, n.z}) appendNumber(line, value);
         line += '\n';
         out.write(line);
     }
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        line = "f";
+        startLine(line, "f");
         for (size_t k = 0; k < 3; ++k) appendCorner(line, mesh.indices[t + k]);
         line += '\n';
         out.write(line);

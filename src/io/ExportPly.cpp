@@ -39,12 +39,14 @@ FileResult exportPly(const std::string& path, const PlanetMesh& mesh) {
     if (!out.ok()) return out.finish("");
 
     out.write(plyHeader(mesh));
+    const float radius = exportRadius(mesh);
     for (const Vertex& v : mesh.vertices) {
         const glm::vec3 n = unitNormal(v);
         const glm::vec3 c = displayColour(mesh, v);
         char record[27];
         char* p = record;
-        for (float value : {v.position.x, v.position.y, v.position.z, n.x, n.y, n.z}) p = putF32(p, value);
+        const glm::vec3 position = exportedPosition(v, radius);
+        for (float value : {position.x, position.y, position.z, n.x, n.y, n.z}) p = putF32(p, value);
         *p++ = toByte(c.r);
         *p++ = toByte(c.g);
         *p++ = toByte(c.b);

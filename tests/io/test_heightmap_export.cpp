@@ -60,6 +60,21 @@ TEST(Heightmap, IsA16BitGreyImageTwiceAsWideAsHighWithItsScaleInTheFile) {
     }
 }
 
+// The scale is in the units of the mesh exports, which follow Planet Radius; the greys do not.
+TEST(Heightmap, GivesItsScaleAtThePlanetRadius) {
+    TestPlanet planet = terrainPlanet(16);
+    ScratchDir dir;
+    ASSERT_TRUE(exportHeightmap(dir / "one.png", planet.mesh(), 64).ok);
+    planet.settings.planetRadius = 2.5f;
+    ASSERT_TRUE(exportHeightmap(dir / "wide.png", planet.mesh(), 64).ok);
+    const GreyImage one = readPng(dir / "one.png"), wide = readPng(dir / "wide.png");
+    EXPECT_EQ(wide.samples, one.samples);
+    EXPECT_EQ(std::stof(wide.texts.at("MinHeight")), std::stof(one.texts.at("MinHeight")) * 2.5f);
+    EXPECT_EQ(std::stof(wide.texts.at("MaxHeight")), std::stof(one.texts.at("MaxHeight")) * 2.5f);
+    EXPECT_NE(one.texts.at("Description").find(" 1.0 being the undisplaced sphere"), std::string::npos);
+    EXPECT_NE(wide.texts.at("Description").find(" 2.5 being the undisplaced sphere"), std::string::npos);
+}
+
 TEST(Heightmap, FollowsTheSurfaceEverywhereAcrossTheFacesAndPoles) {
     TestPlanet planet;
     planet.build(33);

@@ -55,6 +55,26 @@ TEST_P(MeshExport, AssimpReadsBackEveryVertexAndTriangleAtTheirPlaces) {
     }
 }
 
+// The planet is written at the size it is shown: every position scaled by Planet Radius.
+TEST_P(MeshExport, ScalesThePlanetByItsRadius) {
+    const MeshFormat& format = GetParam();
+    TestPlanet wide = *planet;
+    wide.settings.planetRadius = 2.5f;
+    const std::string path = dir / format.file;
+    ASSERT_TRUE(format.exporter(path, wide.mesh()).ok);
+    const AssimpInfo info = assimpInfo(path);
+    ASSERT_TRUE(info.imported) << info.output;
+    glm::vec3 lo = planet->vertices[0].position, hi = lo;
+    for (const Vertex& v : planet->vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(info.minimum[i], 2.5f * lo[i], 1e-5f) << "axis " << i;
+        EXPECT_NEAR(info.maximum[i], 2.5f * hi[i], 1e-5f) << "axis " << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, MeshExport,
                          testing::Values(MeshFormat{"Glb", "planet.glb", exportGlb, false},
                                          MeshFormat{"Obj", "planet.obj", exportObj, true},
