@@ -207,6 +207,7 @@ void Application::processInput() {
     keys.f = held(GLFW_KEY_F);
     // While a file name is typed into the tools window, its letters are text, not navigation.
     if (!tools.typing) applyNavigationKeys(keys, deltaTime, planet->position, planet->rotation);
+    if (!tools.typing && held(GLFW_KEY_HOME)) resetPlacement(*planet);
 }
 
 void Application::processMouse() {

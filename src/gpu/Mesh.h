@@ -34,7 +34,7 @@ public:
 
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
-    glm::vec3 position{0.0f};
+    glm::vec3 position{0.0f}; // where resetPlacement puts it back
     glm::vec3 rotation{0.0f}; // Euler angles in degrees about X, Y, Z
     glm::vec3 scale{1.0f};
     glm::mat4 modelMatrix{0.0f};
@@ -47,3 +47,10 @@ private:
     void sendIndices(const uint32_t* indexData);
     static void describeVertexLayout();
 };
+
+// Puts the mesh back where a new one starts (position and rotation; the scale is kept): what the
+// "Reset view" button and the Home key do to the planet.
+inline void resetPlacement(Mesh& mesh) {
+    mesh.position = glm::vec3(0.0f);
+    mesh.rotation = glm::vec3(0.0f);
+}

@@ -131,6 +131,10 @@ void drawPlanetTools(Planet& planet, PlanetToolsState& state) {
         planet.regenerate = true;
     }
     tooltip("New random offsets for the continents, the mountains and the mask, then a rebuild");
+    ImGui::SameLine();
+    if (ImGui::Button("Reset view")) resetPlacement(planet);
+    tooltip(
+        "The planet back where it started: centred and facing you, as after start-up (also the Home key)");
 
     drawPresets(planet, state);
     drawExports(planet, state);

@@ -182,6 +182,17 @@ TEST_F(PlanetTools, RandomizeDrawsNewOffsetsWithinTheSliderRangesAndRegenerates)
               100.0f);
 }
 
+TEST_F(PlanetTools, ResetViewPutsThePlanetBackWhereItStarted) {
+    planet.position = glm::vec3(1.0f, -2.0f, -7.0f);
+    planet.rotation = glm::vec3(30.0f, 45.0f, 90.0f);
+    planet.scale = glm::vec3(2.0f);
+    click("Reset view", "Randomize");
+    EXPECT_EQ(planet.position, glm::vec3(0.0f));
+    EXPECT_EQ(planet.rotation, glm::vec3(0.0f));
+    EXPECT_EQ(planet.scale, glm::vec3(2.0f)) << "the scale is not the view's";
+    EXPECT_FALSE(planet.regenerate);
+}
+
 TEST_F(PlanetTools, PresetSavedAndLoadedThroughTheButtonsRestoresTheFieldsAndRegeneratesOnlyForTerrain) {
     const fs::path preset = directory / "planet.json";
     setPath(state.presetPath, preset);
