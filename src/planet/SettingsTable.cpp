@@ -25,7 +25,7 @@ const SettingField kSettings[] = {
     {"noiseRoughnessScalar",   &S::noiseRoughnessScalar,  Section::Continents, kTerrain, "Noise Roughness Scalar", {1, 5},            Range<float>{1, 10}},
     {"noiseLayers",            &S::noiseLayers,           Section::Continents, kTerrain, "Noise Layers",           {1, 10},           Range<float>{1, 10}},
     {"noisePersistence",       &S::noisePersistence,      Section::Continents, kTerrain, "Noise Persistence",      {0, 1},            Range<float>{0, 1}},
-    {"noiseOffset",            &S::noiseOffset,           Section::Continents, kTerrain, "Noise Offset",           {-10, 10},         kUnbounded, Vec3Kind::Offset},
+    {"noiseOffset",            &S::noiseOffset,           Section::Continents, kTerrain, "Noise Offset",           {-1000, 1000},         kUnbounded, Vec3Kind::Offset},
 
     {"mountainOffset",         &S::mountainOffset,        Section::Mountains,  kTerrain, "Offset",                 {-10000, 10000},   kUnbounded, Vec3Kind::Offset},
     {"detailLevel",            &S::detailLevel,           Section::Mountains,  kTerrain, "Detail Level",           {1, 10},           Range<float>{1, 10}},

@@ -163,9 +163,10 @@ TEST_F(PlanetTools, RandomizeDrawsNewOffsetsWithinTheSliderRangesAndRegenerates)
             EXPECT_NE(planet.noiseOffset[i], before.noiseOffset[i]);
             EXPECT_NE(planet.mountainOffset[i], before.mountainOffset[i]);
             EXPECT_NE(planet.maskOffset[i], before.maskOffset[i]);
-            EXPECT_LE(std::abs(planet.noiseOffset[i]), 10.0f);
-            EXPECT_LE(std::abs(planet.mountainOffset[i]), 10000.0f);
-            EXPECT_LE(std::abs(planet.maskOffset[i]), 10000.0f);
+            EXPECT_LE(std::abs(planet.noiseOffset[i]), settingOf(&PlanetSettings::noiseOffset).slider.hi);
+            EXPECT_LE(std::abs(planet.mountainOffset[i]),
+                      settingOf(&PlanetSettings::mountainOffset).slider.hi);
+            EXPECT_LE(std::abs(planet.maskOffset[i]), settingOf(&PlanetSettings::maskOffset).slider.hi);
         }
         // Nothing else moves.
         PlanetSettings rest = planet;
@@ -191,6 +192,54 @@ TEST_F(PlanetTools, ResetViewPutsThePlanetBackWhereItStarted) {
     EXPECT_EQ(planet.rotation, glm::vec3(0.0f));
     EXPECT_EQ(planet.scale, glm::vec3(2.0f)) << "the scale is not the view's";
     EXPECT_FALSE(planet.regenerate);
+}
+
+// The heights of an uneroded planet at a small detail, one per vertex: the same directions every time, so
+// two planets compare as two heightmaps would.
+std::vector<double> heightsOf(const PlanetSettings& settings) {
+    PlanetModel planet;
+    static_cast<PlanetSettings&>(planet) = settings;
+    planet.meshDetail = 40;
+    planet.generate();
+    std::vector<double> heights;
+    for (const Vertex& v : planet.vertices) heights.push_back(glm::length(v.position));
+    return heights;
+}
+
+double correlation(const std::vector<double>& a, const std::vector<double>& b) {
+    const double n = double(a.size());
+    double ma = 0, mb = 0;
+    for (size_t i = 0; i < a.size(); ++i) ma += a[i] / n, mb += b[i] / n;
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+// Randomize must give another planet, not the same continents nudged. The continents have only a few
+// features across the globe, so even two unrelated planets correlate by 0.1 on average and now and then
+// by 0.3: the test asks for that chance level (offsets of +-10 gave 0.93 on average).
+TEST(Randomize, GivesPlanetsUnrelatedToTheDefaultAndToEachOther) {
+    std::mt19937 random(20261216);
+    const std::vector<double> defaults = heightsOf(PlanetSettings{});
+    std::vector<double> previous = defaults;
+    double sum = 0.0;
+    for (int draw = 0; draw < 20; ++draw) {
+        PlanetSettings settings;
+        randomizeOffsets(settings, random);
+        const std::vector<double> heights = heightsOf(settings);
+        for (const std::vector<double>* other :
+             {&defaults, static_cast<const std::vector<double>*>(&previous)}) {
+            const double r = std::abs(correlation(heights, *other));
+            EXPECT_LT(r, 0.4) << "draw " << draw;
+            sum += r;
+        }
+        previous = heights;
+    }
+    EXPECT_LT(sum / 40.0, 0.15);
 }
 
 TEST_F(PlanetTools, PresetSavedAndLoadedThroughTheButtonsRestoresTheFieldsAndRegeneratesOnlyForTerrain) {
