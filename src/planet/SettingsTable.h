@@ -43,6 +43,7 @@ struct SettingField {
     // window every frame, presets, batch mode. nullopt: unbounded, so the window refuses a typed value
     // that is not finite instead.
     std::optional<Range<float>> clamp;
+    const char* help = nullptr; // the widget's tooltip: what the setting does to the planet
     Vec3Kind vec3 = Vec3Kind::NotVec3;
 };
 

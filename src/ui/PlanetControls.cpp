@@ -1,5 +1,7 @@
 #include "ui/PlanetControls.h"
 
+#include <algorithm>
+
 #include <glm/gtc/type_ptr.hpp>
 #include <imgui.h>
 
@@ -7,6 +9,8 @@
 #include "planet/SettingsTable.h"
 
 namespace {
+
+constexpr float kWidgetWidths = 17.0f; // the widgets' first width, in font sizes
 
 const char* sectionHeading(SettingSection section) {
     switch (section) {
@@ -66,10 +70,26 @@ bool drawWidget(const SettingField& field, PlanetSettings& s) {
 
 } // namespace
 
+// The widest label of the window's widgets, in pixels.
+float widestLabel() {
+    float widest = 0.0f;
+    for (const SettingField& field : settingFields())
+        if (field.label) widest = std::max(widest, ImGui::CalcTextSize(field.label).x);
+    return widest;
+}
+
 bool drawPlanetControls(PlanetSettings& s) {
     bool regenerate = false;
+    // The first time, wide enough for every label in full beside widgets of kWidgetWidths font sizes;
+    // after that as the user leaves it, the widgets taking what the labels leave.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float labels = widestLabel() + style.ItemInnerSpacing.x;
+    const float widgets = kWidgetWidths * ImGui::GetFontSize();
+    ImGui::SetNextWindowSize(ImVec2(widgets + labels + 2.0f * style.WindowPadding.x, 0.0f),
+                             ImGuiCond_FirstUseEver);
     // Not testing Begin's result: while collapsed the widgets report no change, but the clamps still run.
     ImGui::Begin("Planet Controls");
+    ImGui::PushItemWidth(-labels);
 
     const PlanetSettings before = s;
     SettingSection section = SettingSection::Top;
@@ -80,6 +100,7 @@ bool drawPlanetControls(PlanetSettings& s) {
             if (const char* title = sectionHeading(section)) drawHeading(title);
         }
         const bool changed = drawWidget(field, s);
+        if (field.help && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", field.help);
         // Typed slider input is stored unbounded, so a bounded field is pulled back after its widget,
         // every frame.
         clampSetting(field, s);
@@ -87,6 +108,7 @@ bool drawPlanetControls(PlanetSettings& s) {
         regenerate |= changed && field.effect == SettingEffect::Terrain && fieldDiffers(field, s, before);
     }
 
+    ImGui::PopItemWidth();
     const float framerate = ImGui::GetIO().Framerate;
     ImGui::Text("Application average %.3f ms/frame (%.1f FPS)", 1000.0f / framerate, framerate);
     ImGui::End();
