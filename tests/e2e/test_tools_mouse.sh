@@ -32,9 +32,9 @@ echo "pixels changed by erosion alone: $idle, by the drag: $turned"
 ((turned > 3 * idle + 300)) || fail "dragging did not turn the planet ($idle -> $turned pixels changed)"
 [[ $(timing_lines) == 1 ]] || fail "dragging rebuilt the planet"
 
-# On the controls window's "Base Planet Variables:" line: Dear ImGui moves its window a little, still
+# On the controls window's "Base Planet Variables:" line: Dear ImGui moves its window down a little, still
 # clear of the planet's region, and the planet does not turn.
-drag 150 156 230 156
+drag 150 156 150 236
 screenshot "$WINDOW" "$WORK/gui-drag.png"
 gui=$(changed_pixels "$WORK/turned.png" "$WORK/gui-drag.png")
 echo "pixels changed by a drag on the GUI: $gui"
