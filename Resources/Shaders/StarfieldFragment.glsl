@@ -9,7 +9,6 @@ out vec4 fragColour;
 uniform sampler2D colourTexture;
 uniform sampler2D depthTexture;
 
-const vec2 kTargetSize = vec2(1900.0, 1000.0);
 
 // Integer hash (PCG-style): well distributed and identical on every GPU.
 uvec3 hash3(uvec3 v) {
@@ -79,6 +78,7 @@ void main() {
         fragColour = vec4(texture(colourTexture, texCoord).rgb, 1.0);
         return;
     }
-    vec3 colour = starfield(floor(texCoord * kTargetSize) + 0.5);
+    vec2 targetSize = vec2(textureSize(colourTexture, 0)); // the window's framebuffer size
+    vec3 colour = starfield(floor(texCoord * targetSize) + 0.5);
     fragColour = vec4(min(colour, vec3(1.0)), 1.0);
 }

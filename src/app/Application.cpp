@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -51,7 +52,9 @@ bool Application::init() {
         return false;
     }
 
-    createRenderTarget(framebuffer, colourTexture, depthTexture);
+    targetWidth = std::max(framebufferWidth, 1);
+    targetHeight = std::max(framebufferHeight, 1);
+    createRenderTarget(framebuffer, colourTexture, depthTexture, targetWidth, targetHeight);
     createFullScreenQuad(quadVAO, quadVBO);
 
     ImGui::CreateContext();
@@ -126,7 +129,19 @@ void Application::drawFrame() {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+// The target follows the window's framebuffer, so the planet keeps its shape and its place at any size.
+// A minimised window (0 x 0) keeps the last size.
+void Application::followFramebufferSize() {
+    glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+    if (framebufferWidth <= 0 || framebufferHeight <= 0) return;
+    if (framebufferWidth == targetWidth && framebufferHeight == targetHeight) return;
+    targetWidth = framebufferWidth;
+    targetHeight = framebufferHeight;
+    resizeRenderTarget(colourTexture, depthTexture, targetWidth, targetHeight);
+}
+
 void Application::beginOffscreenPass() {
+    followFramebufferSize();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glEnable(GL_DEPTH_TEST);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {

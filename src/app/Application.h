@@ -51,6 +51,8 @@ public:
     GLuint framebuffer = 0;
     GLuint colourTexture = 0;
     GLuint depthTexture = 0;
+    int targetWidth = 0; // the render target's size: the framebuffer's, as of the last frame drawn
+    int targetHeight = 0;
     std::unique_ptr<ShaderProgram> compositeShader;
     GLuint quadVAO = 0;
     GLuint quadVBO = 0;
@@ -62,6 +64,7 @@ public:
 
 private:
     void drawFrame();
+    void followFramebufferSize();
     void beginOffscreenPass();
     void drawPlanet();
     void drawComposite();

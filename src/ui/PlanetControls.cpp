@@ -7,6 +7,7 @@
 
 #include "planet/Planet.h"
 #include "planet/SettingsTable.h"
+#include "ui/OnScreen.h"
 
 namespace {
 
@@ -87,8 +88,10 @@ bool drawPlanetControls(PlanetSettings& s) {
     const float widgets = kWidgetWidths * ImGui::GetFontSize();
     ImGui::SetNextWindowSize(ImVec2(widgets + labels + 2.0f * style.WindowPadding.x, 0.0f),
                              ImGuiCond_FirstUseEver);
+    limitNextWindowToDisplay();
     // Not testing Begin's result: while collapsed the widgets report no change, but the clamps still run.
     ImGui::Begin("Planet Controls");
+    keepWindowOnScreen();
     ImGui::PushItemWidth(-labels);
 
     const PlanetSettings before = s;

@@ -13,6 +13,7 @@
 #include "io/Presets.h"
 #include "planet/Planet.h"
 #include "planet/SettingsTable.h"
+#include "ui/OnScreen.h"
 
 std::string erosionProgressText(int64_t simulated, int64_t budget) {
     if (simulated >= budget || budget <= 0) return "Erosion done: " + withThousands(simulated) + " droplets";
@@ -119,7 +120,10 @@ void drawPlanetTools(Planet& planet, PlanetToolsState& state) {
                             ImGuiCond_FirstUseEver, ImVec2(1.0f, 1.0f));
     ImGui::SetNextWindowSize(ImVec2(430.0f, 0.0f), ImGuiCond_FirstUseEver);
     state.typing = false;
-    if (!ImGui::Begin("Planet Tools")) {
+    limitNextWindowToDisplay();
+    const bool open = ImGui::Begin("Planet Tools");
+    keepWindowOnScreen(); // collapsed too: its title bar must stay reachable
+    if (!open) {
         ImGui::End();
         return;
     }

@@ -127,9 +127,9 @@ TEST_F(MeshGl, DeleteBuffersReleasesAllThreeObjects) {
 
 class RenderTargetGl : public GlTest {};
 
-TEST_F(RenderTargetGl, IsCompleteAtFixedSizeAndReadsClearedDepthOne) {
+TEST_F(RenderTargetGl, IsCompleteAtTheGivenSizeAndReadsClearedDepthOne) {
     GLuint framebuffer = 0, colour = 0, depth = 0, quadVAO = 0, quadVBO = 0;
-    createRenderTarget(framebuffer, colour, depth);
+    createRenderTarget(framebuffer, colour, depth, 1900, 1000);
     createFullScreenQuad(quadVAO, quadVBO);
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
@@ -163,6 +163,28 @@ TEST_F(RenderTargetGl, IsCompleteAtFixedSizeAndReadsClearedDepthOne) {
     glGetNamedBufferParameteriv(quadVBO, GL_BUFFER_SIZE, &size);
     EXPECT_EQ(size, 96);
 
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
+// A resize gives both textures the new size and leaves the framebuffer complete with them attached.
+TEST_F(RenderTargetGl, FollowsANewSizeWithTheSameTextures) {
+    GLuint framebuffer = 0, colour = 0, depth = 0;
+    createRenderTarget(framebuffer, colour, depth, 1900, 1000);
+    resizeRenderTarget(colour, depth, 640, 480);
+    for (GLuint texture : {colour, depth}) {
+        GLint width = 0, height = 0;
+        glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_HEIGHT, &height);
+        EXPECT_EQ(width, 640);
+        EXPECT_EQ(height, 480);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    GLint attached = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+    EXPECT_EQ(GLuint(attached), colour);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
 }

@@ -1,0 +1,63 @@
+// The GUI windows stay reachable when the program's window is smaller than the layout remembers.
+#include <cfloat>
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "ui/OnScreen.h"
+
+namespace {
+
+class OnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.LogFilename = nullptr;
+        io.DeltaTime = 1.0f / 60.0f;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    }
+    void TearDown() override { ImGui::DestroyContext(); }
+
+    // One frame at the given display size with a window of `rows` lines first placed at `at`; returns
+    // where the window is and how large, as the frame leaves it.
+    void frame(ImVec2 display, ImVec2 at, int rows) {
+        ImGui::GetIO().DisplaySize = display;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(at, ImGuiCond_Once);
+        limitNextWindowToDisplay();
+        ImGui::Begin("Window");
+        keepWindowOnScreen();
+        for (int i = 0; i < rows; ++i) ImGui::Text("line %d", i);
+        position = ImGui::GetWindowPos();
+        size = ImGui::GetWindowSize();
+        ImGui::End();
+        ImGui::Render();
+    }
+
+    ImVec2 position, size;
+};
+
+TEST_F(OnScreen, AWindowRememberedBeyondTheDisplayIsPulledBackInside) {
+    frame(ImVec2(1900, 1000), ImVec2(1450, 560), 10);
+    frame(ImVec2(1900, 1000), ImVec2(1450, 560), 10);
+    EXPECT_EQ(position.x, 1450.0f);
+    frame(ImVec2(1280, 720), ImVec2(1450, 560), 10); // the program's window made smaller
+    frame(ImVec2(1280, 720), ImVec2(1450, 560), 10);
+    EXPECT_LE(position.x + size.x, 1280.0f);
+    EXPECT_LE(position.y + size.y, 720.0f);
+    EXPECT_GE(position.x, 0.0f);
+    EXPECT_GE(position.y, 0.0f);
+}
+
+TEST_F(OnScreen, AWindowTallerThanTheDisplayKeepsItsTitleBarInViewAndFitsTheHeight) {
+    for (int i = 0; i < 3; ++i) frame(ImVec2(800, 300), ImVec2(50, -40), 60);
+    EXPECT_EQ(position.y, 0.0f);
+    EXPECT_LE(size.y, 300.0f);
+}
+
+} // namespace
