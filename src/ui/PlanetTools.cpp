@@ -11,6 +11,7 @@
 #include "io/NumberText.h"
 #include "io/PlanetFiles.h"
 #include "io/Presets.h"
+#include "io/TypedPath.h"
 #include "planet/Planet.h"
 #include "planet/SettingsTable.h"
 #include "ui/OnScreen.h"
@@ -62,49 +63,104 @@ static void drawErosionProgress(const Planet& planet) {
     const float fraction =
         budget > 0 ? float(std::min<double>(double(simulated) / double(budget), 1.0)) : 1.0f;
     const std::string text = erosionProgressText(simulated, budget);
+    // A muted blue under the white text: the default yellow fill leaves it hard to read.
+    ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(0.20f, 0.42f, 0.68f, 1.0f));
     ImGui::ProgressBar(fraction, ImVec2(-FLT_MIN, 0.0f), text.c_str());
+    ImGui::PopStyleColor();
+    tooltip("Droplets of rain run over the planet so far, each wearing the ground down and laying it down "
+            "again; the planet keeps changing until the budget is spent");
+}
+
+// The last outcome, in a place kept for it at the bottom: two lines are always there, so the first
+// message neither adds a scrollbar nor moves the buttons, and a longer one grows the window.
+static void drawStatus(const PlanetToolsState& state) {
+    ImGui::Separator();
+    const float top = ImGui::GetCursorPosY();
+    if (!state.status.empty()) {
+        const ImVec4 colour =
+            state.statusOk ? ImVec4(0.55f, 0.85f, 0.55f, 1.0f) : ImVec4(1.0f, 0.45f, 0.4f, 1.0f);
+        ImGui::PushStyleColor(ImGuiCol_Text, colour);
+        ImGui::TextWrapped("%s", state.status.c_str());
+        ImGui::PopStyleColor();
+    }
+    const float kept = 2.0f * ImGui::GetTextLineHeightWithSpacing();
+    const float used = ImGui::GetCursorPosY() - top;
+    if (used < kept) ImGui::Dummy(ImVec2(0.0f, kept - used));
+}
+
+// Runs `action` on the file name typed into `buffer` (trimmed, ~ expanded) and reports its outcome; an
+// empty name is refused by what it is for.
+template <class Action>
+static void withTypedPath(PlanetToolsState& state, const char* buffer, const char* what, Action action) {
+    const std::string path = typedPath(buffer);
+    if (path.empty())
+        reportOutcome(state, {false, std::string("No file name given for the ") + what});
+    else
+        reportOutcome(state, action(path));
 }
 
 static void drawPresets(Planet& planet, PlanetToolsState& state) {
     heading("Preset:");
     pathField(state, "Preset File", state.presetPath);
-    if (ImGui::Button("Save Preset")) reportOutcome(state, savePreset(state.presetPath, planet));
+    tooltip("The preset's file name (JSON), relative to the folder Geodrome was started in; ~ is your home");
+    if (ImGui::Button("Save Preset"))
+        withTypedPath(state, state.presetPath, "preset",
+                      [&](const std::string& path) { return savePreset(path, planet); });
+    tooltip("Writes every setting of the Planet Controls into the preset file");
     ImGui::SameLine();
-    if (ImGui::Button("Load Preset")) {
-        PlanetSettings loaded = planet;
-        const FileResult result = loadPreset(state.presetPath, loaded);
-        if (result.ok) {
-            planet.regenerate |= differsInTerrain(planet, loaded);
-            static_cast<PlanetSettings&>(planet) = loaded;
-        }
-        reportOutcome(state, result);
-    }
+    if (ImGui::Button("Load Preset"))
+        withTypedPath(state, state.presetPath, "preset", [&](const std::string& path) {
+            PlanetSettings loaded = planet;
+            const FileResult result = loadPreset(path, loaded);
+            if (result.ok) {
+                planet.regenerate |= differsInTerrain(planet, loaded);
+                static_cast<PlanetSettings&>(planet) = loaded;
+            }
+            return result;
+        });
+    tooltip("Sets the Planet Controls from the preset file; the planet is rebuilt when its terrain changes");
 }
 
 static void drawExports(Planet& planet, PlanetToolsState& state) {
     heading("Export (erosion included):");
     pathField(state, "Mesh File", state.meshPath);
     tooltip("The format follows the name: .glb (glTF with vertex colours), .obj or .ply");
-    if (ImGui::Button("Export Mesh")) reportOutcome(state, writeMesh(planet, state.meshPath));
+    if (ImGui::Button("Export Mesh"))
+        withTypedPath(state, state.meshPath, "mesh",
+                      [&](const std::string& path) { return writeMesh(planet, path); });
+    tooltip("Writes the planet as it is now, erosion included, at its Planet Radius");
 
     pathField(state, "Heightmap File", state.heightmapPath);
+    tooltip("The heightmap's file name (.png)");
     ImGui::InputInt("Heightmap Width", &state.heightmapWidth, 256, 1024);
     state.typing |= ImGui::IsItemActive();
+    tooltip("Pixels across, 2 to 65536; the heightmap is half as high");
     state.heightmapWidth = clampToRange(state.heightmapWidth, kHeightmapWidthRange);
     if (ImGui::Button("Export Heightmap"))
-        reportOutcome(state, writeHeightmap(planet, state.heightmapPath, state.heightmapWidth));
+        withTypedPath(state, state.heightmapPath, "heightmap", [&](const std::string& path) {
+            return writeHeightmap(planet, path, state.heightmapWidth);
+        });
     tooltip("16-bit greyscale PNG, equirectangular, width x width/2");
 
     pathField(state, "Cube Face Prefix", state.cubeFacePrefix);
+    tooltip("The start of the six face images' names: <prefix>_face0.png ... <prefix>_face5.png");
     if (ImGui::Button("Export Cube Faces"))
-        reportOutcome(state, writeCubeFaces(planet, state.cubeFacePrefix));
+        withTypedPath(state, state.cubeFacePrefix, "cube faces",
+                      [&](const std::string& path) { return writeCubeFaces(planet, path); });
     tooltip("Six 16-bit greyscale PNGs: <prefix>_face0.png ... <prefix>_face5.png");
 }
 
 static void drawScreenshot(PlanetToolsState& state) {
     heading("Screenshot:");
     pathField(state, "Screenshot File", state.screenshotPath);
-    auto request = [&](bool withGui) { state.screenshot = {true, withGui, state.screenshotPath}; };
+    tooltip("The screenshot's file name (.png)");
+    auto request = [&](bool withGui) {
+        const std::string path = typedPath(state.screenshotPath);
+        if (path.empty())
+            reportOutcome(state, {false, "No file name given for the screenshot"});
+        else
+            state.screenshot = {true, withGui, path};
+    };
     if (ImGui::Button("Screenshot with GUI")) request(true);
     tooltip("PNG of the window as it is shown, both windows included");
     ImGui::SameLine();
@@ -118,11 +174,14 @@ void drawPlanetTools(Planet& planet, PlanetToolsState& state) {
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - 20.0f, io.DisplaySize.y - 20.0f),
                             ImGuiCond_FirstUseEver, ImVec2(1.0f, 1.0f));
-    ImGui::SetNextWindowSize(ImVec2(430.0f, 0.0f), ImGuiCond_FirstUseEver);
+    // The width as the user leaves it; the height always fits the content, so nothing is ever scrolled
+    // out of sight (keepWindowOnScreen moves the window up if it grows past the bottom).
+    ImGui::SetNextWindowSize(ImVec2(state.windowWidth, 0.0f), ImGuiCond_Always);
     state.typing = false;
     limitNextWindowToDisplay();
     const bool open = ImGui::Begin("Planet Tools");
     keepWindowOnScreen(); // collapsed too: its title bar must stay reachable
+    state.windowWidth = ImGui::GetWindowWidth();
     if (!open) {
         ImGui::End();
         return;
@@ -144,13 +203,6 @@ void drawPlanetTools(Planet& planet, PlanetToolsState& state) {
     drawExports(planet, state);
     drawScreenshot(state);
 
-    if (!state.status.empty()) {
-        ImGui::Separator();
-        const ImVec4 colour =
-            state.statusOk ? ImVec4(0.55f, 0.85f, 0.55f, 1.0f) : ImVec4(1.0f, 0.45f, 0.4f, 1.0f);
-        ImGui::PushStyleColor(ImGuiCol_Text, colour);
-        ImGui::TextWrapped("%s", state.status.c_str());
-        ImGui::PopStyleColor();
-    }
+    drawStatus(state);
     ImGui::End();
 }

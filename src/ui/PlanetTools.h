@@ -26,7 +26,8 @@ struct PlanetToolsState {
     char cubeFacePrefix[kPathSize] = "planet";
     char screenshotPath[kPathSize] = "screenshot.png";
 
-    std::string status; // the last outcome, shown at the bottom of the window
+    float windowWidth = 430.0f; // the window's width as the user leaves it; its height fits the content
+    std::string status;         // the last outcome, shown at the bottom of the window
     bool statusOk = true;
     bool typing = false; // a text field of this window has the keyboard: the navigation keys rest
     ScreenshotRequest screenshot;

@@ -334,6 +334,32 @@ TEST_F(PlanetTools, ExportsWriteTheTypedPaths) {
         EXPECT_TRUE(fs::exists(directory / ("cube_face" + std::to_string(face) + ".png"))) << face;
 }
 
+TEST_F(PlanetTools, TypedNamesAreTrimmedAndAnEmptyOneIsRefusedByWhatItIsFor) {
+    setPath(state.meshPath, "  " + (directory / "spaced.glb").string() + "  ");
+    click("Export Mesh");
+    EXPECT_TRUE(state.statusOk) << state.status;
+    EXPECT_TRUE(fs::exists(directory / "spaced.glb"));
+
+    const struct {
+        char* buffer;
+        const char* button;
+        const char* said;
+    } cases[] = {
+        {state.meshPath, "Export Mesh", "No file name given for the mesh"},
+        {state.heightmapPath, "Export Heightmap", "No file name given for the heightmap"},
+        {state.cubeFacePrefix, "Export Cube Faces", "No file name given for the cube faces"},
+        {state.presetPath, "Save Preset", "No file name given for the preset"},
+        {state.screenshotPath, "Screenshot with GUI", "No file name given for the screenshot"},
+    };
+    for (const auto& c : cases) {
+        setPath(c.buffer, "   ");
+        click(c.button);
+        EXPECT_FALSE(state.statusOk) << c.button;
+        EXPECT_EQ(state.status, c.said);
+    }
+    EXPECT_FALSE(state.screenshot.pending);
+}
+
 // After an upload on the fast path the index array is on the GPU alone; an export rebuilds it.
 TEST_F(PlanetTools, AMeshExportWithoutTheIndexArrayWritesTheSameFile) {
     setPath(state.meshPath, directory / "with.ply");
