@@ -13,8 +13,10 @@
 #include "app/HeapReport.h"
 #include "app/RenderTarget.h"
 #include "app/Screenshot.h"
+#include "app/ShaderFolder.h"
 #include "app/StartupErrors.h"
 #include "ui/EscapeKey.h"
+#include "ui/ProblemWindow.h"
 
 Application::Application(const PlanetSettings& settings) {
     initialised = init();
@@ -71,10 +73,20 @@ bool Application::init() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
-    planetShader =
-        std::make_unique<ShaderProgram>("Resources/Shaders/vertex.glsl", "Resources/Shaders/fragment.glsl");
-    compositeShader = std::make_unique<ShaderProgram>("Resources/Shaders/FinalVertex.glsl",
-                                                      "Resources/Shaders/StarfieldFragment.glsl");
+    const std::vector<std::string> candidates = shaderFolderCandidates(executableFolder());
+    std::string shaders = findShaderFolder(candidates);
+    if (shaders.empty()) {
+        // Built anyway from the first place looked in, so the program says which files it missed and
+        // runs on, the reason shown in the window too.
+        shaderProblem = shadersNotFoundMessage(candidates);
+        std::cerr << shaderProblem << std::endl;
+        shaders = candidates.front();
+    }
+    auto shaderPath = [&](const char* file) { return shaders + "/" + file; };
+    planetShader = std::make_unique<ShaderProgram>(shaderPath("vertex.glsl").c_str(),
+                                                   shaderPath("fragment.glsl").c_str());
+    compositeShader = std::make_unique<ShaderProgram>(shaderPath("FinalVertex.glsl").c_str(),
+                                                      shaderPath("StarfieldFragment.glsl").c_str());
     planet = std::make_unique<Planet>();
     material = std::make_unique<Material>();
 
@@ -107,6 +119,7 @@ void Application::drawFrame() {
 
     planet->drawControls();
     drawPlanetTools(*planet, tools);
+    if (!shaderProblem.empty()) drawProblem(shaderProblem);
     processInput();
     processMouse();
     planet->update();

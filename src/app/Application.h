@@ -2,6 +2,7 @@
 // The program's spine: the window and its GL context, the two shader programs, the material, the
 // planet, the offscreen target and the frame loop. One object, created once by main.
 #include <memory>
+#include <string>
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -61,6 +62,7 @@ public:
     MouseOrbit mouseOrbit;
     bool escapeIsForGui = false; // a text entry or a popup was open when this frame's Escape came
     bool escapeWasDown = false;  // at the previous frame's poll
+    std::string shaderProblem;   // why the planet cannot be drawn, shown in the window; "" when it can
 
 private:
     void drawFrame();
