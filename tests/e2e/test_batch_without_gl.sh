@@ -34,7 +34,13 @@ cmp window.ply headless.ply || fail "--headless changed what geodrome-batch wrot
 "$BATCH" --help >help.log 2>&1 || fail "geodrome-batch --help ended with status $?"
 grep -q "geodrome-batch" help.log || fail "--help does not name geodrome-batch"
 
-# A root with nothing but the two programs and the libraries geodrome-batch needs.
+# A root with nothing but the two programs and the libraries geodrome-batch needs. The sanitizers cannot
+# run there (they read the process's memory map from /proc, which the root lacks): the Release build
+# makes this check.
+if [[ -n "${GEODROME_SANITIZED:-}" ]]; then
+    echo "PASS (the run in a private root is left to the Release build)"
+    exit 0
+fi
 ROOT=$WORK/root
 mkdir -p "$ROOT/out"
 cp "$BATCH" "$GEODROME" "$ROOT/"
