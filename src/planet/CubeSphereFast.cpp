@@ -3,25 +3,15 @@
 #include <glm/geometric.hpp>
 
 #include "planet/CubeSphere.h"
+#include "planet/FaceFrames.h"
 #include "planet/FaultIn.h"
 #include "planet/GridPlace.h"
 #include "planet/ParallelFor.h"
 
 namespace {
 
-struct FaceFrame {
-    glm::vec3 origin, columnAxis, rowAxis;
-};
-
-// The face frames of CubeSphere.cpp.
-constexpr FaceFrame kFaces[6] = {
-    {{-1, -1, -1}, {2, 0, 0}, {0, 2, 0}}, {{1, -1, -1}, {0, 0, 2}, {0, 2, 0}},
-    {{1, -1, 1}, {-2, 0, 0}, {0, 2, 0}},  {{-1, -1, 1}, {0, 0, -2}, {0, 2, 0}},
-    {{-1, 1, -1}, {2, 0, 0}, {0, 0, 2}},  {{-1, -1, 1}, {2, 0, 0}, {0, 0, -2}},
-};
-
 void buildRow(Vertex* row, int32_t n, int32_t face, int32_t r) {
-    const FaceFrame& frame = kFaces[face];
+    const FaceFrame& frame = kFaceFrames[face];
     const float step = 1.0f / float(n - 1);
     // As in buildVertices: the row part afresh, then the point advances by addition along the row.
     glm::vec3 point = frame.origin + frame.rowAxis * (float(r) / float(n - 1));
