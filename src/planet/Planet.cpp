@@ -10,13 +10,13 @@
 #include "noise/NoiseGenerator.h"
 #include "planet/ComputePath.h"
 #include "planet/CubeSphere.h"
-#include "planet/CubeSphereFast.h"
 #include "planet/Erosion.h"
 #include "planet/Heights.h"
-#include "planet/HeightsFast.h"
 #include "planet/Normals.h"
-#include "planet/NormalsFast.h"
 #include "planet/Random.h"
+#include "planet/fast/CubeSphere.h"
+#include "planet/fast/Heights.h"
+#include "planet/fast/Normals.h"
 
 namespace {
 
@@ -41,13 +41,13 @@ Planet::Planet() {
 
 void Planet::buildVertices() {
     if (fastPath())
-        buildVerticesFast(vertices, meshDetail); // buildIndices sizes the indices itself
+        fast::buildVertices(vertices, meshDetail); // buildIndices sizes the indices itself
     else
         ::buildVertices(vertices, indices, meshDetail);
 }
 void Planet::buildIndices() {
     if (fastPath())
-        buildIndicesFast(meshDetail, indices);
+        fast::buildIndices(meshDetail, indices);
     else
         ::buildIndices(vertices, meshDetail, indices);
 }
@@ -59,13 +59,13 @@ float Planet::mountainElevation(const glm::vec3& p) {
 }
 void Planet::applyHeights() {
     if (fastPath())
-        applyHeightsFast(vertices, *this, noiseGenerator);
+        fast::applyHeights(vertices, *this, noiseGenerator);
     else
         ::applyHeights(vertices, *this, noiseGenerator);
 }
 void Planet::computeNormals() {
     if (fastPath())
-        computeNormalsAcrossCores(vertices, meshDetail);
+        fast::computeNormals(vertices, meshDetail);
     else
         ::computeNormals(vertices, indices, meshDetail);
 }
@@ -74,14 +74,14 @@ void Planet::buildErosionBrush() {
     if (fastPath()) {
         // The brush depends on the detail and the radius alone.
         if (compactBrush.n != meshDetail || compactBrush.radius != erosionRadius)
-            compactBrush = buildCompactBrush(meshDetail, erosionRadius);
+            compactBrush = fast::buildErosionBrush(meshDetail, erosionRadius);
         BrushIndices().swap(brushIndices);
         BrushWeights().swap(brushWeights);
-        resetMovedVertices(movedVertices, vertices.size());
+        fast::resetMovedVertices(movedVertices, vertices.size());
     } else {
         ::buildErosionBrush(vertices, meshDetail, erosionRadius, brushIndices, brushWeights);
-        compactBrush = CompactBrush();
-        movedVertices = MovedVertices();
+        compactBrush = fast::CompactBrush();
+        movedVertices = fast::MovedVertices();
     }
 }
 
@@ -89,22 +89,22 @@ void Planet::buildErosionBrush() {
 void Planet::ensureBrushForPath() {
     if (fastPath()) {
         if (compactBrush.n != meshDetail || compactBrush.radius != erosionRadius)
-            compactBrush = buildCompactBrush(meshDetail, erosionRadius);
+            compactBrush = fast::buildErosionBrush(meshDetail, erosionRadius);
         if (movedVertices.affected.size() != (vertices.size() + 63) / 64)
-            resetMovedVertices(movedVertices, vertices.size());
+            fast::resetMovedVertices(movedVertices, vertices.size());
     } else if (brushIndices.size() != vertices.size()) {
         ::buildErosionBrush(vertices, meshDetail, erosionRadius, brushIndices, brushWeights);
     }
 }
 
-std::vector<BrushEntry> Planet::brushOf(int32_t vertex) const {
+std::vector<fast::BrushEntry> Planet::brushOf(int32_t vertex) const {
     if (!brushIndices.empty()) {
-        std::vector<BrushEntry> entries;
+        std::vector<fast::BrushEntry> entries;
         for (size_t k = 0; k < brushIndices[size_t(vertex)].size(); ++k)
             entries.push_back({brushIndices[size_t(vertex)][k], brushWeights[size_t(vertex)][k]});
         return entries;
     }
-    return brushEntries(compactBrush, vertex);
+    return fast::brushEntries(compactBrush, vertex);
 }
 
 int32_t Planet::upNeighbour(int32_t i) const {
@@ -138,8 +138,8 @@ bool Planet::simulateBatch() {
     if (vertices.empty()) return false; // no planet yet: the first regeneration ran out of memory
     ensureBrushForPath();
     if (fastPath())
-        simulateDropletsFast(vertices, meshDetail, compactBrush, *this, randomGenerator, dropletsPerBatch,
-                             movedVertices);
+        fast::simulateDroplets(vertices, meshDetail, compactBrush, *this, randomGenerator, dropletsPerBatch,
+                               movedVertices);
     else
         simulateDroplets(vertices, meshDetail, brushIndices, brushWeights, *this, randomGenerator,
                          dropletsPerBatch);
@@ -153,9 +153,9 @@ bool Planet::erodeArrays(std::vector<VertexRange>& changed) {
     if (fastPath()) {
         // Only the vertices that share a triangle with a moved one have new normals.
         const std::vector<VertexRange> affected =
-            takeAffectedRanges(movedVertices, meshDetail, kNormalsJoinGap);
-        recomputeNormals(vertices, meshDetail, affected);
-        changed = joinRanges(affected, kUploadJoinGap);
+            fast::takeAffectedRanges(movedVertices, meshDetail, kNormalsJoinGap);
+        fast::recomputeNormals(vertices, meshDetail, affected);
+        changed = fast::joinRanges(affected, kUploadJoinGap);
     } else {
         computeNormals();
         changed.push_back({0, int32_t(vertices.size())});
@@ -183,8 +183,8 @@ struct PlanetArrays {
     std::vector<uint32_t> indices;
     BrushIndices brushIndices;
     BrushWeights brushWeights;
-    CompactBrush compactBrush;
-    MovedVertices movedVertices;
+    fast::CompactBrush compactBrush;
+    fast::MovedVertices movedVertices;
 };
 
 void swapArrays(Planet& planet, PlanetArrays& arrays) {

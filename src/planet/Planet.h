@@ -8,10 +8,10 @@
 
 #include "gpu/Mesh.h"
 #include "gpu/VertexRange.h"
-#include "planet/CompactBrush.h"
 #include "planet/ErosionBrush.h"
-#include "planet/ErosionFast.h"
 #include "planet/PlanetSettings.h"
+#include "planet/fast/Erosion.h"
+#include "planet/fast/ErosionBrush.h"
 
 class ShaderProgram;
 
@@ -38,7 +38,7 @@ public:
     bool erodeArrays(std::vector<VertexRange>& changed);
     void buildErosionBrush();
     // The (vertex, weight) pairs of one vertex's brush, from whichever layout the path keeps.
-    std::vector<BrushEntry> brushOf(int32_t vertex) const;
+    std::vector<fast::BrushEntry> brushOf(int32_t vertex) const;
     // The timed regeneration of update: generate, upload, model matrix, "Time Taken: ".
     void rebuildAndUpload();
     void setUniforms(ShaderProgram& shader);
@@ -63,8 +63,8 @@ public:
     int32_t dropletsSimulated = 0;
 
     // The fast path's brush, and the vertices its droplets moved since their normals were last updated.
-    CompactBrush compactBrush;
-    MovedVertices movedVertices;
+    fast::CompactBrush compactBrush;
+    fast::MovedVertices movedVertices;
 
 private:
     void ensureBrushForPath();

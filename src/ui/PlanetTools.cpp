@@ -13,8 +13,8 @@
 #include "io/Export.h"
 #include "io/NumberText.h"
 #include "io/Presets.h"
-#include "planet/CubeSphereFast.h"
 #include "planet/Planet.h"
+#include "planet/fast/CubeSphere.h"
 
 std::string erosionProgressText(int64_t simulated, int64_t budget) {
     if (simulated >= budget || budget <= 0) return "Erosion done: " + withThousands(simulated) + " droplets";
@@ -88,7 +88,7 @@ static PlanetMesh currentMesh(const Planet& planet, std::vector<uint32_t>& rebui
     PlanetMesh mesh;
     mesh.vertices = planet.vertices;
     mesh.meshDetail = int32_t(std::lround(std::sqrt(double(planet.vertices.size()) / 6.0)));
-    if (planet.indices.empty()) buildIndicesFast(mesh.meshDetail, rebuilt);
+    if (planet.indices.empty()) fast::buildIndices(mesh.meshDetail, rebuilt);
     mesh.indices = planet.indices.empty() ? std::span<const uint32_t>(rebuilt) : planet.indices;
     mesh.settings = &planet;
     return mesh;

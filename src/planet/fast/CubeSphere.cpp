@@ -1,4 +1,4 @@
-#include "planet/CubeSphereFast.h"
+#include "planet/fast/CubeSphere.h"
 
 #include <glm/geometric.hpp>
 
@@ -7,6 +7,8 @@
 #include "planet/FaultIn.h"
 #include "planet/GridPlace.h"
 #include "planet/ParallelFor.h"
+
+namespace fast {
 
 namespace {
 
@@ -49,7 +51,7 @@ int32_t seamIndices(int32_t n, GridPlace s, uint32_t* out) {
 
 } // namespace
 
-void buildVerticesFast(std::vector<Vertex>& vertices, int32_t n) {
+void buildVertices(std::vector<Vertex>& vertices, int32_t n) {
     const size_t count = size_t(6) * size_t(n) * size_t(n);
     reserveFaultedIn(vertices, count);
     vertices.resize(count);
@@ -59,7 +61,7 @@ void buildVerticesFast(std::vector<Vertex>& vertices, int32_t n) {
     });
 }
 
-void buildIndicesFast(int32_t n, std::vector<uint32_t>& indices) {
+void buildIndices(int32_t n, std::vector<uint32_t>& indices) {
     reserveFaultedIn(indices, size_t(totalIndexCount(n)));
     indices.resize(size_t(totalIndexCount(n)));
     const size_t cellsPerRow = size_t(n - 1);
@@ -84,3 +86,5 @@ void buildIndicesFast(int32_t n, std::vector<uint32_t>& indices) {
                 out += seamIndices(n, {c, r, f}, out);
         }
 }
+
+} // namespace fast

@@ -1,10 +1,12 @@
-#include "planet/CompactBrush.h"
+#include "planet/fast/ErosionBrush.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "planet/ErosionBrush.h"
 #include "planet/ParallelFor.h"
+
+namespace fast {
 
 namespace {
 
@@ -39,7 +41,7 @@ void fillEdgeBrush(CompactBrush& b, const std::vector<BrushOffset>& offsets, Gri
 
 } // namespace
 
-CompactBrush buildCompactBrush(int32_t n, float radius) {
+CompactBrush buildErosionBrush(int32_t n, float radius) {
     const std::vector<BrushOffset> offsets = buildBrushTemplate(radius);
     CompactBrush b;
     b.n = n;
@@ -92,3 +94,5 @@ std::vector<BrushEntry> brushEntries(const CompactBrush& brush, int32_t vertex) 
         entries.push_back({vertex + brush.templateSteps[k], brush.templateWeights[k]});
     return entries;
 }
+
+} // namespace fast

@@ -1,4 +1,4 @@
-#include "planet/ErosionFast.h"
+#include "planet/fast/Erosion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,8 @@
 #include "planet/CubeSphere.h"
 #include "planet/DropletPhysics.h"
 #include "planet/GridPlace.h"
+
+namespace fast {
 
 namespace {
 
@@ -88,13 +90,6 @@ void prefetchAround(const FastTerrain& t, DropletPosition p, int32_t reach) {
 
 } // namespace
 
-void resetMovedVertices(MovedVertices& moved, size_t vertexCount) {
-    moved.vertices.clear();
-    moved.squareCentres.clear();
-    moved.everything = false;
-    moved.affected.assign((vertexCount + 63) / 64, 0);
-}
-
 float erodeVertices(std::span<Vertex> vertices, const int32_t* indices, const float* weights, size_t count,
                     float amount, float total) {
     size_t k = 0;
@@ -135,6 +130,7 @@ float erodeVertices(std::span<Vertex> vertices, const int32_t* indices, const fl
         total += takenEach[3];
     }
 #endif
+
     for (; k < count; ++k) {
         glm::vec3& p = vertices[size_t(indices[k])].position;
         const float distance = glm::length(p);
@@ -145,9 +141,8 @@ float erodeVertices(std::span<Vertex> vertices, const int32_t* indices, const fl
     return total;
 }
 
-void simulateDropletsFast(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
-                          const PlanetSettings& settings, Random15& random, int32_t count,
-                          MovedVertices& moved) {
+void simulateDroplets(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
+                      const PlanetSettings& settings, Random15& random, int32_t count, MovedVertices& moved) {
     moved.squareReach = brush.reach;
     const size_t side = size_t(2 * brush.reach + 1);
     if (moved.vertices.size() + moved.squareCentres.size() * side * side > vertices.size()) {
@@ -165,3 +160,5 @@ void simulateDropletsFast(std::span<Vertex> vertices, int32_t n, const CompactBr
         simulateDroplet(t, settings, random);
     }
 }
+
+} // namespace fast
