@@ -67,6 +67,12 @@ inline float vertexHeight(const Vertex& v) {
     return glm::length(v.position);
 }
 
+// Moves vertex i along its direction to `distance` from the centre.
+inline void setVertexHeight(std::span<Vertex> vertices, int32_t i, float distance) {
+    glm::vec3& p = vertices[size_t(i)].position;
+    p = (p / glm::length(p)) * distance;
+}
+
 // The base vertex (lower-left corner) of the cell holding (x, y) on `face`.
 inline int32_t cellBase(int32_t n, float x, float y, int32_t face) {
     return int32_t(x) + n * (int32_t(y) + n * face);

@@ -4,13 +4,12 @@
 
 #include "planet/CubeSphere.h"
 
-namespace {
-
-// A base vertex in the last column or row is legal: its right or upper corners lie on the next face.
 CellCorners cellCorners(std::span<const Vertex> vertices, int32_t n, int32_t base) {
     const int32_t up = upNeighbour(vertices, n, base);
     return {base, rightNeighbour(vertices, n, base), up, rightNeighbour(vertices, n, up)};
 }
+
+namespace {
 
 // The terrain as the reference path reaches it: corners through the neighbour lookups, a brush list per
 // vertex. The brush lists may be null where no droplet erodes.
@@ -33,11 +32,6 @@ struct ReferenceTerrain {
 HeightAndGradient sampleHeightAndGradient(std::span<const Vertex> vertices, int32_t n, float x, float y,
                                           int32_t face) {
     return sampleCorners(vertices, cellCorners(vertices, n, cellBase(n, x, y, face)), x, y);
-}
-
-void setVertexHeight(std::span<Vertex> vertices, int32_t i, float distance) {
-    glm::vec3& p = vertices[size_t(i)].position;
-    p = (p / glm::length(p)) * distance;
 }
 
 void depositSediment(std::span<Vertex> vertices, int32_t n, int32_t base, float amount, float x, float y) {

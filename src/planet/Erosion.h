@@ -11,13 +11,16 @@
 #include "planet/PlanetSettings.h"
 #include "planet/Random.h"
 
+// The corners of the cell with base vertex `base`, through the neighbour lookups. A base in the last
+// column or row is legal: its right or upper corners lie on the next face.
+CellCorners cellCorners(std::span<const Vertex> vertices, int32_t n, int32_t base);
+
 // Bilinear height and gradient in the cell holding (x, y). A corner height that is not a number prints
 // "Error in calculating heights!" and ends the program.
 HeightAndGradient sampleHeightAndGradient(std::span<const Vertex> vertices, int32_t n, float x, float y,
                                           int32_t face);
 // Raises the four corners of the cell with base vertex `base` by their bilinear shares of `amount`.
 void depositSediment(std::span<Vertex> vertices, int32_t n, int32_t base, float amount, float x, float y);
-void setVertexHeight(std::span<Vertex> vertices, int32_t i, float distance);
 
 // Wears the brush around a vertex down by `amount` times each weight, never closer to the centre than
 // kClosestToCentre (a vertex already closer keeps its height). Returns what was taken in all.

@@ -9,8 +9,8 @@
 #include <xmmintrin.h>
 #endif
 
-#include "planet/CubeSphere.h"
 #include "planet/DropletPhysics.h"
+#include "planet/Erosion.h"
 #include "planet/GridPlace.h"
 
 namespace fast {
@@ -25,22 +25,16 @@ struct FastTerrain {
     const CompactBrush& brush;
     MovedVertices& moved;
 
-    [[gnu::noinline]] CellCorners cornersAcrossEdge(int32_t base) const {
-        const int32_t up = upNeighbour(vertices, n, base);
-        return {base, rightNeighbour(vertices, n, base), up, rightNeighbour(vertices, n, up)};
-    }
-
     // Inside its face a cell's corners are base + 1, + N, + N + 1; a cell in the last column or row
-    // needs the lookups that cross the edge.
+    // takes the reference's lookups, which cross the edge.
     [[gnu::always_inline]] CellCorners corners(int32_t base, float x, float y) const {
         if (int32_t(x) < n - 1 && int32_t(y) < n - 1) [[likely]]
             return {base, base + 1, base + n, base + n + 1};
-        return cornersAcrossEdge(base);
+        return cellCorners(vertices, n, base);
     }
 
     void setHeight(int32_t i, float distance) const {
-        glm::vec3& p = vertices[size_t(i)].position;
-        p = (p / glm::length(p)) * distance;
+        setVertexHeight(vertices, i, distance);
         moved.vertices.push_back(i);
     }
 
