@@ -8,6 +8,7 @@
 // A droplet lives in grid coordinates (x, y) on one face (DropletCrossing.h); heights are distances
 // from the centre. A droplet whose quantities go bad ends the program: a corner height that is not a
 // number prints "Error in calculating heights!", a capacity or speed that is not a number says nothing.
+// Preconditions: the terrain's vertices are the whole grid of its N >= 2.
 #include <algorithm>
 #include <cmath>
 #include <concepts>
@@ -49,8 +50,9 @@ struct CellCorners {
 // How a path reaches the terrain. `corners` takes a cell's base vertex and a place (x, y) inside it; a
 // base in the last column or row is legal, its right or upper corners lying on the next face.
 // `setHeight` moves a vertex along its direction to `distance` from the centre. `erodeBrush` wears the
-// brush of the cell's base vertex down by `amount` times each weight, never closer to the centre than
-// kClosestToCentre (a vertex already closer keeps its height), and returns what it took in all.
+// brush of the cell's base vertex (the droplet being at p in that cell) down by `amount` times each
+// weight, never closer to the centre than kClosestToCentre (a vertex already closer keeps its height),
+// and returns what it took in all, summed in brush order.
 template <typename T>
 concept DropletTerrain = requires(T terrain, const T constTerrain, int32_t i, float f, DropletPosition p) {
     { constTerrain.n } -> std::convertible_to<int32_t>;

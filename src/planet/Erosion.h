@@ -2,6 +2,8 @@
 // Droplet hydraulic erosion over the cube-sphere grid, the reference path: the droplets of
 // DropletPhysics.h reaching the terrain the plain way, through the neighbour lookups and one brush list
 // per vertex. A faster path must reproduce it bit for bit.
+// Preconditions: `vertices` is the whole grid of this N >= 2 (buildVertices), and the brush lists are
+// buildErosionBrush's for it.
 #include <cstdint>
 #include <span>
 
