@@ -6,11 +6,11 @@
 #include <cmath>
 #include <vector>
 
-#include "planet/CompactBrush.h"
 #include "planet/CubeSphere.h"
 #include "planet/Erosion.h"
 #include "planet/ErosionBrush.h"
-#include "planet/ErosionFast.h"
+#include "planet/fast/Erosion.h"
+#include "planet/fast/ErosionBrush.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ BENCHMARK(BuildErosionBrush)->Arg(300)->Unit(benchmark::kMillisecond);
 void BuildCompactBrush(benchmark::State& state) {
     const int32_t n = int32_t(state.range(0));
     for (auto _ : state) {
-        const CompactBrush brush = buildCompactBrush(n, 3.0f);
+        const fast::CompactBrush brush = fast::buildErosionBrush(n, 3.0f);
         benchmark::DoNotOptimize(brush.edgeVertices.data());
     }
     state.SetItemsProcessed(state.iterations() * 6 * int64_t(n) * n);
@@ -70,13 +70,13 @@ BENCHMARK(SimulateDroplets)->Arg(300)->Unit(benchmark::kMillisecond);
 void SimulateDropletsFast(benchmark::State& state) {
     const int32_t n = int32_t(state.range(0));
     std::vector<Vertex> vertices = hillyTerrain(n);
-    const CompactBrush brush = buildCompactBrush(n, 3.0f);
-    MovedVertices moved;
-    resetMovedVertices(moved, vertices.size());
+    const fast::CompactBrush brush = fast::buildErosionBrush(n, 3.0f);
+    fast::MovedVertices moved;
+    fast::resetMovedVertices(moved, vertices.size());
     const PlanetSettings settings;
     Random15 random;
     for (auto _ : state) {
-        simulateDropletsFast(vertices, n, brush, settings, random, settings.dropletsPerBatch, moved);
+        fast::simulateDroplets(vertices, n, brush, settings, random, settings.dropletsPerBatch, moved);
         // As a frame does: the moved vertices are taken for the normals before the next batch.
         state.PauseTiming();
         moved.vertices.clear();

@@ -6,11 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "noise/OpenSimplex2SBatch.h"
+#include "noise/fast/OpenSimplex2S.h"
 #include "planet/CubeSphere.h"
 #include "planet/Heights.h"
-#include "planet/HeightsFast.h"
 #include "planet/ParallelFor.h"
+#include "planet/fast/Heights.h"
 
 namespace {
 
@@ -47,16 +47,16 @@ void BM_ApplyHeights(benchmark::State& state, Path path, Terrain terrain) {
             applyHeights(span, settings, noise);
             break;
         case Path::Fast:
-            applyHeightsFast(span, settings, noise);
+            fast::applyHeights(span, settings, noise);
             break;
         case Path::FastOneThread:
-            applyHeightsBatched(span, settings, noise);
+            fast::applyHeightsBatched(span, settings, noise);
             break;
         }
         benchmark::DoNotOptimize(vertices.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(sphere.size()));
-    state.SetLabel(path == Path::Reference ? "" : noiseBatchTarget());
+    state.SetLabel(path == Path::Reference ? "" : fast::noiseTarget());
     state.counters["threads"] = path == Path::Fast ? workerCount() : 1;
 }
 

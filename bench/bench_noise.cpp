@@ -2,7 +2,7 @@
 // side, at the coordinates a planet with the default settings samples: unit-sphere points scaled by the
 // continent octaves (100 * 2^k), the mountain octaves ((p + 15.51) * 105 * 4^k) and the mask's fixed point.
 #include "noise/OpenSimplex2S.h"
-#include "noise/OpenSimplex2SBatch.h"
+#include "noise/fast/OpenSimplex2S.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,12 +70,12 @@ void BM_NoiseFloatBatch(benchmark::State& state, int64_t target) {
     }
     std::vector<float> out(x.size());
     for (auto _ : state) {
-        getNoiseBatch(noise, x.data(), y.data(), z.data(), out.data(), out.size());
+        fast::getNoise(noise, x.data(), y.data(), z.data(), out.data(), out.size());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(out.size()));
-    state.SetLabel(noiseBatchTarget());
+    state.SetLabel(fast::noiseTarget());
     hwy::SetSupportedTargetsForTest(0);
 }
 BENCHMARK_CAPTURE(BM_NoiseFloatBatch, Best, 0)->Unit(benchmark::kMillisecond);

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "planet/CubeSphereFast.h"
 #include "planet/OutOfMemory.h"
+#include "planet/fast/CubeSphere.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ PlanetMesh exportMeshOf(const PlanetModel& planet, std::vector<uint32_t>& rebuil
     PlanetMesh mesh;
     mesh.vertices = planet.vertices;
     mesh.meshDetail = detailOfVertexCount(planet.vertices.size());
-    if (planet.indices.empty()) buildIndicesFast(mesh.meshDetail, rebuiltIndices);
+    if (planet.indices.empty()) fast::buildIndices(mesh.meshDetail, rebuiltIndices);
     mesh.indices = planet.indices.empty() ? std::span<const uint32_t>(rebuiltIndices) : planet.indices;
     mesh.settings = &planet;
     return mesh;

@@ -44,7 +44,7 @@ public:
         return singleOpenSimplex2S(static_cast<uint32_t>(mSeed), r - x, r - y, r - z);
     }
 
-    // Public so that the batched version (OpenSimplex2SBatch) reads the very same tables.
+    // Public so that the batched version (fast/OpenSimplex2S.h) reads the very same tables.
     static constexpr uint32_t kPrimes[3] = {501125321u, 1136930381u, 1720413743u};
     static constexpr uint32_t kHashMultiplier = 0x27d4eb2du;
     static constexpr uint32_t kSecondLatticeSeedOffset = 1293373u;

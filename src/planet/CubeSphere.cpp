@@ -2,22 +2,17 @@
 
 #include <glm/geometric.hpp>
 
+#include "planet/FaceFrames.h"
+#include "planet/GridPlace.h"
+
 namespace {
 
-struct FaceFrame {
-    glm::vec3 origin, columnAxis, rowAxis;
-};
-
-// Faces 0-3 ring the Y axis (the last column of face k is the first of face k+1); 4 is +y, 5 is -y.
-// columnAxis x rowAxis points into the cube on every face.
-constexpr FaceFrame kFaces[6] = {
-    {{-1, -1, -1}, {2, 0, 0}, {0, 2, 0}}, {{1, -1, -1}, {0, 0, 2}, {0, 2, 0}},
-    {{1, -1, 1}, {-2, 0, 0}, {0, 2, 0}},  {{-1, -1, 1}, {0, 0, -2}, {0, 2, 0}},
-    {{-1, 1, -1}, {2, 0, 0}, {0, 0, 2}},  {{-1, -1, 1}, {2, 0, 0}, {0, 0, -2}},
-};
-
 int32_t at(int32_t n, int32_t column, int32_t row, int32_t face) {
-    return face * n * n + row * n + column;
+    return vertexAt(n, {column, row, face});
+}
+
+GridPlace placeOfVertex(const Vertex& v) {
+    return {v.column, v.row, v.face};
 }
 
 } // namespace
@@ -27,7 +22,7 @@ void buildVertices(std::vector<Vertex>& vertices, std::vector<uint32_t>& indices
     indices.clear();
     const float step = 1.0f / float(n - 1);
     for (int32_t f = 0; f < 6; ++f) {
-        const FaceFrame& frame = kFaces[f];
+        const FaceFrame& frame = kFaceFrames[f];
         for (int32_t r = 0; r < n; ++r) {
             // The row part is computed afresh per row; along the row the point advances by addition,
             // which is what fixes the exact float positions.
@@ -48,71 +43,19 @@ void buildVertices(std::vector<Vertex>& vertices, std::vector<uint32_t>& indices
 }
 
 int32_t upNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i) {
-    const Vertex& v = vertices[i];
-    const int32_t c = v.column, r = v.row, k = n - 1;
-    if (r < k) return at(n, c, r + 1, v.face);
-    switch (v.face) {
-    case 0:
-        return at(n, c, 0, 4);
-    case 1:
-        return at(n, k, c, 4);
-    case 2:
-        return at(n, k - c, k, 4);
-    case 3:
-        return at(n, 0, k - c, 4);
-    case 4:
-        return at(n, k - c, k, 2);
-    default:
-        return at(n, c, 0, 0);
-    }
+    return vertexAt(n, stepUp(placeOfVertex(vertices[i]), n));
 }
 
 int32_t downNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i) {
-    const Vertex& v = vertices[i];
-    const int32_t c = v.column, r = v.row, k = n - 1;
-    if (r > 0) return at(n, c, r - 1, v.face);
-    switch (v.face) {
-    case 0:
-        return at(n, c, k, 5);
-    case 1:
-        return at(n, k, k - c, 5);
-    case 2:
-        return at(n, k - c, 0, 5);
-    case 3:
-        return at(n, 0, c, 5);
-    case 4:
-        return at(n, c, k, 0);
-    default:
-        return at(n, k - c, 0, 2);
-    }
+    return vertexAt(n, stepDown(placeOfVertex(vertices[i]), n));
 }
 
 int32_t leftNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i) {
-    const Vertex& v = vertices[i];
-    const int32_t c = v.column, r = v.row, k = n - 1;
-    if (c > 0) return at(n, c - 1, r, v.face);
-    switch (v.face) {
-    case 4:
-        return at(n, k - r, k, 3);
-    case 5:
-        return at(n, r, 0, 3);
-    default:
-        return at(n, k, r, (v.face + 3) % 4);
-    }
+    return vertexAt(n, stepLeft(placeOfVertex(vertices[i]), n));
 }
 
 int32_t rightNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i) {
-    const Vertex& v = vertices[i];
-    const int32_t c = v.column, r = v.row, k = n - 1;
-    if (c < k) return at(n, c + 1, r, v.face);
-    switch (v.face) {
-    case 4:
-        return at(n, r, k, 1);
-    case 5:
-        return at(n, k - r, 0, 1);
-    default:
-        return at(n, 0, r, (v.face + 1) % 4);
-    }
+    return vertexAt(n, stepRight(placeOfVertex(vertices[i]), n));
 }
 
 void buildIndices(std::span<const Vertex> vertices, int32_t n, std::vector<uint32_t>& indices) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "planet/CubeSphere.h"
-
 std::vector<BrushOffset> buildBrushTemplate(float radius) {
     std::vector<BrushOffset> offsets;
     float weightSum = 0.0f;
@@ -23,19 +21,6 @@ std::vector<BrushOffset> buildBrushTemplate(float radius) {
     return offsets;
 }
 
-namespace {
-
-int32_t walk(std::span<const Vertex> vertices, int32_t n, int32_t v, int32_t ox, int32_t oy) {
-    // Columns first, then rows: near a cube corner the order decides which vertex is reached.
-    for (int32_t i = 0; i < ox; ++i) v = rightNeighbour(vertices, n, v);
-    for (int32_t i = 0; i < -ox; ++i) v = leftNeighbour(vertices, n, v);
-    for (int32_t i = 0; i < oy; ++i) v = upNeighbour(vertices, n, v);
-    for (int32_t i = 0; i < -oy; ++i) v = downNeighbour(vertices, n, v);
-    return v;
-}
-
-} // namespace
-
 void buildErosionBrush(std::span<const Vertex> vertices, int32_t n, float radius, BrushIndices& brushIndices,
                        BrushWeights& brushWeights) {
     brushIndices.assign(vertices.size(), {});
@@ -44,12 +29,14 @@ void buildErosionBrush(std::span<const Vertex> vertices, int32_t n, float radius
 
     const int32_t count = int32_t(vertices.size());
     for (int32_t g = 0; g < count; ++g) {
+        const Vertex& centreVertex = vertices[size_t(g)];
+        const GridPlace centre{centreVertex.column, centreVertex.row, centreVertex.face};
         std::vector<int32_t>& indices = brushIndices[size_t(g)];
         std::vector<float>& weights = brushWeights[size_t(g)];
         indices.reserve(offsets.size());
         weights.reserve(offsets.size());
         for (const BrushOffset& o : offsets) {
-            const int32_t v = walk(vertices, n, g, o.ox, o.oy);
+            const int32_t v = vertexAt(n, walkBrushOffset(centre, n, o.ox, o.oy));
             // The list itself is the visited set: it holds every vertex reached so far.
             if (std::find(indices.begin(), indices.end(), v) != indices.end()) continue;
             indices.push_back(v);

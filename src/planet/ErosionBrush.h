@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gpu/Vertex.h"
+#include "planet/GridPlace.h"
 
 using BrushIndices = std::vector<std::vector<int32_t>>;
 using BrushWeights = std::vector<std::vector<float>>;
@@ -19,8 +20,19 @@ struct BrushOffset {
 // Every offset closer than `radius`, ordered by oy then ox, weights 1 - distance / radius scaled to sum to 1.
 std::vector<BrushOffset> buildBrushTemplate(float radius);
 
-// One list per vertex, indexed by vertex index. Offsets are walked column steps first, then row steps,
-// through the neighbour lookups; the first offset reaching a vertex keeps it, and the weights are not
-// renormalised afterwards, so brushes near cube corners sum to less than 1.
+// Where offset (ox, oy) of a brush centred at `centre` lands: column steps first, then row steps, each
+// through the neighbour steps. Near a cube corner the order decides which vertex is reached.
+inline GridPlace walkBrushOffset(GridPlace centre, int32_t n, int32_t ox, int32_t oy) {
+    GridPlace p = centre;
+    for (int32_t i = 0; i < ox; ++i) p = stepRight(p, n);
+    for (int32_t i = 0; i < -ox; ++i) p = stepLeft(p, n);
+    for (int32_t i = 0; i < oy; ++i) p = stepUp(p, n);
+    for (int32_t i = 0; i < -oy; ++i) p = stepDown(p, n);
+    return p;
+}
+
+// One list per vertex, indexed by vertex index, each offset reached by walkBrushOffset. The first offset
+// reaching a vertex keeps it, and the weights are not renormalised afterwards, so brushes near cube
+// corners sum to less than 1.
 void buildErosionBrush(std::span<const Vertex> vertices, int32_t n, float radius, BrushIndices& brushIndices,
                        BrushWeights& brushWeights);

@@ -7,14 +7,14 @@
 #include "noise/NoiseGenerator.h"
 #include "planet/ComputePath.h"
 #include "planet/CubeSphere.h"
-#include "planet/CubeSphereFast.h"
 #include "planet/Erosion.h"
 #include "planet/Heights.h"
-#include "planet/HeightsFast.h"
 #include "planet/Normals.h"
-#include "planet/NormalsFast.h"
 #include "planet/OutOfMemory.h"
 #include "planet/Random.h"
+#include "planet/fast/CubeSphere.h"
+#include "planet/fast/Heights.h"
+#include "planet/fast/Normals.h"
 
 namespace {
 
@@ -37,13 +37,13 @@ PlanetModel::PlanetModel() {
 
 void PlanetModel::buildVertices() {
     if (fastPath())
-        buildVerticesFast(vertices, meshDetail); // buildIndices sizes the indices itself
+        fast::buildVertices(vertices, meshDetail); // buildIndices sizes the indices itself
     else
         ::buildVertices(vertices, indices, meshDetail);
 }
 void PlanetModel::buildIndices() {
     if (fastPath())
-        buildIndicesFast(meshDetail, indices);
+        fast::buildIndices(meshDetail, indices);
     else
         ::buildIndices(vertices, meshDetail, indices);
 }
@@ -55,13 +55,13 @@ float PlanetModel::mountainElevation(const glm::vec3& p) {
 }
 void PlanetModel::applyHeights() {
     if (fastPath())
-        applyHeightsFast(vertices, *this, noiseGenerator);
+        fast::applyHeights(vertices, *this, noiseGenerator);
     else
         ::applyHeights(vertices, *this, noiseGenerator);
 }
 void PlanetModel::computeNormals() {
     if (fastPath())
-        computeNormalsAcrossCores(vertices, meshDetail);
+        fast::computeNormals(vertices, meshDetail);
     else
         ::computeNormals(vertices, indices, meshDetail);
 }
@@ -70,14 +70,14 @@ void PlanetModel::buildErosionBrush() {
     if (fastPath()) {
         // The brush depends on the detail and the radius alone.
         if (compactBrush.n != meshDetail || compactBrush.radius != erosionRadius)
-            compactBrush = buildCompactBrush(meshDetail, erosionRadius);
+            compactBrush = fast::buildErosionBrush(meshDetail, erosionRadius);
         BrushIndices().swap(brushIndices);
         BrushWeights().swap(brushWeights);
-        resetMovedVertices(movedVertices, vertices.size());
+        fast::resetMovedVertices(movedVertices, vertices.size());
     } else {
         ::buildErosionBrush(vertices, meshDetail, erosionRadius, brushIndices, brushWeights);
-        compactBrush = CompactBrush();
-        movedVertices = MovedVertices();
+        compactBrush = fast::CompactBrush();
+        movedVertices = fast::MovedVertices();
     }
 }
 
@@ -85,22 +85,22 @@ void PlanetModel::buildErosionBrush() {
 void PlanetModel::ensureBrushForPath() {
     if (fastPath()) {
         if (compactBrush.n != meshDetail || compactBrush.radius != erosionRadius)
-            compactBrush = buildCompactBrush(meshDetail, erosionRadius);
+            compactBrush = fast::buildErosionBrush(meshDetail, erosionRadius);
         if (movedVertices.affected.size() != (vertices.size() + 63) / 64)
-            resetMovedVertices(movedVertices, vertices.size());
+            fast::resetMovedVertices(movedVertices, vertices.size());
     } else if (brushIndices.size() != vertices.size()) {
         ::buildErosionBrush(vertices, meshDetail, erosionRadius, brushIndices, brushWeights);
     }
 }
 
-std::vector<BrushEntry> PlanetModel::brushOf(int32_t vertex) const {
+std::vector<fast::BrushEntry> PlanetModel::brushOf(int32_t vertex) const {
     if (!brushIndices.empty()) {
-        std::vector<BrushEntry> entries;
+        std::vector<fast::BrushEntry> entries;
         for (size_t k = 0; k < brushIndices[size_t(vertex)].size(); ++k)
             entries.push_back({brushIndices[size_t(vertex)][k], brushWeights[size_t(vertex)][k]});
         return entries;
     }
-    return brushEntries(compactBrush, vertex);
+    return fast::brushEntries(compactBrush, vertex);
 }
 
 int32_t PlanetModel::upNeighbour(int32_t i) const {
@@ -133,8 +133,8 @@ bool PlanetModel::simulateBatch() {
     if (vertices.empty()) return false; // no planet yet: the first regeneration ran out of memory
     ensureBrushForPath();
     if (fastPath())
-        simulateDropletsFast(vertices, meshDetail, compactBrush, *this, randomGenerator, dropletsPerBatch,
-                             movedVertices);
+        fast::simulateDroplets(vertices, meshDetail, compactBrush, *this, randomGenerator, dropletsPerBatch,
+                               movedVertices);
     else
         simulateDroplets(vertices, meshDetail, brushIndices, brushWeights, *this, randomGenerator,
                          dropletsPerBatch);
@@ -148,9 +148,9 @@ bool PlanetModel::erodeArrays(std::vector<VertexRange>& changed) {
     if (fastPath()) {
         // Only the vertices that share a triangle with a moved one have new normals.
         const std::vector<VertexRange> affected =
-            takeAffectedRanges(movedVertices, meshDetail, kNormalsJoinGap);
-        recomputeNormals(vertices, meshDetail, affected);
-        changed = joinRanges(affected, kUploadJoinGap);
+            fast::takeAffectedRanges(movedVertices, meshDetail, kNormalsJoinGap);
+        fast::recomputeNormals(vertices, meshDetail, affected);
+        changed = fast::joinRanges(affected, kUploadJoinGap);
     } else {
         computeNormals();
         changed.push_back({0, int32_t(vertices.size())});
@@ -167,8 +167,8 @@ struct PlanetArrays {
     std::vector<uint32_t> indices;
     BrushIndices brushIndices;
     BrushWeights brushWeights;
-    CompactBrush compactBrush;
-    MovedVertices movedVertices;
+    fast::CompactBrush compactBrush;
+    fast::MovedVertices movedVertices;
 };
 
 void swapArrays(PlanetModel& planet, PlanetArrays& arrays) {

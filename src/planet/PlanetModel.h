@@ -9,10 +9,10 @@
 
 #include "gpu/Vertex.h"
 #include "gpu/VertexRange.h"
-#include "planet/CompactBrush.h"
 #include "planet/ErosionBrush.h"
-#include "planet/ErosionFast.h"
 #include "planet/PlanetSettings.h"
+#include "planet/fast/Erosion.h"
+#include "planet/fast/ErosionBrush.h"
 
 class PlanetModel : public PlanetSettings {
 public:
@@ -36,7 +36,7 @@ public:
     bool erodeArrays(std::vector<VertexRange>& changed);
     void buildErosionBrush();
     // The (vertex, weight) pairs of one vertex's brush, from whichever layout the path keeps.
-    std::vector<BrushEntry> brushOf(int32_t vertex) const;
+    std::vector<fast::BrushEntry> brushOf(int32_t vertex) const;
 
     int32_t upNeighbour(int32_t i) const;
     int32_t downNeighbour(int32_t i) const;
@@ -57,8 +57,8 @@ public:
     int32_t dropletsSimulated = 0;
 
     // The fast path's brush, and the vertices its droplets moved since their normals were last updated.
-    CompactBrush compactBrush;
-    MovedVertices movedVertices;
+    fast::CompactBrush compactBrush;
+    fast::MovedVertices movedVertices;
 
 private:
     void ensureBrushForPath();

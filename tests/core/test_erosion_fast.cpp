@@ -8,8 +8,8 @@
 
 #include "planet/CubeSphere.h"
 #include "planet/Erosion.h"
-#include "planet/ErosionFast.h"
-#include "planet/NormalsFast.h"
+#include "planet/fast/Erosion.h"
+#include "planet/fast/Normals.h"
 
 namespace {
 
@@ -40,14 +40,14 @@ TEST(ErosionFast, DropletsMatchTheReferenceForSeveralRadiiAndDetails) {
             BrushIndices indices;
             BrushWeights weights;
             buildErosionBrush(reference, n, radius, indices, weights);
-            const CompactBrush brush = buildCompactBrush(n, radius);
-            MovedVertices moved;
-            resetMovedVertices(moved, fast.size());
+            const fast::CompactBrush brush = fast::buildErosionBrush(n, radius);
+            fast::MovedVertices moved;
+            fast::resetMovedVertices(moved, fast.size());
 
             Random15 randomReference(7), randomFast(7);
             for (int batch = 0; batch < 3; ++batch) {
                 simulateDroplets(reference, n, indices, weights, settings, randomReference, 400);
-                simulateDropletsFast(fast, n, brush, settings, randomFast, 400, moved);
+                fast::simulateDroplets(fast, n, brush, settings, randomFast, 400, moved);
             }
             EXPECT_TRUE(sameBytes(reference, fast)) << "radius " << radius << " n " << n;
             EXPECT_EQ(randomReference.next(), randomFast.next()) << "the same draws were taken";
@@ -57,15 +57,15 @@ TEST(ErosionFast, DropletsMatchTheReferenceForSeveralRadiiAndDetails) {
 TEST(ErosionFast, EveryMovedVertexIsRecorded) {
     for (int32_t n : {6, 40}) {
         std::vector<Vertex> vertices = hillsAndSea(n);
-        const CompactBrush brush = buildCompactBrush(n, 3.0f);
-        MovedVertices moved;
-        resetMovedVertices(moved, vertices.size());
+        const fast::CompactBrush brush = fast::buildErosionBrush(n, 3.0f);
+        fast::MovedVertices moved;
+        fast::resetMovedVertices(moved, vertices.size());
         Random15 random(3);
         for (int batch = 0; batch < 4; ++batch) {
             const std::vector<Vertex> before = vertices;
-            simulateDropletsFast(vertices, n, brush, PlanetSettings{}, random, 500, moved);
+            fast::simulateDroplets(vertices, n, brush, PlanetSettings{}, random, 500, moved);
             std::set<int32_t> recorded;
-            for (const VertexRange& r : takeAffectedRanges(moved, n, 0))
+            for (const VertexRange& r : fast::takeAffectedRanges(moved, n, 0))
                 for (int32_t v = r.first; v < r.end; ++v) recorded.insert(v);
             int changed = 0;
             for (int32_t v = 0; v < int32_t(vertices.size()); ++v)
@@ -90,7 +90,7 @@ TEST(ErosionFast, ErodingVerticesMatchesErodeUnderBrush) {
         for (size_t k = 0; k < count; ++k) weights.push_back(k == 2 ? 60.0f : 0.01f * float(k + 1));
         std::vector<Vertex> reference = grid, fast = grid;
         const float expected = erodeUnderBrush(reference, indices, weights, 0.5f);
-        const float total = erodeVertices(fast, indices.data(), weights.data(), count, 0.5f, 0.0f);
+        const float total = fast::erodeVertices(fast, indices.data(), weights.data(), count, 0.5f, 0.0f);
         EXPECT_EQ(std::memcmp(&expected, &total, sizeof(float)), 0) << "count " << count;
         EXPECT_TRUE(sameBytes(reference, fast)) << "count " << count;
     }

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "planet/CompactBrush.h"
 #include "planet/CubeSphere.h"
-#include "planet/CubeSphereFast.h"
 #include "planet/ErosionBrush.h"
 #include "planet/GridPlace.h"
+#include "planet/fast/CubeSphere.h"
+#include "planet/fast/ErosionBrush.h"
 
 namespace {
 
@@ -46,9 +46,9 @@ TEST(CompactBrush, EveryVertexGetsTheReferencePairsInOrder) {
             BrushIndices indices;
             BrushWeights weights;
             buildErosionBrush(vertices, n, radius, indices, weights);
-            const CompactBrush brush = buildCompactBrush(n, radius);
+            const fast::CompactBrush brush = fast::buildErosionBrush(n, radius);
             for (int32_t v = 0; v < int32_t(vertices.size()); ++v) {
-                const std::vector<BrushEntry> entries = brushEntries(brush, v);
+                const std::vector<fast::BrushEntry> entries = fast::brushEntries(brush, v);
                 ASSERT_EQ(entries.size(), indices[size_t(v)].size())
                     << "radius " << radius << " n " << n << " vertex " << v;
                 for (size_t k = 0; k < entries.size(); ++k) {
@@ -60,11 +60,11 @@ TEST(CompactBrush, EveryVertexGetsTheReferencePairsInOrder) {
 }
 
 TEST(CompactBrush, StoresListsOnlyNearFaceEdges) {
-    const CompactBrush brush = buildCompactBrush(1000, 3.0f);
+    const fast::CompactBrush brush = fast::buildErosionBrush(1000, 3.0f);
     EXPECT_EQ(brush.reach, 2);
-    EXPECT_TRUE(brushIsTemplate(brush, 2, 997));
-    EXPECT_FALSE(brushIsTemplate(brush, 1, 500));
-    EXPECT_FALSE(brushIsTemplate(brush, 500, 998));
+    EXPECT_TRUE(fast::brushIsTemplate(brush, 2, 997));
+    EXPECT_FALSE(fast::brushIsTemplate(brush, 1, 500));
+    EXPECT_FALSE(fast::brushIsTemplate(brush, 500, 998));
     // Two rows at each end of a face and two columns at each side of the rows between: 7984 of 10^6.
     EXPECT_EQ(brush.edgeCounts.size(), 6u * 7984u);
 }
@@ -77,8 +77,8 @@ TEST(CubeSphereFast, BuildsTheReferenceArraysAlsoIntoUsedStorage) {
         std::vector<uint32_t> indices;
         buildVertices(vertices, indices, n);
         buildIndices(vertices, n, indices);
-        buildVerticesFast(fastVertices, n);
-        buildIndicesFast(n, fastIndices);
+        fast::buildVertices(fastVertices, n);
+        fast::buildIndices(n, fastIndices);
         ASSERT_EQ(fastVertices.size(), vertices.size());
         EXPECT_EQ(std::memcmp(fastVertices.data(), vertices.data(), vertices.size() * sizeof(Vertex)), 0)
             << "n " << n;

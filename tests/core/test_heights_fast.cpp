@@ -1,4 +1,4 @@
-// applyHeightsFast against the reference applyHeights: every byte of every vertex, over a table of
+// fast::applyHeights against the reference applyHeights: every byte of every vertex, over a table of
 // settings and several grid sizes.
 #include <cstring>
 #include <functional>
@@ -12,7 +12,7 @@
 
 #include "planet/CubeSphere.h"
 #include "planet/Heights.h"
-#include "planet/HeightsFast.h"
+#include "planet/fast/Heights.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ TEST_P(HeightsFast, EveryVertexEqualsTheReference) {
     const std::vector<Vertex> sphere = unitSphere(detail);
     std::vector<Vertex> reference = sphere, fast = sphere;
     applyHeights(std::span<Vertex>(reference), s, noise);
-    applyHeightsFast(std::span<Vertex>(fast), s, noise);
+    fast::applyHeights(std::span<Vertex>(fast), s, noise);
     for (size_t i = 0; i < sphere.size(); i++) {
         if (std::memcmp(&reference[i], &fast[i], sizeof(Vertex)) != 0) {
             const Vertex &r = reference[i], &f = fast[i];

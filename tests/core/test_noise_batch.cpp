@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
-#include "noise/OpenSimplex2SBatch.h"
+#include "noise/fast/OpenSimplex2S.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ OpenSimplex2S<float> makeNoise(int32_t seed, float frequency) {
 // Compares whole words, so NaN payloads and the sign of zero count too. Reports the first difference.
 void expectBatchEqualsScalar(const OpenSimplex2S<float>& noise, const Points& p) {
     std::vector<float> batch(p.size());
-    getNoiseBatch(noise, p.x.data(), p.y.data(), p.z.data(), batch.data(), p.size());
+    fast::getNoise(noise, p.x.data(), p.y.data(), p.z.data(), batch.data(), p.size());
     for (size_t i = 0; i < p.size(); i++) {
         const float scalar = noise.GetNoise(p.x[i], p.y[i], p.z[i]);
         if (std::memcmp(&scalar, &batch[i], sizeof(float)) != 0) {
@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_P(NoiseBatch, RunsOnTheTargetUnderTest) {
-    EXPECT_STREQ(noiseBatchTarget(), hwy::TargetName(GetParam()));
+    EXPECT_STREQ(fast::noiseTarget(), hwy::TargetName(GetParam()));
 }
 
 TEST_P(NoiseBatch, RandomPointsOfEveryMagnitude) {
@@ -155,8 +155,8 @@ TEST_P(NoiseBatch, AnyLengthAndAlignment) {
                 z.push_back(5.0f + float(i));
             }
             std::vector<float> out(start + count + 20, sentinel);
-            getNoiseBatch(noise, x.data() + start, y.data() + start, z.data() + start, out.data() + start,
-                          count);
+            fast::getNoise(noise, x.data() + start, y.data() + start, z.data() + start, out.data() + start,
+                           count);
             for (size_t i = 0; i < out.size(); i++) {
                 const bool written = i >= start && i < start + count;
                 const float expected = written ? noise.GetNoise(x[i], y[i], z[i]) : sentinel;

@@ -9,7 +9,7 @@
 #include "planet/CubeSphere.h"
 #include "planet/Erosion.h"
 #include "planet/Normals.h"
-#include "planet/NormalsFast.h"
+#include "planet/fast/Normals.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(NormalsFast, FullPassAcrossTheCoresMatchesTheReferenceBitForBit) {
     for (int32_t n : {2, 3, 9, 40}) {
         Bumpy reference(n), fast(n);
         computeNormals(reference.vertices, reference.indices, n);
-        computeNormalsAcrossCores(fast.vertices, n);
+        fast::computeNormals(fast.vertices, n);
         EXPECT_TRUE(sameNormals(reference.vertices, fast.vertices)) << "n " << n;
     }
 }
@@ -81,8 +81,8 @@ TEST(NormalsFast, AffectedRunsAreTheVerticesSharingATriangleWithAMovedOne) {
         {"both", {7, 300, 301}, {5 * n * n + 9 * n + 3}},
     };
     for (const Case& c : cases) {
-        MovedVertices moved;
-        resetMovedVertices(moved, grid.vertices.size());
+        fast::MovedVertices moved;
+        fast::resetMovedVertices(moved, grid.vertices.size());
         moved.squareReach = 2;
         std::set<int32_t> movedSet(c.vertices.begin(), c.vertices.end());
         for (int32_t centre : c.squareCentres)
@@ -91,7 +91,7 @@ TEST(NormalsFast, AffectedRunsAreTheVerticesSharingATriangleWithAMovedOne) {
         moved.vertices = c.vertices;
         moved.squareCentres = c.squareCentres;
 
-        const std::vector<VertexRange> exact = takeAffectedRanges(moved, n, 0);
+        const std::vector<VertexRange> exact = fast::takeAffectedRanges(moved, n, 0);
         const std::set<int32_t> expected = sharingATriangle(grid, movedSet), actual = covered(exact);
         if (c.squareCentres.empty()) {
             EXPECT_EQ(actual, expected) << c.name;
@@ -107,7 +107,7 @@ TEST(NormalsFast, AffectedRunsAreTheVerticesSharingATriangleWithAMovedOne) {
         // Joined runs cover the same vertices and only gaps of at most the join distance between them.
         moved.vertices = c.vertices;
         moved.squareCentres = c.squareCentres;
-        const std::vector<VertexRange> joined = takeAffectedRanges(moved, n, 16);
+        const std::vector<VertexRange> joined = fast::takeAffectedRanges(moved, n, 16);
         const std::set<int32_t> joinedSet = covered(joined);
         for (int32_t v : covered(exact)) EXPECT_TRUE(joinedSet.count(v)) << c.name;
         for (size_t i = 1; i < joined.size(); ++i)
@@ -116,11 +116,11 @@ TEST(NormalsFast, AffectedRunsAreTheVerticesSharingATriangleWithAMovedOne) {
 }
 
 TEST(NormalsFast, TooManyMovesCountAsEverything) {
-    MovedVertices moved;
-    resetMovedVertices(moved, 6 * 4 * 4);
+    fast::MovedVertices moved;
+    fast::resetMovedVertices(moved, 6 * 4 * 4);
     moved.everything = true;
     moved.vertices = {3};
-    const std::vector<VertexRange> ranges = takeAffectedRanges(moved, 4, 0);
+    const std::vector<VertexRange> ranges = fast::takeAffectedRanges(moved, 4, 0);
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges[0].first, 0);
     EXPECT_EQ(ranges[0].end, 96);
@@ -131,13 +131,13 @@ TEST(NormalsFast, RecomputingTheAffectedRunsGivesTheFullPassResult) {
     const int32_t n = 20;
     Bumpy terrain(n);
     computeNormals(terrain.vertices, terrain.indices, n);
-    MovedVertices moved;
-    resetMovedVertices(moved, terrain.vertices.size());
+    fast::MovedVertices moved;
+    fast::resetMovedVertices(moved, terrain.vertices.size());
     for (int32_t v : {0, 19, 20 * 20 + 7 * 20 + 3, 5 * 400 + 399}) {
         setVertexHeight(terrain.vertices, v, 1.3f);
         moved.vertices.push_back(v);
     }
-    recomputeNormals(terrain.vertices, n, takeAffectedRanges(moved, n, 4));
+    fast::recomputeNormals(terrain.vertices, n, fast::takeAffectedRanges(moved, n, 4));
     std::vector<Vertex> full = terrain.vertices;
     computeNormals(full, terrain.indices, n);
     EXPECT_TRUE(sameNormals(terrain.vertices, full));

@@ -95,7 +95,7 @@ TEST_P(FastEqualsReference, GenerateGivesTheSameVerticesIndicesAndBrush) {
 
     EXPECT_TRUE(fast->brushIndices.empty()) << "the fast path keeps no list per vertex";
     for (int32_t v = 0; v < int32_t(reference->vertices.size()); ++v) {
-        const std::vector<BrushEntry> expected = reference->brushOf(v), actual = fast->brushOf(v);
+        const std::vector<fast::BrushEntry> expected = reference->brushOf(v), actual = fast->brushOf(v);
         ASSERT_EQ(expected.size(), actual.size()) << "vertex " << v;
         for (size_t k = 0; k < expected.size(); ++k) {
             ASSERT_EQ(expected[k].vertex, actual[k].vertex) << "vertex " << v << " entry " << k;

@@ -1,14 +1,17 @@
 #pragma once
-// The erosion brush without a list per vertex. Where a vertex's brush stays inside its face, its entries
-// are the template itself: vertex + ox + oy * N with the template's weights, in template order. Only the
-// vertices within the template's reach of a face edge keep stored lists, walked through the neighbour
-// steps exactly as buildErosionBrush walks them, in one flat array with one fixed-size slot per vertex.
-// Every vertex gets the same (vertex, weight) pairs, in the same order, as buildErosionBrush gives it.
+// The fast path of ErosionBrush.h: the erosion brush without a list per vertex. Where a vertex's brush stays
+// inside its face, its entries are the template itself: vertex + ox + oy * N with the template's weights, in
+// template order. Only the vertices within the template's reach of a face edge keep stored lists, walked
+// through the neighbour steps exactly as buildErosionBrush walks them, in one flat array with one fixed-size
+// slot per vertex. Every vertex gets the same (vertex, weight) pairs, in the same order, as buildErosionBrush
+// gives it.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "planet/GridPlace.h"
+
+namespace fast {
 
 struct BrushEntry {
     int32_t vertex = 0;
@@ -39,7 +42,8 @@ struct EdgeBrush {
     size_t count;
 };
 
-CompactBrush buildCompactBrush(int32_t n, float radius);
+// Precondition: N >= 2, radius > 0.
+CompactBrush buildErosionBrush(int32_t n, float radius);
 
 // True where the brush is the template: at least `reach` steps from every edge of the face.
 inline bool brushIsTemplate(const CompactBrush& brush, int32_t column, int32_t row) {
@@ -47,8 +51,10 @@ inline bool brushIsTemplate(const CompactBrush& brush, int32_t column, int32_t r
            row < brush.n - brush.reach;
 }
 
-// The stored entries of a vertex of the edge band.
+// The stored entries of a vertex of the edge band (one where brushIsTemplate is false).
 EdgeBrush edgeBrush(const CompactBrush& brush, GridPlace place);
 
 // The (vertex, weight) pairs of one vertex's brush, in order, whichever way they are kept.
 std::vector<BrushEntry> brushEntries(const CompactBrush& brush, int32_t vertex);
+
+} // namespace fast

@@ -1,4 +1,4 @@
-#include "planet/NormalsFast.h"
+#include "planet/fast/Normals.h"
 
 #include <algorithm>
 
@@ -6,6 +6,8 @@
 
 #include "planet/GridPlace.h"
 #include "planet/ParallelFor.h"
+
+namespace fast {
 
 namespace {
 
@@ -157,7 +159,7 @@ void markRun(std::vector<uint64_t>& bits, int32_t first, int32_t end) {
 
 } // namespace
 
-void computeNormalsAcrossCores(std::span<Vertex> vertices, int32_t n) {
+void computeNormals(std::span<Vertex> vertices, int32_t n) {
     parallelFor(size_t(6) * size_t(n), 16, [&](size_t firstRow, size_t endRow) {
         recomputeRows(vertices, n, int32_t(firstRow), int32_t(endRow));
     });
@@ -247,3 +249,5 @@ void recomputeNormals(std::span<Vertex> vertices, int32_t n, std::span<const Ver
             recomputeRange(vertices, n, ranges[i].first, ranges[i].end, one, other);
     });
 }
+
+} // namespace fast

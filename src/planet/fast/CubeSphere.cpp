@@ -1,27 +1,19 @@
-#include "planet/CubeSphereFast.h"
+#include "planet/fast/CubeSphere.h"
 
 #include <glm/geometric.hpp>
 
 #include "planet/CubeSphere.h"
+#include "planet/FaceFrames.h"
 #include "planet/FaultIn.h"
 #include "planet/GridPlace.h"
 #include "planet/ParallelFor.h"
 
+namespace fast {
+
 namespace {
 
-struct FaceFrame {
-    glm::vec3 origin, columnAxis, rowAxis;
-};
-
-// The face frames of CubeSphere.cpp.
-constexpr FaceFrame kFaces[6] = {
-    {{-1, -1, -1}, {2, 0, 0}, {0, 2, 0}}, {{1, -1, -1}, {0, 0, 2}, {0, 2, 0}},
-    {{1, -1, 1}, {-2, 0, 0}, {0, 2, 0}},  {{-1, -1, 1}, {0, 0, -2}, {0, 2, 0}},
-    {{-1, 1, -1}, {2, 0, 0}, {0, 0, 2}},  {{-1, -1, 1}, {2, 0, 0}, {0, 0, -2}},
-};
-
 void buildRow(Vertex* row, int32_t n, int32_t face, int32_t r) {
-    const FaceFrame& frame = kFaces[face];
+    const FaceFrame& frame = kFaceFrames[face];
     const float step = 1.0f / float(n - 1);
     // As in buildVertices: the row part afresh, then the point advances by addition along the row.
     glm::vec3 point = frame.origin + frame.rowAxis * (float(r) / float(n - 1));
@@ -59,7 +51,7 @@ int32_t seamIndices(int32_t n, GridPlace s, uint32_t* out) {
 
 } // namespace
 
-void buildVerticesFast(std::vector<Vertex>& vertices, int32_t n) {
+void buildVertices(std::vector<Vertex>& vertices, int32_t n) {
     const size_t count = size_t(6) * size_t(n) * size_t(n);
     reserveFaultedIn(vertices, count);
     vertices.resize(count);
@@ -69,7 +61,7 @@ void buildVerticesFast(std::vector<Vertex>& vertices, int32_t n) {
     });
 }
 
-void buildIndicesFast(int32_t n, std::vector<uint32_t>& indices) {
+void buildIndices(int32_t n, std::vector<uint32_t>& indices) {
     reserveFaultedIn(indices, size_t(totalIndexCount(n)));
     indices.resize(size_t(totalIndexCount(n)));
     const size_t cellsPerRow = size_t(n - 1);
@@ -94,3 +86,5 @@ void buildIndicesFast(int32_t n, std::vector<uint32_t>& indices) {
                 out += seamIndices(n, {c, r, f}, out);
         }
 }
+
+} // namespace fast

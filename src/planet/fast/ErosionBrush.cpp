@@ -1,10 +1,12 @@
-#include "planet/CompactBrush.h"
+#include "planet/fast/ErosionBrush.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "planet/ErosionBrush.h"
 #include "planet/ParallelFor.h"
+
+namespace fast {
 
 namespace {
 
@@ -22,22 +24,13 @@ int32_t bandIndex(const CompactBrush& b, GridPlace p) {
     return p.face * b.bandPerFace + inFace;
 }
 
-// Columns first, then rows, as buildErosionBrush walks: near a cube corner the order decides the vertex.
-GridPlace walk(GridPlace p, int32_t n, int32_t ox, int32_t oy) {
-    for (int32_t i = 0; i < ox; ++i) p = stepRight(p, n);
-    for (int32_t i = 0; i < -ox; ++i) p = stepLeft(p, n);
-    for (int32_t i = 0; i < oy; ++i) p = stepUp(p, n);
-    for (int32_t i = 0; i < -oy; ++i) p = stepDown(p, n);
-    return p;
-}
-
 void fillEdgeBrush(CompactBrush& b, const std::vector<BrushOffset>& offsets, GridPlace p) {
     const size_t slot = size_t(bandIndex(b, p));
     int32_t* vertices = b.edgeVertices.data() + slot * offsets.size();
     float* weights = b.edgeWeights.data() + slot * offsets.size();
     int32_t count = 0;
     for (const BrushOffset& o : offsets) {
-        const int32_t v = vertexAt(b.n, walk(p, b.n, o.ox, o.oy));
+        const int32_t v = vertexAt(b.n, walkBrushOffset(p, b.n, o.ox, o.oy));
         // The first offset that reaches a vertex keeps it.
         if (std::find(vertices, vertices + count, v) != vertices + count) continue;
         vertices[count] = v;
@@ -48,7 +41,7 @@ void fillEdgeBrush(CompactBrush& b, const std::vector<BrushOffset>& offsets, Gri
 
 } // namespace
 
-CompactBrush buildCompactBrush(int32_t n, float radius) {
+CompactBrush buildErosionBrush(int32_t n, float radius) {
     const std::vector<BrushOffset> offsets = buildBrushTemplate(radius);
     CompactBrush b;
     b.n = n;
@@ -101,3 +94,5 @@ std::vector<BrushEntry> brushEntries(const CompactBrush& brush, int32_t vertex) 
         entries.push_back({vertex + brush.templateSteps[k], brush.templateWeights[k]});
     return entries;
 }
+
+} // namespace fast

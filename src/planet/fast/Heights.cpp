@@ -1,11 +1,13 @@
-#include "planet/HeightsFast.h"
+#include "planet/fast/Heights.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "noise/OpenSimplex2SBatch.h"
+#include "noise/fast/OpenSimplex2S.h"
 #include "planet/Heights.h"
 #include "planet/ParallelFor.h"
+
+namespace fast {
 
 // A block of vertices has all its sample points written out, is evaluated in one batched noise call,
 // and then goes through the reference applyHeights itself, which receives the precomputed values in
@@ -104,16 +106,17 @@ void applyHeightsBatched(std::span<Vertex> vertices, const PlanetSettings& setti
             vertices.subspan(begin, std::min(blockVertices, vertices.size() - begin));
         for (size_t v = 0; v < block.size(); v++)
             writeSamplePoints(block[v].position, s, plan, buffers, v * plan.perVertex);
-        getNoiseBatch(noise, buffers.x.data(), buffers.y.data(), buffers.z.data(), buffers.noise.data(),
-                      block.size() * plan.perVertex);
+        getNoise(noise, buffers.x.data(), buffers.y.data(), buffers.z.data(), buffers.noise.data(),
+                 block.size() * plan.perVertex);
         const ReplayNoise replay{buffers.noise.data()};
-        applyHeights(block, s, replay);
+        ::applyHeights(block, s, replay);
     }
 }
 
-void applyHeightsFast(std::span<Vertex> vertices, const PlanetSettings& settings,
-                      const NoiseGenerator& noise) {
+void applyHeights(std::span<Vertex> vertices, const PlanetSettings& settings, const NoiseGenerator& noise) {
     parallelFor(vertices.size(), kMinVerticesPerThread, [&](size_t begin, size_t end) {
         applyHeightsBatched(vertices.subspan(begin, end - begin), settings, noise);
     });
 }
+
+} // namespace fast

@@ -1,17 +1,20 @@
 #pragma once
-// Vertex normals as computeNormals gives them, found one vertex at a time: each vertex sums the grid
-// triangles that use it in the order the full pass meets them, from the same products, so the bits match.
-// That lets the full pass run across the cores, and an erosion batch recompute only the vertices whose
-// triangles moved.
+// The fast path of Normals.h: vertex normals as computeNormals gives them, found one vertex at a time: each
+// vertex sums the grid triangles that use it in the order the full pass meets them, from the same products,
+// so the bits match. That lets the full pass run across the cores, and an erosion batch recompute only the
+// vertices whose triangles moved.
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "gpu/Vertex.h"
 #include "gpu/VertexRange.h"
-#include "planet/ErosionFast.h"
+#include "planet/fast/MovedVertices.h"
 
-void computeNormalsAcrossCores(std::span<Vertex> vertices, int32_t n);
+namespace fast {
+
+// The full pass across the cores; `vertices` is the whole grid of this N.
+void computeNormals(std::span<Vertex> vertices, int32_t n);
 
 // The vertices that share a grid triangle with a moved vertex (the moved ones included), as sorted,
 // disjoint runs; runs closer than `joinGap` vertices are joined. Empties `moved`.
@@ -21,3 +24,5 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
 std::vector<VertexRange> joinRanges(std::span<const VertexRange> ranges, int32_t joinGap);
 
 void recomputeNormals(std::span<Vertex> vertices, int32_t n, std::span<const VertexRange> ranges);
+
+} // namespace fast

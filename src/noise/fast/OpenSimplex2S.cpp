@@ -5,12 +5,12 @@
 // so a lane's running sum sees exactly the additions the scalar sum sees, in the same order.
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "noise/OpenSimplex2SBatch.cpp"
+#define HWY_TARGET_INCLUDE "noise/fast/OpenSimplex2S.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 
 #include <hwy/highway.h>
 
-#include "noise/OpenSimplex2SBatch.h"
+#include "noise/fast/OpenSimplex2S.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -281,13 +281,17 @@ HWY_EXPORT(NoiseBatch);
 HWY_EXPORT(Target);
 } // namespace geodrome_noise
 
-void getNoiseBatch(const OpenSimplex2S<float>& noise, const float* x, const float* y, const float* z,
-                   float* out, size_t count) {
+namespace fast {
+
+void getNoise(const OpenSimplex2S<float>& noise, const float* x, const float* y, const float* z, float* out,
+              size_t count) {
     HWY_DYNAMIC_DISPATCH(geodrome_noise::NoiseBatch)
     (noise.GetSeed(), noise.GetFrequency(), x, y, z, out, count);
 }
 
-const char* noiseBatchTarget() {
+const char* noiseTarget() {
     return hwy::TargetName(HWY_DYNAMIC_DISPATCH(geodrome_noise::Target)());
 }
+
+} // namespace fast
 #endif

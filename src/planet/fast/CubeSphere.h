@@ -1,0 +1,18 @@
+#pragma once
+// The fast path of CubeSphere.h: buildVertices and buildIndices across the cores, the same arrays bit for
+// bit. Each array is sized once and written in place, so a regeneration at an unchanged detail reuses
+// its storage as it stands. Precondition: N >= 2.
+#include <cstdint>
+#include <vector>
+
+#include "gpu/Vertex.h"
+
+namespace fast {
+
+// The 6 * N^2 unit-sphere vertices; `vertices` is resized to exactly that and every byte rewritten.
+void buildVertices(std::vector<Vertex>& vertices, int32_t n);
+
+// The grid triangles, then the seam triangles; `indices` is resized to exactly that.
+void buildIndices(int32_t n, std::vector<uint32_t>& indices);
+
+} // namespace fast
