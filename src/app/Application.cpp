@@ -15,6 +15,7 @@
 #include "app/Screenshot.h"
 #include "app/ShaderFolder.h"
 #include "app/StartupErrors.h"
+#include "io/ResourceFolders.h"
 #include "ui/EscapeKey.h"
 #include "ui/ProblemWindow.h"
 
@@ -73,7 +74,7 @@ bool Application::init() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
-    const std::vector<std::string> candidates = shaderFolderCandidates(executableFolder());
+    const std::vector<std::string> candidates = resourceFolderCandidates("Shaders", executableFolder());
     std::string shaders = findShaderFolder(candidates);
     if (shaders.empty()) {
         // Built anyway from the first place looked in, so the program says which files it missed and

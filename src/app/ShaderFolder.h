@@ -1,5 +1,5 @@
 #pragma once
-// Where the program's shader files are, wherever it was started from.
+// Where the program's shader files are, wherever it was started from (io/ResourceFolders.h).
 #include <string>
 #include <vector>
 
@@ -7,16 +7,8 @@
 inline constexpr const char* kShaderFiles[] = {"vertex.glsl", "fragment.glsl", "FinalVertex.glsl",
                                                "StarfieldFragment.glsl"};
 
-// The folders looked in, in order: Resources/Shaders in the working directory (a checkout, as always),
-// then beside the executable (a build directory), then the installed share/geodrome/Shaders relative to
-// the executable's bin/ folder, then the one under the install prefix the program was built for.
-std::vector<std::string> shaderFolderCandidates(const std::string& executableFolder);
-
-// The first candidate that holds every shader file, or "" when none does.
+// The first of `candidates` that holds every shader file, or "" when none does.
 std::string findShaderFolder(const std::vector<std::string>& candidates);
-
-// The folder of the running executable ("" if the system will not say).
-std::string executableFolder();
 
 // "Shaders not found: looked in a, b, c. ..." for standard error and the window.
 std::string shadersNotFoundMessage(const std::vector<std::string>& candidates);

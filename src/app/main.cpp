@@ -5,14 +5,15 @@
 #include "app/Application.h"
 #include "batch/Headless.h"
 #include "io/Presets.h"
+#include "io/ResourceFolders.h"
 
 // `geodrome --preset FILE` opens the window from a preset: read here, before the window, so a bad preset
 // is a message and status 2 rather than a window with something else in it.
 static bool loadStartPreset(const std::string& path, PlanetSettings& settings) {
     std::vector<std::string> clamped;
-    const FileResult loaded = loadPreset(path, settings, &clamped);
+    const FileResult loaded = loadPreset(presetFileFor(path), settings, &clamped);
     if (!loaded.ok) {
-        std::cerr << loaded.message << std::endl;
+        std::cerr << loaded.message << shippedPresetsNote() << std::endl;
         return false;
     }
     std::cout << loaded.message << std::endl;

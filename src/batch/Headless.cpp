@@ -16,6 +16,7 @@
 #include "io/NumberText.h"
 #include "io/PlanetFiles.h"
 #include "io/Presets.h"
+#include "io/ResourceFolders.h"
 #include "planet/ComputePath.h"
 #include "planet/OutOfMemory.h"
 #include "planet/PlanetModel.h"
@@ -249,7 +250,8 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
     const Range<int32_t> budgets{0, std::numeric_limits<int32_t>::max()};
     app.add_flag("--headless", headless, "Build, erode and export with no window and no GPU");
     CLI::Option* preset = app.add_option("--preset", options.preset,
-                                         "Start from this preset (keys left out keep their defaults)")
+                                         "Start from this preset: a file, or a shipped preset's name (keys "
+                                         "left out keep their defaults)")
                               ->type_name("FILE");
     app.add_option("--detail", detail,
                    "Mesh Detail, " + rangeText(details) + " (default: the preset's, or " +
@@ -343,9 +345,9 @@ int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     PlanetModel planet;
     if (!options.preset.empty()) {
         std::vector<std::string> clamped;
-        const FileResult loaded = loadPreset(options.preset, planet, &clamped);
+        const FileResult loaded = loadPreset(presetFileFor(options.preset), planet, &clamped);
         if (!loaded.ok) {
-            err << loaded.message << std::endl;
+            err << loaded.message << shippedPresetsNote() << std::endl;
             return kExitUsage;
         }
         if (!options.quiet) out << loaded.message << std::endl;

@@ -11,6 +11,7 @@
 #include "io/NumberText.h"
 #include "io/PlanetFiles.h"
 #include "io/Presets.h"
+#include "io/ResourceFolders.h"
 #include "io/TypedPath.h"
 #include "planet/Planet.h"
 #include "planet/SettingsTable.h"
@@ -99,6 +100,36 @@ static void withTypedPath(PlanetToolsState& state, const char* buffer, const cha
         reportOutcome(state, action(path));
 }
 
+// Loads a preset file into the planet, which is rebuilt when its terrain changed.
+static FileResult loadInto(Planet& planet, const std::string& path) {
+    PlanetSettings loaded = planet;
+    const FileResult result = loadPreset(path, loaded);
+    if (result.ok) {
+        planet.regenerate |= differsInTerrain(planet, loaded);
+        static_cast<PlanetSettings&>(planet) = loaded;
+    }
+    return result;
+}
+
+// The presets that come with the program, on the row of the preset buttons.
+static void drawShippedPresets(Planet& planet, PlanetToolsState& state) {
+    if (!state.shippedPresetsRead) {
+        state.shippedPresets = shippedPresetNames();
+        state.shippedPresetsRead = true;
+    }
+    if (state.shippedPresets.empty()) return;
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
+    if (ImGui::BeginCombo("##Presets", "Presets")) {
+        for (const std::string& name : state.shippedPresets)
+            if (ImGui::Selectable(name.c_str()))
+                reportOutcome(state, loadInto(planet, shippedPresetPath(name)));
+        ImGui::EndCombo();
+    }
+    tooltip("Planets that come with Geodrome, each showing something the defaults do not; choosing one "
+            "sets the Planet Controls from it (the preset file name above is left alone)");
+}
+
 static void drawPresets(Planet& planet, PlanetToolsState& state) {
     heading("Preset:");
     pathField(state, "Preset File", state.presetPath);
@@ -109,16 +140,10 @@ static void drawPresets(Planet& planet, PlanetToolsState& state) {
     tooltip("Writes every setting of the Planet Controls into the preset file");
     ImGui::SameLine();
     if (ImGui::Button("Load Preset"))
-        withTypedPath(state, state.presetPath, "preset", [&](const std::string& path) {
-            PlanetSettings loaded = planet;
-            const FileResult result = loadPreset(path, loaded);
-            if (result.ok) {
-                planet.regenerate |= differsInTerrain(planet, loaded);
-                static_cast<PlanetSettings&>(planet) = loaded;
-            }
-            return result;
-        });
+        withTypedPath(state, state.presetPath, "preset",
+                      [&](const std::string& path) { return loadInto(planet, path); });
     tooltip("Sets the Planet Controls from the preset file; the planet is rebuilt when its terrain changes");
+    drawShippedPresets(planet, state);
 }
 
 static void drawExports(Planet& planet, PlanetToolsState& state) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "io/FileResult.h"
 #include "planet/PlanetSettings.h"
@@ -31,6 +32,8 @@ struct PlanetToolsState {
     bool statusOk = true;
     bool typing = false; // a text field of this window has the keyboard: the navigation keys rest
     ScreenshotRequest screenshot;
+    std::vector<std::string> shippedPresets; // the "Presets" list, read once
+    bool shippedPresetsRead = false;
 
     // Only Randomize draws from it; the erosion keeps its own generator.
     std::mt19937 random{std::random_device{}()};
