@@ -123,7 +123,8 @@ void Application::drawFrame() {
     if (!shaderProblem.empty()) drawProblem(shaderProblem);
     processInput();
     processMouse();
-    planet->update();
+    // An export reads the vertices on its own thread: erosion and rebuilds wait until it is done.
+    if (!tools.exportJob.running()) planet->update();
 
     beginOffscreenPass();
     drawPlanet();

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -93,6 +94,37 @@ private:
     std::ostream& mErr;
     bool mShown;
     int64_t mBudget;
+    Clock::time_point mStart = Clock::now();
+    Clock::time_point mLastDrawn{};
+};
+
+// "Writing h.png [######..................]  25.0%  0:12 left", redrawn in place.
+class WritingBar {
+public:
+    WritingBar(std::ostream& err, std::string path) : mErr(err), mPath(std::move(path)) {}
+
+    void update(int64_t rows, int64_t height) {
+        const bool last = rows >= height;
+        const auto now = Clock::now();
+        if (!last && now - mLastDrawn < kRedrawInterval) return;
+        mLastDrawn = now;
+        const double fraction = height > 0 ? double(rows) / double(height) : 1.0;
+        const int filled = int(fraction * kBarWidth);
+        const double seconds = secondsSince(mStart);
+        std::string line = "Writing " + mPath + " [" + std::string(size_t(filled), '#') +
+                           std::string(size_t(kBarWidth - filled), '.') + "] " + fixed(fraction * 100.0, 1) +
+                           "%";
+        if (last)
+            line += "  " + clockTime(seconds) + " taken";
+        else if (fraction > 0.0)
+            line += "  " + clockTime(seconds / fraction - seconds) + " left";
+        mErr << '\r' << line << (last ? "\n" : "") << std::flush;
+    }
+
+private:
+    static constexpr int kBarWidth = 24;
+    std::ostream& mErr;
+    std::string mPath;
     Clock::time_point mStart = Clock::now();
     Clock::time_point mLastDrawn{};
 };
@@ -375,11 +407,21 @@ int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
             out << result.message << std::endl;
         }
     };
-    if (!options.glb.empty()) report(writeMesh(planet, options.glb, MeshFormat::Glb));
-    if (!options.obj.empty()) report(writeMesh(planet, options.obj, MeshFormat::Obj));
-    if (!options.ply.empty()) report(writeMesh(planet, options.ply, MeshFormat::Ply));
-    if (!options.heightmap.empty()) report(writeHeightmap(planet, options.heightmap, options.heightmapWidth));
-    if (!options.cubeFaces.empty()) report(writeCubeFaces(planet, options.cubeFaces));
+    const ExportSource source = exportSourceOf(planet);
+    // A bar for the images, which can take minutes at their largest; meshes are written in seconds.
+    auto imageProgress = [&](const std::string& path) -> PngProgress {
+        if (!showProgress || options.quiet) return nullptr;
+        auto bar = std::make_shared<WritingBar>(err, path);
+        return [bar](int32_t rows, int32_t height) { bar->update(rows, height); };
+    };
+    if (!options.glb.empty()) report(writeMesh(source, options.glb, MeshFormat::Glb));
+    if (!options.obj.empty()) report(writeMesh(source, options.obj, MeshFormat::Obj));
+    if (!options.ply.empty()) report(writeMesh(source, options.ply, MeshFormat::Ply));
+    if (!options.heightmap.empty())
+        report(writeHeightmap(source, options.heightmap, options.heightmapWidth,
+                              imageProgress(options.heightmap)));
+    if (!options.cubeFaces.empty())
+        report(writeCubeFaces(source, options.cubeFaces, imageProgress(options.cubeFaces + "_face*.png")));
     return status;
 }
 

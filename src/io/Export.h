@@ -7,6 +7,7 @@
 
 #include "gpu/Vertex.h"
 #include "io/FileResult.h"
+#include "io/Png16.h"
 #include "planet/PlanetSettings.h"
 #include "planet/SettingsLimits.h"
 
@@ -25,6 +26,9 @@ FileResult exportPly(const std::string& path, const PlanetMesh& mesh);
 inline constexpr Range<int32_t> kHeightmapWidthRange{2, 65536};
 
 // 16-bit greyscale, equirectangular, width x width/2, bilinear sampling of the cube-sphere.
-FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int32_t width);
+FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int32_t width,
+                           const PngProgress& progress = nullptr);
 // Six 16-bit greyscale PNGs, one per cube face: <prefix>_face0.png ... <prefix>_face5.png.
-FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh);
+// `progress` counts the rows of all six together (6 N in all).
+FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh,
+                           const PngProgress& progress = nullptr);

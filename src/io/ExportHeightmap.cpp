@@ -68,7 +68,8 @@ std::string facePath(const std::string& prefix, int face) {
 
 } // namespace
 
-FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int32_t width) {
+FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int32_t width,
+                           const PngProgress& progress) {
     AtomicFile out(path);
     if (const std::string problem = planetMeshProblem(mesh); !problem.empty()) return out.abandon(problem);
     if (width < kHeightmapWidthRange.lo || width > kHeightmapWidthRange.hi)
@@ -82,18 +83,23 @@ FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int3
     const auto texts = scaleTexts(range, exportRadius(mesh),
                                   "Equirectangular: the middle column faces +z, east is to the right "
                                   "(toward +x), the top row is the +y pole.");
-    const std::string problem = writeGreyPng16(out, width, height, texts, [&](int32_t y, uint16_t* row) {
-        for (int32_t x = 0; x < width; ++x)
-            row[x] = greyOf(
-                sampleHeight(mesh.vertices, mesh.meshDetail, directionOfPixel(x, y, width, height)), range);
-    });
+    const std::string problem = writeGreyPng16(
+        out, width, height, texts,
+        [&](int32_t y, uint16_t* row) {
+            for (int32_t x = 0; x < width; ++x)
+                row[x] = greyOf(
+                    sampleHeight(mesh.vertices, mesh.meshDetail, directionOfPixel(x, y, width, height)),
+                    range);
+        },
+        progress);
     if (!problem.empty()) return out.abandon(problem);
     return out.finish("Wrote " + path + ": " + std::to_string(width) + " x " + std::to_string(height) +
                       " heightmap, heights " + floatText(range.lowest * exportRadius(mesh)) + " to " +
                       floatText(range.highest * exportRadius(mesh)));
 }
 
-FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh) {
+FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh,
+                           const PngProgress& progress) {
     const std::string problem = planetMeshProblem(mesh);
     if (!problem.empty()) return {false, "Could not write " + facePath(pathPrefix, 0) + ": " + problem};
 
@@ -108,12 +114,18 @@ FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh
         files[face] = std::make_unique<AtomicFile>(facePath(pathPrefix, face));
         AtomicFile& out = *files[face];
         if (!out.ok()) return out.finish("");
-        const std::string pngProblem = writeGreyPng16(out, n, n, texts, [&](int32_t y, uint16_t* row) {
-            // Seen from outside, the face's columns run right to left and its rows bottom to top.
-            const size_t rowStart = size_t(face) * n * n + size_t(n - 1 - y) * n;
-            for (int32_t x = 0; x < n; ++x)
-                row[x] = greyOf(glm::length(mesh.vertices[rowStart + size_t(n - 1 - x)].position), range);
-        });
+        const PngProgress faceProgress = [&](int32_t rows, int32_t) {
+            if (progress) progress(face * n + rows, 6 * n);
+        };
+        const std::string pngProblem = writeGreyPng16(
+            out, n, n, texts,
+            [&](int32_t y, uint16_t* row) {
+                // Seen from outside, the face's columns run right to left and its rows bottom to top.
+                const size_t rowStart = size_t(face) * n * n + size_t(n - 1 - y) * n;
+                for (int32_t x = 0; x < n; ++x)
+                    row[x] = greyOf(glm::length(mesh.vertices[rowStart + size_t(n - 1 - x)].position), range);
+            },
+            faceProgress);
         if (!pngProblem.empty()) return out.abandon(pngProblem);
     }
     // A directory in the way is the one failure a rename meets in practice: look before replacing any.

@@ -18,14 +18,26 @@ std::string lowerExtension(const std::string& path) {
 
 const FileResult kNoPlanetYet{false, "No planet to export yet"};
 
-// Runs one export of the planet's current arrays, within memory.
+// The detail N of a grid of 6 * N^2 vertices: from the arrays, so a detail slider moved this frame (and
+// rebuilt only later in it) cannot mismatch them.
+PlanetMesh meshOf(const ExportSource& source, std::vector<uint32_t>& rebuiltIndices) {
+    PlanetMesh mesh;
+    mesh.vertices = source.vertices;
+    mesh.meshDetail = detailOfVertexCount(source.vertices.size());
+    if (source.indices.empty()) fast::buildIndices(mesh.meshDetail, rebuiltIndices);
+    mesh.indices = source.indices.empty() ? std::span<const uint32_t>(rebuiltIndices) : source.indices;
+    mesh.settings = &source.settings;
+    return mesh;
+}
+
+// Runs one export of the source, within memory.
 template <class Export>
-FileResult writePlanet(const PlanetModel& planet, const std::string& path, Export run) {
-    if (planet.vertices.empty()) return kNoPlanetYet;
+FileResult writePlanet(const ExportSource& source, const std::string& path, Export run) {
+    if (source.vertices.empty()) return kNoPlanetYet;
     FileResult result;
     const bool done = ranWithinMemory([&] {
         std::vector<uint32_t> rebuiltIndices;
-        result = run(exportMeshOf(planet, rebuiltIndices));
+        result = run(meshOf(source, rebuiltIndices));
     });
     if (!done) return {false, "Could not write " + path + ": not enough memory"};
     return result;
@@ -41,18 +53,12 @@ std::optional<MeshFormat> meshFormatOf(const std::string& path) {
     return std::nullopt;
 }
 
-PlanetMesh exportMeshOf(const PlanetModel& planet, std::vector<uint32_t>& rebuiltIndices) {
-    PlanetMesh mesh;
-    mesh.vertices = planet.vertices;
-    mesh.meshDetail = detailOfVertexCount(planet.vertices.size());
-    if (planet.indices.empty()) fast::buildIndices(mesh.meshDetail, rebuiltIndices);
-    mesh.indices = planet.indices.empty() ? std::span<const uint32_t>(rebuiltIndices) : planet.indices;
-    mesh.settings = &planet;
-    return mesh;
+ExportSource exportSourceOf(const PlanetModel& planet) {
+    return {planet, planet.vertices, planet.indices};
 }
 
-FileResult writeMesh(const PlanetModel& planet, const std::string& path, MeshFormat format) {
-    return writePlanet(planet, path, [&](const PlanetMesh& mesh) {
+FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFormat format) {
+    return writePlanet(source, path, [&](const PlanetMesh& mesh) {
         switch (format) {
         case MeshFormat::Glb:
             return exportGlb(path, mesh);
@@ -65,19 +71,21 @@ FileResult writeMesh(const PlanetModel& planet, const std::string& path, MeshFor
     });
 }
 
-FileResult writeMesh(const PlanetModel& planet, const std::string& path) {
-    if (planet.vertices.empty()) return kNoPlanetYet;
+FileResult writeMesh(const ExportSource& source, const std::string& path) {
+    if (source.vertices.empty()) return kNoPlanetYet;
     const std::optional<MeshFormat> format = meshFormatOf(path);
     if (!format) return {false, path + ": unknown mesh format; end the name with .glb, .obj or .ply"};
-    return writeMesh(planet, path, *format);
+    return writeMesh(source, path, *format);
 }
 
-FileResult writeHeightmap(const PlanetModel& planet, const std::string& path, int32_t width) {
-    return writePlanet(planet, path,
-                       [&](const PlanetMesh& mesh) { return exportHeightmap(path, mesh, width); });
+FileResult writeHeightmap(const ExportSource& source, const std::string& path, int32_t width,
+                          const PngProgress& progress) {
+    return writePlanet(source, path,
+                       [&](const PlanetMesh& mesh) { return exportHeightmap(path, mesh, width, progress); });
 }
 
-FileResult writeCubeFaces(const PlanetModel& planet, const std::string& pathPrefix) {
-    return writePlanet(planet, pathPrefix + "_face0.png",
-                       [&](const PlanetMesh& mesh) { return exportCubeFaces(pathPrefix, mesh); });
+FileResult writeCubeFaces(const ExportSource& source, const std::string& pathPrefix,
+                          const PngProgress& progress) {
+    return writePlanet(source, pathPrefix + "_face0.png",
+                       [&](const PlanetMesh& mesh) { return exportCubeFaces(pathPrefix, mesh, progress); });
 }

@@ -3,11 +3,13 @@
 // so a file is made, limited and reported the same way wherever it is asked for. Every file goes through
 // AtomicFile; running out of memory on the way is reported like any other failure and loses nothing.
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "io/Export.h"
 #include "io/FileResult.h"
+#include "io/Png16.h"
 #include "planet/PlanetModel.h"
 
 enum class MeshFormat { Glb, Obj, Ply };
@@ -15,16 +17,25 @@ enum class MeshFormat { Glb, Obj, Ply };
 // The format a mesh file's extension names (.glb, .obj, .ply, in any case), or nullopt.
 std::optional<MeshFormat> meshFormatOf(const std::string& path);
 
-// The planet's arrays as the exporters read them. The detail comes from the vertex count, so a detail
-// slider moved this frame (and rebuilt only later in it) cannot mismatch the arrays. The window's fast
-// path keeps its index array on the GPU alone; the indices depend on the detail only and are then rebuilt
-// into `rebuiltIndices`. Precondition: `planet` has vertices.
-PlanetMesh exportMeshOf(const PlanetModel& planet, std::vector<uint32_t>& rebuiltIndices);
+// What an export reads. The settings are a copy (the controls may go on changing the planet's while a
+// file is written on another thread); the vertices are not, so nothing may change them until the export
+// has ended. The window keeps its index array on the GPU alone: empty indices are rebuilt from the detail.
+struct ExportSource {
+    PlanetSettings settings;
+    std::span<const Vertex> vertices;
+    std::span<const uint32_t> indices;
+};
 
-// Each writes the planet as it is now, erosion included; "No planet to export yet" before the first build.
-FileResult writeMesh(const PlanetModel& planet, const std::string& path, MeshFormat format);
+// The planet as it is now, erosion included.
+ExportSource exportSourceOf(const PlanetModel& planet);
+
+// Each writes the source; "No planet to export yet" when it has no vertices. The heightmap writers tell
+// `progress` the rows done as they go (from the calling thread).
+FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFormat format);
 // The format from the name's extension.
-FileResult writeMesh(const PlanetModel& planet, const std::string& path);
+FileResult writeMesh(const ExportSource& source, const std::string& path);
 // `width` within kHeightmapWidthRange.
-FileResult writeHeightmap(const PlanetModel& planet, const std::string& path, int32_t width);
-FileResult writeCubeFaces(const PlanetModel& planet, const std::string& pathPrefix);
+FileResult writeHeightmap(const ExportSource& source, const std::string& path, int32_t width,
+                          const PngProgress& progress = nullptr);
+FileResult writeCubeFaces(const ExportSource& source, const std::string& pathPrefix,
+                          const PngProgress& progress = nullptr);

@@ -1,90 +1,168 @@
 #include "io/Png16.h"
 
-#include <csetjmp>
-#include <cstdio>
-#include <png.h>
+#include <algorithm>
+#include <array>
+
+#include <zlib.h>
 
 #include "io/AtomicFile.h"
+#include "planet/ParallelFor.h"
 
 namespace {
 
-// What the libpng call needs, prepared beforehand: between setjmp and a longjmp back to it no object
-// with a destructor may come into existence, so the function holding the setjmp sees only this.
-struct PngJob {
-    AtomicFile* file;
-    int32_t width;
-    int32_t height;
-    png_text* texts;
-    int textCount;
-    const PngRowFiller* fillRow;
-    uint16_t* samples;
-    png_byte* row;
-    char error[256];
+constexpr int32_t kBandRows = 16;      // rows compressed as one piece; fixed, so the bytes never vary
+constexpr int kDeflateLevel = 3;       // several times faster than zlib's default, files barely larger
+constexpr size_t kIdatBytes = 1 << 20; // the compressed stream is cut into chunks of this size
+constexpr uint8_t kFilterSub = 1, kFilterUp = 2;
+
+void putU32(std::string& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += char((value >> shift) & 0xff);
+}
+
+// One PNG chunk: length, type, data, and the CRC of type and data.
+void writeChunk(AtomicFile& file, const char* type, const uint8_t* data, size_t size) {
+    std::string head;
+    putU32(head, uint32_t(size));
+    head.append(type, 4);
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type), 4);
+    if (size > 0) crc = crc32(crc, data, uInt(size));
+    file.write(head);
+    if (size > 0) file.write(data, size);
+    std::string tail;
+    putU32(tail, uint32_t(crc));
+    file.write(tail);
+}
+
+void writeChunk(AtomicFile& file, const char* type, const std::string& data) {
+    writeChunk(file, type, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
+
+// The image data stream (zlib header, the bands' deflate data, Adler-32), cut into IDAT chunks.
+class IdatWriter {
+public:
+    explicit IdatWriter(AtomicFile& file) : mFile(file) { mPending.reserve(kIdatBytes); }
+    void write(const uint8_t* data, size_t size) {
+        while (size > 0) {
+            const size_t take = std::min(size, kIdatBytes - mPending.size());
+            mPending.insert(mPending.end(), data, data + take);
+            data += take;
+            size -= take;
+            if (mPending.size() == kIdatBytes) flush();
+        }
+    }
+    void flush() {
+        if (mPending.empty()) return;
+        writeChunk(mFile, "IDAT", mPending.data(), mPending.size());
+        mPending.clear();
+    }
+
+private:
+    AtomicFile& mFile;
+    std::vector<uint8_t> mPending;
 };
 
-// libpng's error handler must not return: it jumps back to the setjmp in writeWithLibpng.
-[[noreturn]] void onPngError(png_structp png, png_const_charp message) {
-    auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
-    std::snprintf(job->error, sizeof job->error, "%s", message);
-    png_longjmp(png, 1);
-}
+struct Band {
+    std::vector<uint16_t> samples; // one row
+    std::vector<uint8_t> raw;      // the band's filtered scanlines
+    std::vector<uint8_t> packed;   // raw, deflated
+    uLong adler = 1;
+    bool failed = false;
+};
 
-void onPngWarning(png_structp, png_const_charp) {}
-
-void writeToFile(png_structp png, png_bytep data, size_t size) {
-    auto* file = static_cast<AtomicFile*>(png_get_io_ptr(png));
-    file->write(data, size);
-    if (!file->ok()) png_error(png, "the file could not be written");
-}
-
-void flushFile(png_structp) {}
-
-// False (with job->error set) when libpng gave up.
-bool writeWithLibpng(PngJob* job) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, job, onPngError, onPngWarning);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        std::snprintf(job->error, sizeof job->error, "could not start");
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, job->file, writeToFile, flushFile);
-    png_set_IHDR(png, info, png_uint_32(job->width), png_uint_32(job->height), 16, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (job->textCount > 0) png_set_text(png, info, job->texts, job->textCount);
-    png_write_info(png, info);
-    for (int32_t y = 0; y < job->height; ++y) {
-        (*job->fillRow)(y, job->samples);
-        for (int32_t x = 0; x < job->width; ++x) { // PNG samples are big-endian
-            job->row[2 * x] = png_byte(job->samples[x] >> 8);
-            job->row[2 * x + 1] = png_byte(job->samples[x] & 0xff);
+// Fills the band's rows and filters them: Sub for its first row (so a band needs no row of the band
+// before it), Up for the others; samples are big-endian.
+void fillBand(Band& band, int32_t width, int32_t firstRow, int32_t rows, const PngRowFiller& fillRow) {
+    const size_t stride = 1 + 2 * size_t(width);
+    band.samples.resize(size_t(width));
+    band.raw.assign(stride * size_t(rows), 0);
+    std::vector<uint8_t> previous(2 * size_t(width)), current(2 * size_t(width));
+    for (int32_t r = 0; r < rows; ++r) {
+        fillRow(firstRow + r, band.samples.data());
+        for (int32_t x = 0; x < width; ++x) {
+            current[2 * size_t(x)] = uint8_t(band.samples[size_t(x)] >> 8);
+            current[2 * size_t(x) + 1] = uint8_t(band.samples[size_t(x)] & 0xff);
         }
-        png_write_row(png, job->row);
+        uint8_t* line = band.raw.data() + stride * size_t(r);
+        line[0] = r == 0 ? kFilterSub : kFilterUp;
+        for (size_t i = 0; i < current.size(); ++i) {
+            const uint8_t before = r == 0 ? (i >= 2 ? current[i - 2] : 0) : previous[i];
+            line[1 + i] = uint8_t(current[i] - before);
+        }
+        std::swap(previous, current);
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+}
+
+// Raw deflate of the band, ended with a full flush (byte-aligned, not final) or, for the last band, the
+// final block: the bands' outputs joined are one valid deflate stream.
+void packBand(Band& band, bool last) {
+    z_stream stream{};
+    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        band.failed = true;
+        return;
+    }
+    band.packed.resize(deflateBound(&stream, uLong(band.raw.size())) + 16);
+    stream.next_in = band.raw.data();
+    stream.avail_in = uInt(band.raw.size());
+    stream.next_out = band.packed.data();
+    stream.avail_out = uInt(band.packed.size());
+    const int status = deflate(&stream, last ? Z_FINISH : Z_FULL_FLUSH);
+    band.failed = last ? status != Z_STREAM_END : status != Z_OK || stream.avail_in != 0;
+    band.packed.resize(band.packed.size() - stream.avail_out);
+    deflateEnd(&stream);
+    band.adler = adler32(1L, band.raw.data(), uInt(band.raw.size()));
+}
+
+// The IHDR chunk's data.
+std::string ihdrData(int32_t width, int32_t height) {
+    std::string ihdr;
+    putU32(ihdr, uint32_t(width));
+    putU32(ihdr, uint32_t(height));
+    ihdr += char(16); // bit depth
+    ihdr += char(0);  // greyscale
+    ihdr += char(0);  // deflate
+    ihdr += char(0);  // adaptive filtering, one filter type a row
+    ihdr += char(0);  // no interlace
+    return ihdr;
 }
 
 } // namespace
 
 std::string writeGreyPng16(AtomicFile& file, int32_t width, int32_t height, const std::vector<PngText>& texts,
-                           const PngRowFiller& fillRow) {
-    std::vector<uint16_t> samples(static_cast<size_t>(width));
-    std::vector<png_byte> row(static_cast<size_t>(width) * 2);
-    std::vector<png_text> pngTexts(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        pngTexts[i].compression = PNG_TEXT_COMPRESSION_NONE;
-        pngTexts[i].key = const_cast<char*>(texts[i].key.c_str());
-        pngTexts[i].text = const_cast<char*>(texts[i].text.c_str());
-        pngTexts[i].text_length = texts[i].text.size();
+                           const PngRowFiller& fillRow, const PngProgress& progress) {
+    static const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    file.write(kSignature, sizeof kSignature);
+    writeChunk(file, "IHDR", ihdrData(width, height));
+    for (const PngText& text : texts) writeChunk(file, "tEXt", text.key + '\0' + text.text);
+
+    IdatWriter idat(file);
+    const uint8_t zlibHeader[2] = {0x78, 0x5e}; // deflate, 32 KiB window, a fast level (check bits fit)
+    idat.write(zlibHeader, 2);
+    const int32_t bandCount = (height + kBandRows - 1) / kBandRows;
+    // A few bands a core at a time: the memory held stays a few rows per band whatever the image.
+    const int32_t groupSize = int32_t(2 * workerCount());
+    std::vector<Band> bands(static_cast<size_t>(groupSize));
+    uLong adler = 1;
+    for (int32_t first = 0; first < bandCount && file.ok(); first += groupSize) {
+        const int32_t count = std::min(groupSize, bandCount - first);
+        parallelFor(size_t(count), 1, [&](size_t begin, size_t end) {
+            for (size_t b = begin; b < end; ++b) {
+                const int32_t band = first + int32_t(b);
+                const int32_t firstRow = band * kBandRows;
+                fillBand(bands[b], width, firstRow, std::min(kBandRows, height - firstRow), fillRow);
+                packBand(bands[b], band == bandCount - 1);
+            }
+        });
+        for (int32_t b = 0; b < count; ++b) {
+            if (bands[size_t(b)].failed) return "could not compress the image";
+            idat.write(bands[size_t(b)].packed.data(), bands[size_t(b)].packed.size());
+            adler = adler32_combine(adler, bands[size_t(b)].adler, z_off_t(bands[size_t(b)].raw.size()));
+        }
+        if (progress) progress(std::min(height, (first + count) * kBandRows), height);
     }
-    PngJob job{&file,          width,      height, pngTexts.data(), int(pngTexts.size()), &fillRow,
-               samples.data(), row.data(), {}};
-    if (writeWithLibpng(&job)) return {};
-    return std::string("libpng: ") + job.error;
+    std::array<uint8_t, 4> trailer{};
+    for (int i = 0; i < 4; ++i) trailer[size_t(i)] = uint8_t((adler >> (24 - 8 * i)) & 0xff);
+    idat.write(trailer.data(), trailer.size());
+    idat.flush();
+    writeChunk(file, "IEND", nullptr, 0);
+    return file.ok() ? std::string() : "the file could not be written";
 }

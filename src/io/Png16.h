@@ -1,5 +1,8 @@
 #pragma once
-// 16-bit greyscale PNG output through libpng, one row at a time so no whole image is held in memory.
+// 16-bit greyscale PNG output, written by bands of rows so that no whole image is held in memory, and
+// with the bands filled and compressed across the cores. Each band is compressed on its own (a deflate
+// stream flushed at its end, as parallel compressors do), and the bands are fixed by the image alone, so
+// the file is the same bytes whatever the number of threads. Any PNG reader reads it.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,10 +15,14 @@ struct PngText {
     std::string text;
 };
 
-// Fills the samples of image row `y` (0 = top), `width` of them.
+// Fills the samples of image row `y` (0 = top), `width` of them. Called from several threads at once,
+// each with its own row: it must only read shared data.
 using PngRowFiller = std::function<void(int32_t y, uint16_t* samples)>;
 
-// Writes the whole PNG to `file`. Returns "" or libpng's message (when the file failed, the file has
-// the first word: see AtomicFile::abandon).
+// Told the rows written so far and the height, after each group of bands (from the calling thread).
+using PngProgress = std::function<void(int32_t rowsDone, int32_t height)>;
+
+// Writes the whole PNG to `file`. Returns "" or the problem (when the file failed, the file has the first
+// word: see AtomicFile::abandon). Preconditions: width and height above 0.
 std::string writeGreyPng16(AtomicFile& file, int32_t width, int32_t height, const std::vector<PngText>& texts,
-                           const PngRowFiller& fillRow);
+                           const PngRowFiller& fillRow, const PngProgress& progress = nullptr);

@@ -146,13 +146,46 @@ static void drawPresets(Planet& planet, PlanetToolsState& state) {
     drawShippedPresets(planet, state);
 }
 
+// Starts writing the file named in `buffer` on the export thread (see ExportJob.h); its outcome is
+// reported when it ends. One export at a time: another asked for meanwhile is refused with a word.
+template <class Write>
+static void startExport(PlanetToolsState& state, const char* buffer, const char* what, Write write) {
+    const std::string path = typedPath(buffer);
+    if (path.empty()) {
+        reportOutcome(state, {false, std::string("No file name given for the ") + what});
+        return;
+    }
+    if (state.exportJob.running()) {
+        reportOutcome(state, {false, "Still writing the last export: " + path + " waits until it is done"});
+        return;
+    }
+    state.exportJob.start(path, [path, write](const PngProgress& progress) { return write(path, progress); });
+}
+
+static void drawExportProgress(const PlanetToolsState& state) {
+    if (!state.exportJob.running()) return;
+    const float fraction = state.exportJob.fraction();
+    char percent[16];
+    std::snprintf(percent, sizeof percent, " %.0f%%", double(fraction) * 100.0);
+    const std::string text = state.exportJob.label() + (fraction > 0.0f ? percent : "...");
+    ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(0.20f, 0.42f, 0.68f, 1.0f));
+    ImGui::ProgressBar(fraction, ImVec2(-FLT_MIN, 0.0f), text.c_str());
+    ImGui::PopStyleColor();
+    tooltip("The file is written beside the frame loop: the planet can be turned meanwhile, and erosion "
+            "waits until the file is done");
+}
+
 static void drawExports(Planet& planet, PlanetToolsState& state) {
     heading("Export (erosion included):");
     pathField(state, "Mesh File", state.meshPath);
     tooltip("The format follows the name: .glb (glTF with vertex colours), .obj or .ply");
+    // The settings are copied now; the vertices stay put while the export runs.
+    const auto source = [&] { return exportSourceOf(planet); };
     if (ImGui::Button("Export Mesh"))
-        withTypedPath(state, state.meshPath, "mesh",
-                      [&](const std::string& path) { return writeMesh(planet, path); });
+        startExport(state, state.meshPath, "mesh",
+                    [source = source()](const std::string& path, const PngProgress&) {
+                        return writeMesh(source, path);
+                    });
     tooltip("Writes the planet as it is now, erosion included, at its Planet Radius");
 
     pathField(state, "Heightmap File", state.heightmapPath);
@@ -162,17 +195,22 @@ static void drawExports(Planet& planet, PlanetToolsState& state) {
     tooltip("Pixels across, 2 to 65536; the heightmap is half as high");
     state.heightmapWidth = clampToRange(state.heightmapWidth, kHeightmapWidthRange);
     if (ImGui::Button("Export Heightmap"))
-        withTypedPath(state, state.heightmapPath, "heightmap", [&](const std::string& path) {
-            return writeHeightmap(planet, path, state.heightmapWidth);
-        });
+        startExport(state, state.heightmapPath, "heightmap",
+                    [source = source(), width = state.heightmapWidth](const std::string& path,
+                                                                      const PngProgress& progress) {
+                        return writeHeightmap(source, path, width, progress);
+                    });
     tooltip("16-bit greyscale PNG, equirectangular, width x width/2");
 
     pathField(state, "Cube Face Prefix", state.cubeFacePrefix);
     tooltip("The start of the six face images' names: <prefix>_face0.png ... <prefix>_face5.png");
     if (ImGui::Button("Export Cube Faces"))
-        withTypedPath(state, state.cubeFacePrefix, "cube faces",
-                      [&](const std::string& path) { return writeCubeFaces(planet, path); });
+        startExport(state, state.cubeFacePrefix, "cube faces",
+                    [source = source()](const std::string& path, const PngProgress& progress) {
+                        return writeCubeFaces(source, path, progress);
+                    });
     tooltip("Six 16-bit greyscale PNGs: <prefix>_face0.png ... <prefix>_face5.png");
+    drawExportProgress(state);
 }
 
 static void drawScreenshot(PlanetToolsState& state) {
@@ -203,6 +241,7 @@ void drawPlanetTools(Planet& planet, PlanetToolsState& state) {
     // out of sight (keepWindowOnScreen moves the window up if it grows past the bottom).
     ImGui::SetNextWindowSize(ImVec2(state.windowWidth, 0.0f), ImGuiCond_Always);
     state.typing = false;
+    if (std::optional<FileResult> outcome = state.exportJob.takeOutcome()) reportOutcome(state, *outcome);
     limitNextWindowToDisplay();
     const bool open = ImGui::Begin("Planet Tools");
     keepWindowOnScreen(); // collapsed too: its title bar must stay reachable

@@ -9,6 +9,7 @@
 
 #include "io/FileResult.h"
 #include "planet/PlanetSettings.h"
+#include "ui/ExportJob.h"
 
 class Planet;
 
@@ -32,6 +33,7 @@ struct PlanetToolsState {
     bool statusOk = true;
     bool typing = false; // a text field of this window has the keyboard: the navigation keys rest
     ScreenshotRequest screenshot;
+    ExportJob exportJob;                     // the export being written, if any
     std::vector<std::string> shippedPresets; // the "Presets" list, read once
     bool shippedPresetsRead = false;
 

@@ -29,7 +29,9 @@ const Writer kWriters[] = {
     {"Ply", exportPly},
     {"Heightmap",
      [](const std::string& path, const PlanetMesh& mesh) { return exportHeightmap(path, mesh, 256); }},
-    {"CubeFaces", exportCubeFaces, [](const std::string& prefix) { return prefix + "_face5.png"; }},
+    {"CubeFaces",
+     [](const std::string& prefix, const PlanetMesh& mesh) { return exportCubeFaces(prefix, mesh); },
+     [](const std::string& prefix) { return prefix + "_face5.png"; }},
     {"Preset",
      [](const std::string& path, const PlanetMesh& mesh) { return savePreset(path, *mesh.settings); }},
 };

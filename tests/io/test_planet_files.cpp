@@ -31,10 +31,11 @@ TEST(MeshFormatOf, ReadsTheExtensionInAnyCaseAndOnlyFromTheFileName) {
 TEST(PlanetFiles, NothingIsWrittenBeforeThePlanetIsBuilt) {
     iotest::ScratchDir dir;
     const PlanetModel planet;
+    const ExportSource source = exportSourceOf(planet);
     const std::string path = dir / "planet.glb";
     for (const FileResult& result :
-         {writeMesh(planet, path), writeMesh(planet, path, MeshFormat::Ply),
-          writeHeightmap(planet, dir / "h.png", 64), writeCubeFaces(planet, dir / "f")}) {
+         {writeMesh(source, path), writeMesh(source, path, MeshFormat::Ply),
+          writeHeightmap(source, dir / "h.png", 64), writeCubeFaces(source, dir / "f")}) {
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.message, "No planet to export yet");
     }

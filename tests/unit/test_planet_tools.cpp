@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -94,12 +95,15 @@ protected:
         return ImVec2(x, y);
     }
 
+    // Clicks the button, then waits for an export it started to end and draws the frame that reports it.
     void click(const char* label, const char* rowStart = nullptr) {
         ImGuiIO& io = ImGui::GetIO();
         io.MousePos = locate(label, rowStart);
         io.MouseDown[0] = true;
         frame();
         io.MouseDown[0] = false;
+        frame();
+        while (state.exportJob.running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         frame();
     }
 
