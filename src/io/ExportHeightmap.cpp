@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "io/AtomicFile.h"
 #include "io/CubeSampling.h"
@@ -53,13 +54,31 @@ std::vector<PngText> scaleTexts(HeightRange range, float radius, const std::stri
 }
 
 // Longitude 0 (the image's middle column) faces +z, longitude grows eastward toward +x, the top row is
-// the +y pole: the planet as seen from outside, not mirrored. Pixel centres are sampled.
-glm::vec3 directionOfPixel(int32_t x, int32_t y, int32_t width, int32_t height) {
+// the +y pole: the planet as seen from outside, not mirrored. Pixel centres are sampled. The sines and
+// cosines of a column's longitude are the same on every row, so they are worked out once an image.
+struct Longitudes {
+    std::vector<double> sine, cosine;
+};
+
+Longitudes longitudesOf(int32_t width) {
     const double pi = std::numbers::pi;
-    const double longitude = (double(x) + 0.5) / width * 2.0 * pi - pi;
+    Longitudes l;
+    for (int32_t x = 0; x < width; ++x) {
+        const double longitude = (double(x) + 0.5) / width * 2.0 * pi - pi;
+        l.sine.push_back(std::sin(longitude));
+        l.cosine.push_back(std::cos(longitude));
+    }
+    return l;
+}
+
+// The directions of the pixel centres of row `y`, handed to `use(x, direction)` one by one.
+template <class Use> void forEachDirectionOfRow(const Longitudes& l, int32_t y, int32_t height, Use use) {
+    const double pi = std::numbers::pi;
     const double latitude = pi / 2.0 - (double(y) + 0.5) / height * pi;
-    return {float(std::cos(latitude) * std::sin(longitude)), float(std::sin(latitude)),
-            float(std::cos(latitude) * std::cos(longitude))};
+    const double cosLatitude = std::cos(latitude), sinLatitude = std::sin(latitude);
+    for (size_t x = 0; x < l.sine.size(); ++x)
+        use(x,
+            glm::vec3(float(cosLatitude * l.sine[x]), float(sinLatitude), float(cosLatitude * l.cosine[x])));
 }
 
 std::string facePath(const std::string& prefix, int face) {
@@ -80,16 +99,16 @@ FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int3
 
     const int32_t height = width / 2;
     const HeightRange range = heightRange(mesh);
+    const Longitudes longitudes = longitudesOf(width);
     const auto texts = scaleTexts(range, exportRadius(mesh),
                                   "Equirectangular: the middle column faces +z, east is to the right "
                                   "(toward +x), the top row is the +y pole.");
     const std::string problem = writeGreyPng16(
         out, width, height, texts,
         [&](int32_t y, uint16_t* row) {
-            for (int32_t x = 0; x < width; ++x)
-                row[x] = greyOf(
-                    sampleHeight(mesh.vertices, mesh.meshDetail, directionOfPixel(x, y, width, height)),
-                    range);
+            forEachDirectionOfRow(longitudes, y, height, [&](size_t x, glm::vec3 direction) {
+                row[x] = greyOf(sampleHeight(mesh.vertices, mesh.meshDetail, direction), range);
+            });
         },
         progress);
     if (!problem.empty()) return out.abandon(problem);
