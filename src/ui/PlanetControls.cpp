@@ -82,13 +82,12 @@ float widestLabel() {
 bool drawPlanetControls(PlanetSettings& s) {
     bool regenerate = false;
     // The first time, wide enough for every label in full beside widgets of kWidgetWidths font sizes;
-    // after that as the user leaves it, the widgets taking what the labels leave.
+    // after that as wide as the user leaves it, the widgets taking what the labels leave; as high as
+    // the display lets it be.
     const ImGuiStyle& style = ImGui::GetStyle();
     const float labels = widestLabel() + style.ItemInnerSpacing.x;
     const float widgets = kWidgetWidths * ImGui::GetFontSize();
-    ImGui::SetNextWindowSize(ImVec2(widgets + labels + 2.0f * style.WindowPadding.x, 0.0f),
-                             ImGuiCond_FirstUseEver);
-    limitNextWindowToDisplay();
+    fitNextWindowToDisplay("Planet Controls", widgets + labels + 2.0f * style.WindowPadding.x);
     // Not testing Begin's result: while collapsed the widgets report no change, but the clamps still run.
     ImGui::Begin("Planet Controls");
     keepWindowOnScreen();

@@ -239,13 +239,11 @@ void drawPlanetTools(Planet& planet, PlanetToolsState& state) {
                             ImGuiCond_FirstUseEver, ImVec2(1.0f, 1.0f));
     // The width as the user leaves it; the height always fits the content, so nothing is ever scrolled
     // out of sight (keepWindowOnScreen moves the window up if it grows past the bottom).
-    ImGui::SetNextWindowSize(ImVec2(state.windowWidth, 0.0f), ImGuiCond_Always);
+    fitNextWindowToDisplay("Planet Tools", 430.0f);
     state.typing = false;
     if (std::optional<FileResult> outcome = state.exportJob.takeOutcome()) reportOutcome(state, *outcome);
-    limitNextWindowToDisplay();
     const bool open = ImGui::Begin("Planet Tools");
     keepWindowOnScreen(); // collapsed too: its title bar must stay reachable
-    state.windowWidth = ImGui::GetWindowWidth();
     if (!open) {
         ImGui::End();
         return;

@@ -28,8 +28,7 @@ struct PlanetToolsState {
     char cubeFacePrefix[kPathSize] = "planet";
     char screenshotPath[kPathSize] = "screenshot.png";
 
-    float windowWidth = 430.0f; // the window's width as the user leaves it; its height fits the content
-    std::string status;         // the last outcome, shown at the bottom of the window
+    std::string status; // the last outcome, shown at the bottom of the window
     bool statusOk = true;
     bool typing = false; // a text field of this window has the keyboard: the navigation keys rest
     ScreenshotRequest screenshot;

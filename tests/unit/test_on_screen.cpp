@@ -29,7 +29,7 @@ protected:
         ImGui::GetIO().DisplaySize = display;
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(at, ImGuiCond_Once);
-        limitNextWindowToDisplay();
+        fitNextWindowToDisplay("Window", 300.0f);
         ImGui::Begin("Window");
         keepWindowOnScreen();
         for (int i = 0; i < rows; ++i) ImGui::Text("line %d", i);
@@ -52,6 +52,21 @@ TEST_F(OnScreen, AWindowRememberedBeyondTheDisplayIsPulledBackInside) {
     EXPECT_LE(position.y + size.y, 720.0f);
     EXPECT_GE(position.x, 0.0f);
     EXPECT_GE(position.y, 0.0f);
+}
+
+// A display made small for a while (or minimised: 0 x 0) moves the window in; made large again, the
+// window is back where the user left it, at its full height.
+TEST_F(OnScreen, AWindowGoesBackWhereItWasOnceTheDisplayHasRoomAgain) {
+    for (int i = 0; i < 2; ++i) frame(ImVec2(1900, 1000), ImVec2(60, 60), 40);
+    const ImVec2 home = position, fullSize = size;
+    for (int i = 0; i < 2; ++i) frame(ImVec2(900, 400), ImVec2(60, 60), 40);
+    EXPECT_LT(position.y, home.y);
+    EXPECT_LE(position.y + size.y, 400.0f);
+    for (int i = 0; i < 2; ++i) frame(ImVec2(0, 0), ImVec2(60, 60), 40);
+    for (int i = 0; i < 2; ++i) frame(ImVec2(1900, 1000), ImVec2(60, 60), 40);
+    EXPECT_EQ(position.x, home.x);
+    EXPECT_EQ(position.y, home.y);
+    EXPECT_EQ(size.y, fullSize.y);
 }
 
 TEST_F(OnScreen, AWindowTallerThanTheDisplayKeepsItsTitleBarInViewAndFitsTheHeight) {
