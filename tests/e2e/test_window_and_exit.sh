@@ -12,8 +12,13 @@ title=$(xdotool getwindowname "$WINDOW")
 [[ "$title" == "Geodrome" ]] || fail "title is '$title'"
 
 wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "no regeneration was timed"
-sleep 2
-screenshot "$WINDOW" "$WORK/shot.png"
+# "Time Taken: " comes before the first frame is drawn and shown, which can take seconds on a busy
+# machine under the sanitizers: the picture is taken once stars show, for up to a minute.
+for _ in $(seq 60); do
+    sleep 1
+    screenshot "$WINDOW" "$WORK/shot.png"
+    (($(bright_pixels "$WORK/shot.png" 400x300+1450+50 35%) > 40)) && break
+done
 lines=$(grep -c "Time Taken: " "$WORK/out.log")
 [[ "$lines" == 1 ]] || fail "expected one 'Time Taken: ' line, got $lines"
 grep -qxE "Time Taken: [0-9]+\.[0-9]{3}" "$WORK/out.log" || fail "the timing line is not 'Time Taken: ' with three decimals"
