@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "planet/EdgeCopies.h"
 #include "planet/GridPlace.h"
 #include "planet/ParallelFor.h"
 
@@ -21,6 +22,18 @@ struct CellRowTriangles {
     explicit CellRowTriangles(int32_t n) : first(size_t(n)), second(size_t(n)) {}
 };
 
+// The unnormalised normals of the two triangles of cell (a, j), as the full pass computes them.
+glm::vec3 firstTriangle(const Vertex* face, int32_t n, int32_t a, int32_t j) {
+    const Vertex* low = face + size_t(j) * size_t(n);
+    const glm::vec3 p01 = low[a + n].position;
+    return glm::cross(low[a + 1].position - p01, low[a].position - p01);
+}
+glm::vec3 secondTriangle(const Vertex* face, int32_t n, int32_t a, int32_t j) {
+    const Vertex* high = face + size_t(j + 1) * size_t(n);
+    const glm::vec3 p11 = high[a + 1].position;
+    return glm::cross(high[a + 1 - n].position - p11, high[a].position - p11);
+}
+
 // The unnormalised triangle normals of cells [a0, a1) of cell row j, as the full pass computes them.
 void computeCellRow(const Vertex* face, int32_t n, int32_t j, int32_t a0, int32_t a1, CellRowTriangles& t) {
     const Vertex* low = face + size_t(j) * size_t(n);
@@ -31,6 +44,52 @@ void computeCellRow(const Vertex* face, int32_t n, int32_t j, int32_t a0, int32_
         t.first[size_t(a)] = glm::cross(p10 - p01, p00 - p01);
         t.second[size_t(a)] = glm::cross(p10 - p11, p01 - p11);
     }
+}
+
+// The unnormalised sum over the grid triangles of one face around vertex (c, r), in sumRowSegment's order.
+glm::vec3 faceSum(std::span<const Vertex> vertices, int32_t n, GridPlace p) {
+    const Vertex* face = vertices.data() + size_t(p.face) * size_t(n) * size_t(n);
+    const int32_t c = p.column, r = p.row;
+    glm::vec3 sum(0.0f);
+    if (r > 0) {
+        if (c > 0) sum += secondTriangle(face, n, c - 1, r - 1);
+        if (c < n - 1) {
+            sum += firstTriangle(face, n, c, r - 1);
+            sum += secondTriangle(face, n, c, r - 1);
+        }
+    }
+    if (r < n - 1) {
+        if (c > 0) {
+            sum += firstTriangle(face, n, c - 1, r);
+            sum += secondTriangle(face, n, c - 1, r);
+        }
+        if (c < n - 1) sum += firstTriangle(face, n, c, r);
+    }
+    return sum;
+}
+
+// An edge or corner point's normal: its copies' face sums added in ascending index, as the reference
+// adds them (EdgeCopies.h).
+glm::vec3 pointNormal(std::span<const Vertex> vertices, int32_t n, GridPlace p) {
+    const PointCopies copies = copiesOfPoint(p, n);
+    glm::vec3 sum = faceSum(vertices, n, placeOf(n, copies.vertices[0]));
+    for (int32_t k = 1; k < copies.count; ++k) sum += faceSum(vertices, n, placeOf(n, copies.vertices[k]));
+    return sum / glm::length(sum);
+}
+
+// Gives the border vertices among [c0, c1) of row r of `face` their point's normal; sumRowSegment gave
+// them their own face's alone.
+void setBorderNormals(std::span<Vertex> vertices, int32_t n, int32_t face, int32_t r, int32_t c0,
+                      int32_t c1) {
+    auto set = [&](int32_t c) {
+        vertices[size_t(vertexAt(n, {c, r, face}))].normal = pointNormal(vertices, n, {c, r, face});
+    };
+    if (r == 0 || r == n - 1) {
+        for (int32_t c = c0; c < c1; ++c) set(c);
+        return;
+    }
+    if (c0 == 0) set(0);
+    if (c1 == n) set(n - 1);
 }
 
 // Normals of vertices [c0, c1) of row r from the cell rows below and above it (null at the face's edge).
@@ -68,6 +127,7 @@ void recomputeRows(std::span<Vertex> vertices, int32_t n, int32_t firstRow, int3
         if (r > 0 && g == firstRow) computeCellRow(face, n, r - 1, 0, n - 1, *below);
         if (r < n - 1) computeCellRow(face, n, r, 0, n - 1, *above);
         sumRowSegment(face, n, r, 0, n, r > 0 ? below : nullptr, r < n - 1 ? above : nullptr);
+        setBorderNormals(vertices, n, g / n, r, 0, n);
         std::swap(below, above);
     }
 }
@@ -138,6 +198,7 @@ void recomputeRange(std::span<Vertex> vertices, int32_t n, int32_t first, int32_
         }
         if (r < n - 1) above = &rowCache(f, r, belowCache).cells(face, n, a0, a1);
         sumRowSegment(face, n, r, c0, c1, below, above);
+        setBorderNormals(vertices, n, f, r, c0, c1);
         v += c1 - c0;
     }
 }
@@ -176,18 +237,34 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
     }
     std::vector<uint64_t>& bits = moved.affected;
     auto mark = [&bits](int32_t v) { bits[size_t(v) >> 6] |= uint64_t(1) << (uint32_t(v) & 63u); };
+    // A border vertex's normal is its point's, so marking it marks its copies on the other faces too.
+    auto markPoint = [&](int32_t v) {
+        const PointCopies copies = copiesOfPoint(v, n);
+        for (int32_t k = 0; k < copies.count; ++k) mark(copies.vertices[k]);
+    };
     for (const int32_t v : moved.vertices) {
         const GridPlace p = placeOf(n, v);
         // The vertices of the six triangles around (c, r): itself and six of its eight neighbours.
         const bool left = p.column > 0, right = p.column < n - 1;
         const bool down = p.row > 0, up = p.row < n - 1;
+        const bool nearBorder = p.column <= 1 || p.row <= 1 || p.column >= n - 2 || p.row >= n - 2;
+        if (nearBorder) {
+            markPoint(v);
+            if (left) markPoint(v - 1);
+            if (right) markPoint(v + 1);
+            if (down) markPoint(v - n);
+            if (up) markPoint(v + n);
+            if (left && up) markPoint(v + n - 1);
+            if (right && down) markPoint(v - n + 1);
+            continue;
+        }
         mark(v);
-        if (left) mark(v - 1);
-        if (right) mark(v + 1);
-        if (down) mark(v - n);
-        if (up) mark(v + n);
-        if (left && up) mark(v + n - 1);
-        if (right && down) mark(v - n + 1);
+        mark(v - 1);
+        mark(v + 1);
+        mark(v - n);
+        mark(v + n);
+        mark(v + n - 1);
+        mark(v - n + 1);
     }
     // A square of moved vertices, grown by one (its triangles' other corners) within the face.
     const int32_t reach = moved.squareReach + 1;
@@ -195,10 +272,14 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
         const GridPlace p = placeOf(n, centre);
         const int32_t firstColumn = std::max(0, p.column - reach),
                       lastColumn = std::min(n - 1, p.column + reach);
-        const int32_t lastRow = std::min(n - 1, p.row + reach);
-        for (int32_t row = std::max(0, p.row - reach); row <= lastRow; ++row)
+        const int32_t firstRow = std::max(0, p.row - reach), lastRow = std::min(n - 1, p.row + reach);
+        for (int32_t row = firstRow; row <= lastRow; ++row)
             markRun(bits, vertexAt(n, {firstColumn, row, p.face}),
                     vertexAt(n, {lastColumn, row, p.face}) + 1);
+        if (firstColumn == 0 || firstRow == 0 || lastColumn == n - 1 || lastRow == n - 1)
+            for (int32_t row = firstRow; row <= lastRow; ++row)
+                for (int32_t column = firstColumn; column <= lastColumn; ++column)
+                    if (onFaceBorder({column, row, p.face}, n)) markPoint(vertexAt(n, {column, row, p.face}));
     }
     moved.vertices.clear();
     moved.squareCentres.clear();
