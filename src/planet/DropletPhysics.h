@@ -132,7 +132,8 @@ inline bool cellTouchesFaceBorder(int32_t n, float x, float y) {
 // sum of its corners' shares, added in corner order, so that the deposit is neither lost nor doubled;
 // every copy carries the one result.
 template <DropletTerrain Terrain>
-void depositAtFaceBorder(Terrain& t, const CellCorners& c, const float (&shares)[4]) {
+[[gnu::noinline, gnu::cold]] void depositAtFaceBorder(Terrain& t, const CellCorners& c,
+                                                      const float (&shares)[4]) {
     const int32_t corner[4] = {c.c00, c.c10, c.c01, c.c11};
     int32_t point[4];
     float share[4];

@@ -65,6 +65,14 @@ struct FastTerrain {
         return taken;
     }
 
+    [[gnu::noinline]] float erodeEdgeBrush(GridPlace place, float amount) const {
+        const EdgeBrush edge = edgeBrush(brush, place);
+        const float taken = erodeVertices(vertices, edge.vertices, edge.weights, edge.count, amount, 0.0f);
+        for (size_t k = 0; k < edge.count; ++k)
+            noteCopiesMoved(shareWithCopies(vertices, n, edge.vertices[k]));
+        return taken;
+    }
+
     // A template brush reaches the face border only from exactly `reach` steps away.
     bool templateTouchesFaceBorder(GridPlace centre) const {
         const int32_t last = n - 1 - brush.reach;
@@ -72,7 +80,7 @@ struct FastTerrain {
                centre.row == last;
     }
 
-    void shareTemplateBorder(int32_t base) const {
+    [[gnu::noinline, gnu::cold]] void shareTemplateBorder(int32_t base) const {
         for (const int32_t step : brush.templateSteps) {
             const int32_t v = base + step;
             if (onFaceBorder(placeOf(n, v), n)) noteCopiesMoved(shareWithCopies(vertices, n, v));
