@@ -46,6 +46,10 @@ struct FastTerrain {
     void noteCopiesMoved(const PointCopies& copies) const {
         moved.vertices.insert(moved.vertices.end(), copies.vertices, copies.vertices + copies.count);
     }
+    void noteOtherCopiesMoved(const PointCopies& copies, int32_t noted) const {
+        for (int32_t k = 0; k < copies.count; ++k)
+            if (copies.vertices[k] != noted) moved.vertices.push_back(copies.vertices[k]);
+    }
 
     // The brush holds each point once (buildErosionBrush), so the copies can follow after it.
     float erodeBrush(int32_t base, DropletPosition at, float amount) const {
@@ -68,8 +72,10 @@ struct FastTerrain {
     [[gnu::noinline]] float erodeEdgeBrush(GridPlace place, float amount) const {
         const EdgeBrush edge = edgeBrush(brush, place);
         const float taken = erodeVertices(vertices, edge.vertices, edge.weights, edge.count, amount, 0.0f);
+        moved.vertices.insert(moved.vertices.end(), edge.vertices, edge.vertices + edge.count);
         for (size_t k = 0; k < edge.count; ++k)
-            noteCopiesMoved(shareWithCopies(vertices, n, edge.vertices[k]));
+            if (edge.onBorder[k])
+                noteOtherCopiesMoved(shareWithCopies(vertices, n, edge.vertices[k]), edge.vertices[k]);
         return taken;
     }
 

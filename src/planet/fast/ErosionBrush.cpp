@@ -31,6 +31,7 @@ void fillEdgeBrush(CompactBrush& b, const std::vector<BrushOffset>& offsets, Gri
     const size_t slot = size_t(bandIndex(b, p));
     int32_t* vertices = b.edgeVertices.data() + slot * offsets.size();
     float* weights = b.edgeWeights.data() + slot * offsets.size();
+    uint8_t* onBorder = b.edgeOnBorder.data() + slot * offsets.size();
     int32_t count = 0;
     points.clear();
     for (const BrushOffset& o : offsets) {
@@ -40,6 +41,7 @@ void fillEdgeBrush(CompactBrush& b, const std::vector<BrushOffset>& offsets, Gri
         if (std::find(points.begin(), points.end(), point) != points.end()) continue;
         points.push_back(point);
         vertices[count] = vertexAt(b.n, reached);
+        onBorder[count] = onFaceBorder(reached, b.n);
         weights[count++] = o.weight;
     }
     b.edgeCounts[slot] = count;
@@ -63,6 +65,7 @@ CompactBrush buildErosionBrush(int32_t n, float radius) {
     b.edgeCounts.resize(size_t(6) * size_t(b.bandPerFace));
     b.edgeVertices.resize(b.edgeCounts.size() * offsets.size());
     b.edgeWeights.resize(b.edgeVertices.size());
+    b.edgeOnBorder.resize(b.edgeVertices.size());
 
     // Each face row fills only its own band slots.
     parallelFor(size_t(6) * size_t(n), 64, [&](size_t first, size_t end) {
@@ -87,7 +90,7 @@ EdgeBrush edgeBrush(const CompactBrush& brush, GridPlace place) {
     const size_t slot = size_t(bandIndex(brush, place));
     const size_t first = slot * brush.templateSteps.size();
     return {brush.edgeVertices.data() + first, brush.edgeWeights.data() + first,
-            size_t(brush.edgeCounts[slot])};
+            brush.edgeOnBorder.data() + first, size_t(brush.edgeCounts[slot])};
 }
 
 std::vector<BrushEntry> brushEntries(const CompactBrush& brush, int32_t vertex) {

@@ -238,8 +238,9 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
     std::vector<uint64_t>& bits = moved.affected;
     auto mark = [&bits](int32_t v) { bits[size_t(v) >> 6] |= uint64_t(1) << (uint32_t(v) & 63u); };
     // A border vertex's normal is its point's, so marking it marks its copies on the other faces too.
-    auto markPoint = [&](int32_t v) {
-        const PointCopies copies = copiesOfPoint(v, n);
+    auto markPlace = [&](GridPlace p) {
+        if (!onFaceBorder(p, n)) return mark(vertexAt(n, p));
+        const PointCopies copies = copiesOfPoint(p, n);
         for (int32_t k = 0; k < copies.count; ++k) mark(copies.vertices[k]);
     };
     for (const int32_t v : moved.vertices) {
@@ -248,14 +249,15 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
         const bool left = p.column > 0, right = p.column < n - 1;
         const bool down = p.row > 0, up = p.row < n - 1;
         const bool nearBorder = p.column <= 1 || p.row <= 1 || p.column >= n - 2 || p.row >= n - 2;
-        if (nearBorder) {
-            markPoint(v);
-            if (left) markPoint(v - 1);
-            if (right) markPoint(v + 1);
-            if (down) markPoint(v - n);
-            if (up) markPoint(v + n);
-            if (left && up) markPoint(v + n - 1);
-            if (right && down) markPoint(v - n + 1);
+        if (nearBorder) [[unlikely]] {
+            const int32_t c = p.column, r = p.row, f = p.face;
+            markPlace(p);
+            if (left) markPlace({c - 1, r, f});
+            if (right) markPlace({c + 1, r, f});
+            if (down) markPlace({c, r - 1, f});
+            if (up) markPlace({c, r + 1, f});
+            if (left && up) markPlace({c - 1, r + 1, f});
+            if (right && down) markPlace({c + 1, r - 1, f});
             continue;
         }
         mark(v);
@@ -276,10 +278,14 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
         for (int32_t row = firstRow; row <= lastRow; ++row)
             markRun(bits, vertexAt(n, {firstColumn, row, p.face}),
                     vertexAt(n, {lastColumn, row, p.face}) + 1);
-        if (firstColumn == 0 || firstRow == 0 || lastColumn == n - 1 || lastRow == n - 1)
-            for (int32_t row = firstRow; row <= lastRow; ++row)
+        // The square's border vertices, if it reaches the border, mark their copies.
+        for (const int32_t row : {firstRow, lastRow})
+            if (row == 0 || row == n - 1)
                 for (int32_t column = firstColumn; column <= lastColumn; ++column)
-                    if (onFaceBorder({column, row, p.face}, n)) markPoint(vertexAt(n, {column, row, p.face}));
+                    markPlace({column, row, p.face});
+        for (const int32_t column : {firstColumn, lastColumn})
+            if (column == 0 || column == n - 1)
+                for (int32_t row = firstRow; row <= lastRow; ++row) markPlace({column, row, p.face});
     }
     moved.vertices.clear();
     moved.squareCentres.clear();
