@@ -69,20 +69,23 @@ glm::vec3 faceSum(std::span<const Vertex> vertices, int32_t n, GridPlace p) {
 }
 
 // An edge or corner point's normal: its copies' face sums added in ascending index, as the reference
-// adds them (EdgeCopies.h).
-glm::vec3 pointNormal(std::span<const Vertex> vertices, int32_t n, GridPlace p) {
+// adds them (EdgeCopies.h). `ownSum` is the face sum of the copy at p, already known.
+glm::vec3 pointNormal(std::span<const Vertex> vertices, int32_t n, GridPlace p, glm::vec3 ownSum) {
     const PointCopies copies = copiesOfPoint(p, n);
-    glm::vec3 sum = faceSum(vertices, n, placeOf(n, copies.vertices[0]));
-    for (int32_t k = 1; k < copies.count; ++k) sum += faceSum(vertices, n, placeOf(n, copies.vertices[k]));
+    const int32_t own = vertexAt(n, p);
+    auto sumOf = [&](int32_t copy) { return copy == own ? ownSum : faceSum(vertices, n, placeOf(n, copy)); };
+    glm::vec3 sum = sumOf(copies.vertices[0]);
+    for (int32_t k = 1; k < copies.count; ++k) sum += sumOf(copies.vertices[k]);
     return sum / glm::length(sum);
 }
 
-// Gives the border vertices among [c0, c1) of row r of `face` their point's normal; sumRowSegment gave
-// them their own face's alone.
+// Gives the border vertices among [c0, c1) of row r of `face` their point's normal; sumRowSegment has
+// just left them their own face's sum.
 void setBorderNormals(std::span<Vertex> vertices, int32_t n, int32_t face, int32_t r, int32_t c0,
                       int32_t c1) {
     auto set = [&](int32_t c) {
-        vertices[size_t(vertexAt(n, {c, r, face}))].normal = pointNormal(vertices, n, {c, r, face});
+        glm::vec3& normal = vertices[size_t(vertexAt(n, {c, r, face}))].normal;
+        normal = pointNormal(vertices, n, {c, r, face}, normal);
     };
     if (r == 0 || r == n - 1) {
         for (int32_t c = c0; c < c1; ++c) set(c);
@@ -112,7 +115,9 @@ void sumRowSegment(Vertex* face, int32_t n, int32_t r, int32_t c0, int32_t c1, c
             }
             if (c < n - 1) sum += above->first[size_t(c)];
         }
-        row[c].normal = sum / glm::length(sum);
+        // A border vertex keeps its face's sum for setBorderNormals, which adds the other faces'.
+        const bool border = r == 0 || r == n - 1 || c == 0 || c == n - 1;
+        row[c].normal = border ? sum : sum / glm::length(sum);
     }
 }
 
@@ -218,6 +223,18 @@ void markRun(std::vector<uint64_t>& bits, int32_t first, int32_t end) {
     bits[lastWord] |= endMask;
 }
 
+// A border vertex's normal is its point's: where one copy is marked, all are. Marking them once over
+// the borders costs less than looking up copies for every moved vertex near one.
+void markCopiesOfMarkedBorders(std::vector<uint64_t>& bits, int32_t n) {
+    auto marked = [&bits](int32_t v) { return (bits[size_t(v) >> 6] >> (uint32_t(v) & 63u)) & 1u; };
+    auto mark = [&bits](int32_t v) { bits[size_t(v) >> 6] |= uint64_t(1) << (uint32_t(v) & 63u); };
+    forEachBorderVertex(n, [&](int32_t v) {
+        if (!marked(v)) return;
+        const PointCopies copies = copiesOfPoint(v, n);
+        for (int32_t k = 0; k < copies.count; ++k) mark(copies.vertices[k]);
+    });
+}
+
 } // namespace
 
 void computeNormals(std::span<Vertex> vertices, int32_t n) {
@@ -237,36 +254,18 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
     }
     std::vector<uint64_t>& bits = moved.affected;
     auto mark = [&bits](int32_t v) { bits[size_t(v) >> 6] |= uint64_t(1) << (uint32_t(v) & 63u); };
-    // A border vertex's normal is its point's, so marking it marks its copies on the other faces too.
-    auto markPlace = [&](GridPlace p) {
-        if (!onFaceBorder(p, n)) return mark(vertexAt(n, p));
-        const PointCopies copies = copiesOfPoint(p, n);
-        for (int32_t k = 0; k < copies.count; ++k) mark(copies.vertices[k]);
-    };
     for (const int32_t v : moved.vertices) {
         const GridPlace p = placeOf(n, v);
         // The vertices of the six triangles around (c, r): itself and six of its eight neighbours.
         const bool left = p.column > 0, right = p.column < n - 1;
         const bool down = p.row > 0, up = p.row < n - 1;
-        const bool nearBorder = p.column <= 1 || p.row <= 1 || p.column >= n - 2 || p.row >= n - 2;
-        if (nearBorder) [[unlikely]] {
-            const int32_t c = p.column, r = p.row, f = p.face;
-            markPlace(p);
-            if (left) markPlace({c - 1, r, f});
-            if (right) markPlace({c + 1, r, f});
-            if (down) markPlace({c, r - 1, f});
-            if (up) markPlace({c, r + 1, f});
-            if (left && up) markPlace({c - 1, r + 1, f});
-            if (right && down) markPlace({c + 1, r - 1, f});
-            continue;
-        }
         mark(v);
-        mark(v - 1);
-        mark(v + 1);
-        mark(v - n);
-        mark(v + n);
-        mark(v + n - 1);
-        mark(v - n + 1);
+        if (left) mark(v - 1);
+        if (right) mark(v + 1);
+        if (down) mark(v - n);
+        if (up) mark(v + n);
+        if (left && up) mark(v + n - 1);
+        if (right && down) mark(v - n + 1);
     }
     // A square of moved vertices, grown by one (its triangles' other corners) within the face.
     const int32_t reach = moved.squareReach + 1;
@@ -274,19 +273,12 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
         const GridPlace p = placeOf(n, centre);
         const int32_t firstColumn = std::max(0, p.column - reach),
                       lastColumn = std::min(n - 1, p.column + reach);
-        const int32_t firstRow = std::max(0, p.row - reach), lastRow = std::min(n - 1, p.row + reach);
-        for (int32_t row = firstRow; row <= lastRow; ++row)
+        const int32_t lastRow = std::min(n - 1, p.row + reach);
+        for (int32_t row = std::max(0, p.row - reach); row <= lastRow; ++row)
             markRun(bits, vertexAt(n, {firstColumn, row, p.face}),
                     vertexAt(n, {lastColumn, row, p.face}) + 1);
-        // The square's border vertices, if it reaches the border, mark their copies.
-        for (const int32_t row : {firstRow, lastRow})
-            if (row == 0 || row == n - 1)
-                for (int32_t column = firstColumn; column <= lastColumn; ++column)
-                    markPlace({column, row, p.face});
-        for (const int32_t column : {firstColumn, lastColumn})
-            if (column == 0 || column == n - 1)
-                for (int32_t row = firstRow; row <= lastRow; ++row) markPlace({column, row, p.face});
     }
+    markCopiesOfMarkedBorders(bits, n);
     moved.vertices.clear();
     moved.squareCentres.clear();
 
