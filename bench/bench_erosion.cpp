@@ -6,9 +6,11 @@
 #include <cmath>
 #include <vector>
 
+#include "planet/ComputePath.h"
 #include "planet/CubeSphere.h"
 #include "planet/Erosion.h"
 #include "planet/ErosionBrush.h"
+#include "planet/PlanetModel.h"
 #include "planet/fast/Erosion.h"
 #include "planet/fast/ErosionBrush.h"
 
@@ -86,5 +88,19 @@ void SimulateDropletsFast(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * settings.dropletsPerBatch);
 }
 BENCHMARK(SimulateDropletsFast)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A frame's erosion without the upload, on the fast path: a batch of droplets on a generated planet, then
+// the normals it made stale (items per second = droplets per second).
+void ErosionFrameArraysFast(benchmark::State& state) {
+    setComputePath(ComputePath::Fast);
+    PlanetModel planet;
+    planet.meshDetail = int32_t(state.range(0));
+    planet.generate();
+    std::vector<VertexRange> changed;
+    for (auto _ : state)
+        if (!planet.erodeArrays(changed)) return state.SkipWithError("the droplet budget ran out");
+    state.SetItemsProcessed(state.iterations() * planet.dropletsPerBatch);
+}
+BENCHMARK(ErosionFrameArraysFast)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "planet/EdgeCopies.h"
 #include "planet/FaceFrames.h"
 #include "planet/GridPlace.h"
 
@@ -40,6 +41,13 @@ void buildVertices(std::vector<Vertex>& vertices, std::vector<uint32_t>& indices
         }
     }
     for (Vertex& v : vertices) v.position = v.position / glm::length(v.position);
+    shareCanonicalPositions(vertices, n);
+}
+
+void shareCanonicalPositions(std::span<Vertex> vertices, int32_t n) {
+    // Each face reaches its border by its own additions, so copies can differ in the last bits.
+    forEachBorderVertex(
+        n, [&](int32_t v) { vertices[size_t(v)].position = vertices[size_t(canonicalCopy(v, n))].position; });
 }
 
 int32_t upNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i) {

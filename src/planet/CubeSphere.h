@@ -3,7 +3,8 @@
 // (grid triangles, then seam triangles) and the neighbour lookups that cross face edges.
 //
 // Vertex index = face * N^2 + row * N + column. Each face holds its own border, so points on a
-// cube edge exist twice (three times at a corner); the lookups step onto the copy next door.
+// cube edge exist twice (three times at a corner); the lookups step onto the copy next door. The copies
+// of a point share one position bit for bit (EdgeCopies.h).
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -12,6 +13,9 @@
 
 // Empties both arrays (keeping their storage) and appends the 6 * N^2 unit-sphere vertices.
 void buildVertices(std::vector<Vertex>& vertices, std::vector<uint32_t>& indices, int32_t n);
+
+// Gives every copy of an edge or corner point the position of its canonical copy.
+void shareCanonicalPositions(std::span<Vertex> vertices, int32_t n);
 
 // Appends 36 * (N-1)^2 grid indices, then 36 * (4N - 5) seam indices.
 void buildIndices(std::span<const Vertex> vertices, int32_t n, std::vector<uint32_t>& indices);

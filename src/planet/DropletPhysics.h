@@ -20,6 +20,7 @@
 
 #include "gpu/Vertex.h"
 #include "planet/DropletCrossing.h"
+#include "planet/EdgeCopies.h"
 #include "planet/PlanetSettings.h"
 #include "planet/Random.h"
 
@@ -49,16 +50,19 @@ struct CellCorners {
 
 // How a path reaches the terrain. `corners` takes a cell's base vertex and a place (x, y) inside it; a
 // base in the last column or row is legal, its right or upper corners lying on the next face.
-// `setHeight` moves a vertex along its direction to `distance` from the centre. `erodeBrush` wears the
-// brush of the cell's base vertex (the droplet being at p in that cell) down by `amount` times each
-// weight, never closer to the centre than kClosestToCentre (a vertex already closer keeps its height),
-// and returns what it took in all, summed in brush order.
+// `setHeight` moves a vertex off the face borders along its direction to `distance` from the centre;
+// `setPointHeight` does that to any vertex and gives every copy of its point the result (EdgeCopies.h).
+// `erodeBrush` wears the brush of the cell's base vertex (the droplet being at p in that cell) down by
+// `amount` times each weight, never closer to the centre than kClosestToCentre (a vertex already closer
+// keeps its height), gives the copies of every point it moved the result, and returns what it took in
+// all, summed in brush order. The copies of a point carry one position throughout.
 template <typename T>
 concept DropletTerrain = requires(T terrain, const T constTerrain, int32_t i, float f, DropletPosition p) {
     { constTerrain.n } -> std::convertible_to<int32_t>;
     { constTerrain.vertices } -> std::convertible_to<std::span<Vertex>>;
     { constTerrain.corners(i, f, f) } -> std::same_as<CellCorners>;
     terrain.setHeight(i, f);
+    terrain.setPointHeight(i, f);
     { terrain.erodeBrush(i, p, f) } -> std::same_as<float>;
 };
 
@@ -73,6 +77,15 @@ inline float vertexHeight(const Vertex& v) {
 inline void setVertexHeight(std::span<Vertex> vertices, int32_t i, float distance) {
     glm::vec3& p = vertices[size_t(i)].position;
     p = (p / glm::length(p)) * distance;
+}
+
+// Gives the other copies of the point at vertex v (if it is on a face border) v's position, and returns
+// all the copies.
+inline PointCopies shareWithCopies(std::span<Vertex> vertices, int32_t n, int32_t v) {
+    const PointCopies copies = copiesOfPoint(v, n);
+    const glm::vec3 position = vertices[size_t(v)].position;
+    for (int32_t k = 0; k < copies.count; ++k) vertices[size_t(copies.vertices[k])].position = position;
+    return copies;
 }
 
 // The base vertex (lower-left corner) of the cell holding (x, y) on `face`.
@@ -107,12 +120,50 @@ template <DropletTerrain Terrain>
     return sampleCorners(t.vertices, t.corners(base, x, y), x, y);
 }
 
+// True where a cell's corners can lie on a face border: the cell is in its face's first or last two
+// columns or rows.
+inline bool cellTouchesFaceBorder(int32_t n, float x, float y) {
+    const int32_t column = int32_t(x), row = int32_t(y);
+    return column == 0 || row == 0 || column >= n - 2 || row >= n - 2;
+}
+
+// depositInCell for a cell at a face border. In a cell of the last column or row two corners are copies
+// of one point (the cell has no width), and near a cube corner even one vertex. Such a point takes the
+// sum of its corners' shares, added in corner order, so that the deposit is neither lost nor doubled;
+// every copy carries the one result.
+template <DropletTerrain Terrain>
+[[gnu::noinline, gnu::cold]] void depositAtFaceBorder(Terrain& t, const CellCorners& c,
+                                                      const float (&shares)[4]) {
+    const int32_t corner[4] = {c.c00, c.c10, c.c01, c.c11};
+    int32_t point[4];
+    float share[4];
+    int32_t count = 0;
+    for (int32_t k = 0; k < 4; ++k) {
+        const int32_t p = canonicalCopy(corner[k], t.n);
+        const int32_t* same = std::find(point, point + count, p);
+        if (same != point + count) {
+            share[same - point] += shares[k];
+            continue;
+        }
+        point[count] = p;
+        share[count++] = shares[k];
+    }
+    float height[4];
+    for (int32_t k = 0; k < count; ++k) height[k] = vertexHeight(t.vertices[size_t(point[k])]);
+    for (int32_t k = 0; k < count; ++k) t.setPointHeight(point[k], height[k] + share[k]);
+}
+
 // Raises the four corners of the cell by their bilinear shares of `amount` at (x, y).
 template <DropletTerrain Terrain>
 void depositInCell(Terrain& t, int32_t base, float amount, float x, float y) {
     const float fx = cellFraction(x), fy = cellFraction(y);
     const CellCorners c = t.corners(base, x, y);
-    // All reads before any write: at a cube corner two corners can be one vertex, and the later write stands.
+    if (cellTouchesFaceBorder(t.n, x, y)) [[unlikely]] {
+        const float shares[4] = {amount * (1 - fx) * (1 - fy), amount * fx * (1 - fy), amount * (1 - fx) * fy,
+                                 amount * fx * fy};
+        depositAtFaceBorder(t, c, shares);
+        return;
+    }
     const float h00 = vertexHeight(t.vertices[size_t(c.c00)]);
     const float h10 = vertexHeight(t.vertices[size_t(c.c10)]);
     const float h01 = vertexHeight(t.vertices[size_t(c.c01)]);

@@ -21,9 +21,17 @@ struct ReferenceTerrain {
 
     CellCorners corners(int32_t base, float, float) const { return cellCorners(vertices, n, base); }
     void setHeight(int32_t vertex, float distance) { setVertexHeight(vertices, vertex, distance); }
+    void setPointHeight(int32_t vertex, float distance) {
+        setVertexHeight(vertices, vertex, distance);
+        shareWithCopies(vertices, n, vertex);
+    }
+    // The brush holds each point once (buildErosionBrush), so the copies can follow after it.
     float erodeBrush(int32_t base, DropletPosition, float amount) {
         const size_t centre = size_t(base);
-        return erodeUnderBrush(vertices, (*brushIndices)[centre], (*brushWeights)[centre], amount);
+        const float taken =
+            erodeUnderBrush(vertices, (*brushIndices)[centre], (*brushWeights)[centre], amount);
+        for (const int32_t v : (*brushIndices)[centre]) shareWithCopies(vertices, n, v);
+        return taken;
     }
 };
 

@@ -21,11 +21,13 @@ CellCorners cellCorners(std::span<const Vertex> vertices, int32_t n, int32_t bas
 // "Error in calculating heights!" and ends the program.
 HeightAndGradient sampleHeightAndGradient(std::span<const Vertex> vertices, int32_t n, float x, float y,
                                           int32_t face);
-// Raises the four corners of the cell with base vertex `base` by their bilinear shares of `amount`.
+// Raises the four corners of the cell with base vertex `base` by their bilinear shares of `amount`; a point
+// that is two corners takes both shares, and all its copies the result (depositInCell).
 void depositSediment(std::span<Vertex> vertices, int32_t n, int32_t base, float amount, float x, float y);
 
 // Wears the brush around a vertex down by `amount` times each weight, never closer to the centre than
-// kClosestToCentre (a vertex already closer keeps its height). Returns what was taken in all.
+// kClosestToCentre (a vertex already closer keeps its height). Returns what was taken in all. The listed
+// vertices alone: the copies of edge points are the caller's.
 float erodeUnderBrush(std::span<Vertex> vertices, std::span<const int32_t> brushIndices,
                       std::span<const float> brushWeights, float amount);
 

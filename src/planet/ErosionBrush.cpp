@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "planet/EdgeCopies.h"
+
 std::vector<BrushOffset> buildBrushTemplate(float radius) {
     std::vector<BrushOffset> offsets;
     float weightSum = 0.0f;
@@ -27,6 +29,7 @@ void buildErosionBrush(std::span<const Vertex> vertices, int32_t n, float radius
     brushWeights.assign(vertices.size(), {});
     const std::vector<BrushOffset> offsets = buildBrushTemplate(radius);
 
+    std::vector<int32_t> points; // the canonical copies reached so far by one brush
     const int32_t count = int32_t(vertices.size());
     for (int32_t g = 0; g < count; ++g) {
         const Vertex& centreVertex = vertices[size_t(g)];
@@ -35,11 +38,15 @@ void buildErosionBrush(std::span<const Vertex> vertices, int32_t n, float radius
         std::vector<float>& weights = brushWeights[size_t(g)];
         indices.reserve(offsets.size());
         weights.reserve(offsets.size());
+        points.clear();
         for (const BrushOffset& o : offsets) {
-            const int32_t v = vertexAt(n, walkBrushOffset(centre, n, o.ox, o.oy));
-            // The list itself is the visited set: it holds every vertex reached so far.
-            if (std::find(indices.begin(), indices.end(), v) != indices.end()) continue;
-            indices.push_back(v);
+            const GridPlace reached = walkBrushOffset(centre, n, o.ox, o.oy);
+            // A walk over a face edge reaches the edge point twice, once on each face. It is one point of
+            // the surface: counted twice, it would wear twice as fast as its neighbours.
+            const int32_t point = canonicalCopy(reached, n);
+            if (std::find(points.begin(), points.end(), point) != points.end()) continue;
+            points.push_back(point);
+            indices.push_back(vertexAt(n, reached));
             weights.push_back(o.weight);
         }
     }

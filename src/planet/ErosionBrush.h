@@ -32,7 +32,8 @@ inline GridPlace walkBrushOffset(GridPlace centre, int32_t n, int32_t ox, int32_
 }
 
 // One list per vertex, indexed by vertex index, each offset reached by walkBrushOffset. The first offset
-// reaching a vertex keeps it, and the weights are not renormalised afterwards, so brushes near cube
-// corners sum to less than 1.
+// reaching a surface point keeps it (the copies of an edge point are one point, EdgeCopies.h; the list
+// holds the copy that offset reached), and the weights are not renormalised afterwards, so brushes that
+// cross a face edge sum to less than 1.
 void buildErosionBrush(std::span<const Vertex> vertices, int32_t n, float radius, BrushIndices& brushIndices,
                        BrushWeights& brushWeights);

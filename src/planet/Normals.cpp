@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "planet/CubeSphere.h"
+#include "planet/EdgeCopies.h"
 
 void computeNormals(std::span<Vertex> vertices, std::span<const uint32_t> indices, int32_t n) {
     for (Vertex& v : vertices) v.normal = glm::vec3(0.0f);
@@ -19,5 +20,16 @@ void computeNormals(std::span<Vertex> vertices, std::span<const uint32_t> indice
         vertices[i2].normal += normal;
     }
 
+    sumOverEdgeCopies(vertices, n);
     for (Vertex& v : vertices) v.normal = v.normal / glm::length(v.normal);
+}
+
+void sumOverEdgeCopies(std::span<Vertex> vertices, int32_t n) {
+    forEachBorderVertex(n, [&](int32_t v) {
+        const PointCopies copies = copiesOfPoint(v, n);
+        if (copies.vertices[0] != v) return; // the point is summed from its canonical copy
+        glm::vec3 sum = vertices[size_t(copies.vertices[0])].normal;
+        for (int32_t k = 1; k < copies.count; ++k) sum += vertices[size_t(copies.vertices[k])].normal;
+        for (int32_t k = 0; k < copies.count; ++k) vertices[size_t(copies.vertices[k])].normal = sum;
+    });
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "planet/CubeSphere.h"
+#include "planet/EdgeCopies.h"
 #include "planet/Erosion.h"
 
 namespace {
@@ -38,6 +39,7 @@ Terrain makeTerrain(int32_t n, const std::function<float(const Vertex&)>& height
     std::vector<uint32_t> indices;
     buildVertices(t.vertices, indices, n);
     for (Vertex& v : t.vertices) setVertexHeight(t.vertices, v.index, height(v));
+    shareCanonicalPositions(t.vertices, n); // a height from the column can differ between copies
     buildErosionBrush(t.vertices, n, 3.0f, t.brushIndices, t.brushWeights);
     return t;
 }
@@ -170,11 +172,12 @@ TEST(SampleHeightAndGradient, BilinearInsideAFace) {
 TEST(SampleHeightAndGradient, EdgeCellReadsTheNeighbouringFace) {
     // Face 0's last column at 2, face 1's first column (the same points) at 3: the edge cell spans both.
     const int32_t n = 4, k = n - 1;
-    const Terrain t = makeTerrain(n, [&](const Vertex& v) {
-        if (v.face == 0 && v.column == k) return 2.0f;
-        if (v.face == 1 && v.column == 0) return 3.0f;
-        return 1.5f;
-    });
+    Terrain t = makeTerrain(n, [](const Vertex&) { return 1.5f; });
+    // The copies set apart on purpose, so that the heights tell which copy each corner reads.
+    for (int32_t row = 0; row < n; ++row) {
+        setVertexHeight(t.vertices, at(n, k, row, 0), 2.0f);
+        setVertexHeight(t.vertices, at(n, 0, row, 1), 3.0f);
+    }
     const HeightAndGradient s = sampleHeightAndGradient(t.vertices, n, float(k) + 0.25f, 1.5f, 0);
     EXPECT_NEAR(s.height, 2.25f, 1e-6f);
     EXPECT_NEAR(s.gradientX, 1.0f, 1e-6f);
@@ -215,21 +218,57 @@ TEST(DepositSediment, SharesTheAmountBilinearlyOverTheCell) {
     EXPECT_EQ(changed, 4);
 }
 
-TEST(DepositSediment, AtACubeCornerTheLaterWriteStands) {
-    // The cell based on face 0's top-right vertex: its right corner and its up-right corner are both
-    // face 1's (0, K), so that vertex ends at its old height plus the up-right share only.
+TEST(DepositSediment, APointThatIsSeveralCornersTakesAllTheirShares) {
+    // Cells of the last column or row have no width: two of their corners are copies of one point, at a
+    // cube corner all four. Nothing is lost and nothing doubled: the point rises by its corners' shares
+    // together, and every copy of it carries that one height.
     const int32_t n = 4, k = n - 1;
-    Terrain t = makeTerrain(n, [](const Vertex&) { return 1.5f; });
-    const int32_t base = at(n, k, k, 0);
-    const int32_t right = rightNeighbour(t.vertices, n, base);
-    const int32_t upRight = rightNeighbour(t.vertices, n, upNeighbour(t.vertices, n, base));
-    ASSERT_EQ(right, upRight);
-
-    const float x = float(k) + 0.25f, y = float(k) + 0.5f, amount = 0.4f;
-    depositSediment(t.vertices, n, base, amount, x, y);
-    EXPECT_NEAR(heightOf(t.vertices[right]), 1.5f + amount * 0.25f * 0.5f, 1e-6f);
-    EXPECT_NEAR(heightOf(t.vertices[base]), 1.5f + amount * 0.75f * 0.5f, 1e-6f);
-    EXPECT_NEAR(heightOf(t.vertices[upNeighbour(t.vertices, n, base)]), 1.5f + amount * 0.75f * 0.5f, 1e-6f);
+    const float amount = 0.4f;
+    struct Case {
+        const char* name;
+        int32_t column, row, face;
+        float x, y;
+        float risesBy[4]; // c00, c10, c01, c11
+    };
+    const Case cases[] = {
+        {"last column",
+         k,
+         1,
+         0,
+         float(k) + 0.25f,
+         1.5f,
+         {0.4f * 0.5f, 0.4f * 0.5f, 0.4f * 0.5f, 0.4f * 0.5f}},
+        // Face 2 runs the other way along this edge: the up-right corner is the point left of the base.
+        {"last row of face 4",
+         1,
+         k,
+         4,
+         1.25f,
+         float(k) + 0.5f,
+         {0.4f * 0.75f, 0.4f * 0.25f * 0.5f, 0.4f * 0.75f, 0.4f * 0.25f * 0.5f}},
+        {"cube corner", k, k, 0, float(k) + 0.25f, float(k) + 0.5f, {0.4f, 0.4f, 0.4f, 0.4f}},
+    };
+    for (const Case& c : cases) {
+        Terrain t = makeTerrain(n, [](const Vertex&) { return 1.5f; });
+        const std::vector<Vertex> before = t.vertices;
+        const int32_t base = at(n, c.column, c.row, c.face);
+        const CellCorners corners = cellCorners(t.vertices, n, base);
+        depositSediment(t.vertices, n, base, amount, c.x, c.y);
+        const int32_t corner[4] = {corners.c00, corners.c10, corners.c01, corners.c11};
+        int changed = 0;
+        for (int k2 = 0; k2 < 4; ++k2)
+            EXPECT_NEAR(heightOf(t.vertices[size_t(corner[k2])]), 1.5f + c.risesBy[k2], 1e-6f)
+                << c.name << ", corner " << k2;
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (before[i].position == t.vertices[i].position) continue;
+            ++changed;
+            const PointCopies copies = copiesOfPoint(int32_t(i), n);
+            for (int32_t j = 0; j < copies.count; ++j)
+                EXPECT_EQ(t.vertices[i].position, t.vertices[size_t(copies.vertices[j])].position)
+                    << c.name << ", vertex " << i;
+        }
+        EXPECT_GT(changed, 0) << c.name;
+    }
 }
 
 TEST(SetVertexHeight, KeepsTheDirection) {
@@ -354,7 +393,10 @@ TEST(SimulateDroplets, ADownhillStepErodesTheBrushOfTheCellItLeaves) {
             // A zero deposit (uphill with no sediment) may still rescale a position by a rounding step.
             if (std::fabs(heightOf(t.vertices[i]) - heightOf(before[i])) < 1e-6f) continue;
             changed = true;
-            ASSERT_NE(std::find(brush.begin(), brush.end(), int32_t(i)), brush.end())
+            // A vertex on a face border moves with the brush's copy of its point.
+            const int32_t point = canonicalCopy(int32_t(i), n);
+            ASSERT_TRUE(std::any_of(brush.begin(), brush.end(),
+                                    [&](int32_t b) { return canonicalCopy(b, n) == point; }))
                 << "droplet " << droplet << " changed vertex " << i << " outside its starting brush";
             ASSERT_LT(heightOf(t.vertices[i]), heightOf(before[i])) << "droplet " << droplet;
         }

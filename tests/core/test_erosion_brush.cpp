@@ -109,20 +109,23 @@ TEST_F(ErosionBrush, InteriorVertexHasTheWholeTemplateInOrder) {
     EXPECT_NEAR(sum(weights), 1.0f, 1e-6f);
 }
 
-TEST_F(ErosionBrush, BrushOverAFaceEdgeHoldsBothCopiesOfTheEdge) {
-    // Centred on the last column of face 0: one step right is face 1's first column, the same points.
+TEST_F(ErosionBrush, BrushOverAFaceEdgeHoldsEachEdgePointOnce) {
+    // Centred on the last column of face 0: one step right is face 1's first column, the same points,
+    // already reached by the centre column (ox = 0 comes first in each row). Those five offsets are
+    // dropped, so the edge wears no faster than its neighbours, and the weights sum to less than 1.
     const int32_t g = at(n, k, 10, 0);
     const std::vector<int32_t>& indices = brushIndices[size_t(g)];
     const std::vector<float>& weights = brushWeights[size_t(g)];
-    ASSERT_EQ(indices.size(), 25u);
-    EXPECT_NEAR(sum(weights), 1.0f, 1e-6f);
-    EXPECT_EQ(indices[12], g);
-    EXPECT_EQ(indices[13], at(n, 0, 10, 1));
-    EXPECT_EQ(indices[14], at(n, 1, 10, 1));
-    EXPECT_NEAR(weights[12], 0.106606f, 1e-6f);
-    EXPECT_NEAR(weights[13], 0.071071f, 1e-6f);
-    // Row steps after the crossing stay in face 1's column.
-    EXPECT_EQ(indices[23], at(n, 0, 12, 1));
+    ASSERT_EQ(indices.size(), 20u);
+    const float droppedWeight = 0.071071f + 2 * 0.056352f + 2 * 0.027147f;
+    EXPECT_NEAR(sum(weights), 1.0f - droppedWeight, 1e-5f);
+    // The row oy = 0 (after two rows of four): ox = -2, -1, 0 on face 0, then ox = +2 on face 1's column 1.
+    EXPECT_EQ(indices[8], at(n, k - 2, 10, 0));
+    EXPECT_EQ(indices[10], g);
+    EXPECT_EQ(indices[11], at(n, 1, 10, 1));
+    EXPECT_NEAR(weights[10], 0.106606f, 1e-6f);
+    EXPECT_NEAR(weights[11], 0.035535f, 1e-6f);
+    for (const int32_t v : indices) EXPECT_NE(v, at(n, 0, 10, 1)) << "face 1's copy of the centre";
 }
 
 TEST_F(ErosionBrush, CubeCornerBrushDropsRepeatsAndSumsToLessThanOne) {

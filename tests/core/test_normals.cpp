@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "planet/CubeSphere.h"
+#include "planet/EdgeCopies.h"
 #include "planet/Normals.h"
 
 namespace {
@@ -35,33 +37,40 @@ struct Sphere {
 
 } // namespace
 
-TEST(Normals, SmallestSphereTakesEachFacesOwnNormal) {
+TEST(Normals, SmallestSphereGivesEachCubeCornerOneNormalFromItsThreeFaces) {
     Sphere sphere(2);
     sphere.computeNormals();
-    // Each corner copy gets its face's axis, not the diagonal of the cube corner.
-    for (const Vertex& v : sphere.vertices)
-        for (int axis = 0; axis < 3; ++axis)
-            EXPECT_FLOAT_EQ(v.normal[axis], kFaceAxis[v.face][axis])
-                << "vertex " << v.index << " axis " << axis;
+    // Every vertex is a copy of a cube corner. The point's normal leans toward the cube's diagonal there,
+    // not toward the axis of the face the copy sits on, and its three copies carry it bit for bit.
+    for (const Vertex& v : sphere.vertices) {
+        const glm::vec3 diagonal = glm::sign(v.position) / std::sqrt(3.0f);
+        EXPECT_GT(glm::dot(v.normal, diagonal), 0.9f) << "vertex " << v.index;
+        EXPECT_LT(glm::dot(v.normal, kFaceAxis[v.face]), 0.9f) << "vertex " << v.index;
+        const PointCopies copies = copiesOfPoint(v.index, 2);
+        ASSERT_EQ(copies.count, 3);
+        for (int32_t k = 0; k < copies.count; ++k)
+            EXPECT_EQ(
+                std::memcmp(&v.normal, &sphere.vertices[size_t(copies.vertices[k])].normal, sizeof v.normal),
+                0)
+                << "vertex " << v.index << " copy " << copies.vertices[k];
+    }
 }
 
 TEST(Normals, TrianglesWeighByArea) {
-    // Face 0 of the smallest sphere, reshaped: triangle (2, 1, 0) has normal (0, 0, -1) of length 1,
-    // triangle (3, 1, 2) has (-2, -2, -1) of length 3. Vertex 1 is in both.
-    Sphere sphere(2);
-    const glm::vec3 face0[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, -2}};
-    for (int i = 0; i < 4; ++i) sphere.vertices[i].position = face0[i];
+    // Face 0 of N = 4 laid on the plane z = 0 at (column, row), with vertex (2, 1) lowered to z = -2.
+    // Around vertex (1, 1) four triangles keep normal (0, 0, -1) of length 1, and two tilt: (-2, -2, -1)
+    // of length 3 and (-2, 0, -1) of length sqrt(5). Weighed by area the sum is (-4, -2, -6). Only the
+    // face's inside is looked at: its border no longer meets the other faces.
+    Sphere sphere(4);
+    for (int32_t row = 0; row < 4; ++row)
+        for (int32_t column = 0; column < 4; ++column)
+            sphere.vertices[size_t(sphere.at(0, column, row))].position = {float(column), float(row), 0.0f};
+    sphere.vertices[size_t(sphere.at(0, 2, 1))].position.z = -2.0f;
     sphere.computeNormals();
 
-    const float third = 1.0f / 3.0f, diagonal = 1.0f / std::sqrt(3.0f);
-    const glm::vec3 expected[4] = {{0, 0, -1},
-                                   {-diagonal, -diagonal, -diagonal},
-                                   {-diagonal, -diagonal, -diagonal},
-                                   {-2 * third, -2 * third, -third}};
-    for (int i = 0; i < 4; ++i)
-        for (int axis = 0; axis < 3; ++axis)
-            EXPECT_FLOAT_EQ(sphere.vertices[i].normal[axis], expected[i][axis])
-                << "vertex " << i << " axis " << axis;
+    const glm::vec3 expected = glm::vec3(-2, -1, -3) / std::sqrt(14.0f);
+    const glm::vec3 normal = sphere.vertices[size_t(sphere.at(0, 1, 1))].normal;
+    for (int axis = 0; axis < 3; ++axis) EXPECT_FLOAT_EQ(normal[axis], expected[axis]) << "axis " << axis;
 }
 
 TEST(Normals, UnitAndOutwardOnAnUndisplacedSphere) {
@@ -105,26 +114,32 @@ TEST(Normals, MovingOneVertexChangesOnlyItsNeighbourhood) {
     }
 }
 
-TEST(Normals, EdgeCopiesIgnoreTheNextFace) {
-    Sphere flat(3);
+TEST(Normals, EdgeCopiesShareTheNormalOfEveryFaceAroundThem) {
+    const int32_t n = 5, k = n - 1;
+    Sphere flat(n);
     flat.computeNormals();
-    const std::vector<glm::vec3> undisplaced = flat.normals();
 
-    // Lifting face 1 opens the seams between it and its neighbours; face 0 must not notice.
-    Sphere lifted(3);
-    for (Vertex& v : lifted.vertices)
-        if (v.face == 1) v.position *= 1.5f;
-    lifted.computeNormals();
-    for (const Vertex& v : lifted.vertices) {
-        if (v.face == 0) {
-            EXPECT_EQ(v.normal, undisplaced[v.index]) << "vertex " << v.index;
-        }
+    // Lifting the +x side (face 1 and the copies of its border: one position a point) tilts the
+    // triangles of face 0 next to that edge; face 0 further in must not notice.
+    Sphere lifted(n);
+    for (Vertex& v : lifted.vertices) {
+        const glm::vec3 p = v.position;
+        if (p.x >= std::fabs(p.y) && p.x >= std::fabs(p.z)) v.position *= 1.5f;
     }
+    lifted.computeNormals();
+    for (const Vertex& v : lifted.vertices)
+        if (v.face == 0 && v.column <= k - 2) {
+            EXPECT_EQ(v.normal, flat.vertices[size_t(v.index)].normal) << "vertex " << v.index;
+        }
 
-    // Two copies of one edge point, one per face, each leaning toward its own face.
-    const int32_t onFace0 = flat.at(0, 2, 1), onFace1 = flat.at(1, 0, 1);
-    const glm::vec3 n0 = flat.vertices[onFace0].normal, n1 = flat.vertices[onFace1].normal;
-    EXPECT_NEAR(glm::distance(flat.vertices[onFace0].position, flat.vertices[onFace1].position), 0.0f, 1e-6f);
-    EXPECT_GT(glm::dot(n0, kFaceAxis[0]), glm::dot(n0, kFaceAxis[1]));
-    EXPECT_GT(glm::dot(n1, kFaceAxis[1]), glm::dot(n1, kFaceAxis[0]));
+    // One edge point, one copy on each face: both carry one normal, bit for bit, and on the undisplaced
+    // sphere it leans toward neither face.
+    for (const Sphere* sphere : {&flat, &lifted}) {
+        const glm::vec3 n0 = sphere->vertices[size_t(sphere->at(0, k, 2))].normal;
+        const glm::vec3 n1 = sphere->vertices[size_t(sphere->at(1, 0, 2))].normal;
+        EXPECT_EQ(std::memcmp(&n0, &n1, sizeof n0), 0);
+    }
+    const glm::vec3 edge = flat.vertices[size_t(flat.at(0, k, 2))].normal;
+    EXPECT_NEAR(glm::dot(edge, kFaceAxis[0]), glm::dot(edge, kFaceAxis[1]), 1e-6f);
+    EXPECT_NE(lifted.vertices[size_t(lifted.at(0, k, 2))].normal, edge);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "planet/CubeSphere.h"
+#include "planet/EdgeCopies.h"
 #include "planet/Erosion.h"
 #include "planet/Normals.h"
 #include "planet/fast/Normals.h"
@@ -51,6 +52,11 @@ std::set<int32_t> sharingATriangle(const Bumpy& b, const std::set<int32_t>& move
                                    int32_t(b.indices[t + 2])};
         if (moved.count(corner[0]) || moved.count(corner[1]) || moved.count(corner[2]))
             result.insert(corner, corner + 3);
+    }
+    // An edge point's normal sums the triangles of every face around it: all its copies change with it.
+    for (const int32_t v : std::set<int32_t>(result)) {
+        const PointCopies copies = copiesOfPoint(v, b.n);
+        result.insert(copies.vertices, copies.vertices + copies.count);
     }
     return result;
 }

@@ -59,6 +59,7 @@ void buildVertices(std::vector<Vertex>& vertices, int32_t n) {
         for (size_t faceRow = first; faceRow < end; ++faceRow)
             buildRow(vertices.data() + faceRow * size_t(n), n, int32_t(faceRow) / n, int32_t(faceRow) % n);
     });
+    shareCanonicalPositions(vertices, n);
 }
 
 void buildIndices(int32_t n, std::vector<uint32_t>& indices) {

@@ -38,15 +38,59 @@ struct FastTerrain {
         moved.vertices.push_back(i);
     }
 
+    void setPointHeight(int32_t i, float distance) const {
+        setVertexHeight(vertices, i, distance);
+        noteCopiesMoved(shareWithCopies(vertices, n, i));
+    }
+
+    void noteCopiesMoved(const PointCopies& copies) const {
+        moved.vertices.insert(moved.vertices.end(), copies.vertices, copies.vertices + copies.count);
+    }
+    void noteOtherCopiesMoved(const PointCopies& copies, int32_t noted) const {
+        for (int32_t k = 0; k < copies.count; ++k)
+            if (copies.vertices[k] != noted) moved.vertices.push_back(copies.vertices[k]);
+    }
+
+    // The brush holds each point once (buildErosionBrush), so the copies can follow after it.
     float erodeBrush(int32_t base, DropletPosition at, float amount) const {
         const GridPlace place{int32_t(at.x), int32_t(at.y), at.face};
         if (!brushIsTemplate(brush, place.column, place.row)) {
             const EdgeBrush edge = edgeBrush(brush, place);
-            moved.vertices.insert(moved.vertices.end(), edge.vertices, edge.vertices + edge.count);
-            return erodeVertices(vertices, edge.vertices, edge.weights, edge.count, amount, 0.0f);
+            const float taken =
+                erodeVertices(vertices, edge.vertices, edge.weights, edge.count, amount, 0.0f);
+            for (size_t k = 0; k < edge.count; ++k)
+                noteCopiesMoved(shareWithCopies(vertices, n, edge.vertices[k]));
+            return taken;
         }
         moved.squareCentres.push_back(base);
-        return erodeTemplate(base, amount);
+        const float taken = erodeTemplate(base, amount);
+        if (templateTouchesFaceBorder(place)) [[unlikely]]
+            shareTemplateBorder(base);
+        return taken;
+    }
+
+    [[gnu::noinline]] float erodeEdgeBrush(GridPlace place, float amount) const {
+        const EdgeBrush edge = edgeBrush(brush, place);
+        const float taken = erodeVertices(vertices, edge.vertices, edge.weights, edge.count, amount, 0.0f);
+        moved.vertices.insert(moved.vertices.end(), edge.vertices, edge.vertices + edge.count);
+        for (size_t k = 0; k < edge.count; ++k)
+            if (edge.onBorder[k])
+                noteOtherCopiesMoved(shareWithCopies(vertices, n, edge.vertices[k]), edge.vertices[k]);
+        return taken;
+    }
+
+    // A template brush reaches the face border only from exactly `reach` steps away.
+    bool templateTouchesFaceBorder(GridPlace centre) const {
+        const int32_t last = n - 1 - brush.reach;
+        return centre.column == brush.reach || centre.row == brush.reach || centre.column == last ||
+               centre.row == last;
+    }
+
+    [[gnu::noinline, gnu::cold]] void shareTemplateBorder(int32_t base) const {
+        for (const int32_t step : brush.templateSteps) {
+            const int32_t v = base + step;
+            if (onFaceBorder(placeOf(n, v), n)) noteCopiesMoved(shareWithCopies(vertices, n, v));
+        }
     }
 
     // The template's entries in chunks, their vertices found by adding its steps to the centre.

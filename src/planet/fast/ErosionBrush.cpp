@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "planet/EdgeCopies.h"
 #include "planet/ErosionBrush.h"
 #include "planet/ParallelFor.h"
 
@@ -24,16 +25,23 @@ int32_t bandIndex(const CompactBrush& b, GridPlace p) {
     return p.face * b.bandPerFace + inFace;
 }
 
-void fillEdgeBrush(CompactBrush& b, const std::vector<BrushOffset>& offsets, GridPlace p) {
+// `points` is scratch, the canonical copies reached so far.
+void fillEdgeBrush(CompactBrush& b, const std::vector<BrushOffset>& offsets, GridPlace p,
+                   std::vector<int32_t>& points) {
     const size_t slot = size_t(bandIndex(b, p));
     int32_t* vertices = b.edgeVertices.data() + slot * offsets.size();
     float* weights = b.edgeWeights.data() + slot * offsets.size();
+    uint8_t* onBorder = b.edgeOnBorder.data() + slot * offsets.size();
     int32_t count = 0;
+    points.clear();
     for (const BrushOffset& o : offsets) {
-        const int32_t v = vertexAt(b.n, walkBrushOffset(p, b.n, o.ox, o.oy));
-        // The first offset that reaches a vertex keeps it.
-        if (std::find(vertices, vertices + count, v) != vertices + count) continue;
-        vertices[count] = v;
+        const GridPlace reached = walkBrushOffset(p, b.n, o.ox, o.oy);
+        // The first offset that reaches a surface point keeps it: the copies of an edge point count once.
+        const int32_t point = canonicalCopy(reached, b.n);
+        if (std::find(points.begin(), points.end(), point) != points.end()) continue;
+        points.push_back(point);
+        vertices[count] = vertexAt(b.n, reached);
+        onBorder[count] = onFaceBorder(reached, b.n);
         weights[count++] = o.weight;
     }
     b.edgeCounts[slot] = count;
@@ -57,9 +65,12 @@ CompactBrush buildErosionBrush(int32_t n, float radius) {
     b.edgeCounts.resize(size_t(6) * size_t(b.bandPerFace));
     b.edgeVertices.resize(b.edgeCounts.size() * offsets.size());
     b.edgeWeights.resize(b.edgeVertices.size());
+    b.edgeOnBorder.resize(b.edgeVertices.size());
 
     // Each face row fills only its own band slots.
     parallelFor(size_t(6) * size_t(n), 64, [&](size_t first, size_t end) {
+        std::vector<int32_t> points;
+        points.reserve(offsets.size());
         for (size_t faceRow = first; faceRow < end; ++faceRow) {
             const int32_t face = int32_t(faceRow) / n, row = int32_t(faceRow) % n;
             const bool wholeRow = row < b.lowRows || row >= b.highRow;
@@ -68,7 +79,7 @@ CompactBrush buildErosionBrush(int32_t n, float radius) {
                     column = n - b.reach - 1; // skip the template part of the row
                     continue;
                 }
-                fillEdgeBrush(b, offsets, {column, row, face});
+                fillEdgeBrush(b, offsets, {column, row, face}, points);
             }
         }
     });
@@ -79,7 +90,7 @@ EdgeBrush edgeBrush(const CompactBrush& brush, GridPlace place) {
     const size_t slot = size_t(bandIndex(brush, place));
     const size_t first = slot * brush.templateSteps.size();
     return {brush.edgeVertices.data() + first, brush.edgeWeights.data() + first,
-            size_t(brush.edgeCounts[slot])};
+            brush.edgeOnBorder.data() + first, size_t(brush.edgeCounts[slot])};
 }
 
 std::vector<BrushEntry> brushEntries(const CompactBrush& brush, int32_t vertex) {

@@ -33,12 +33,14 @@ struct CompactBrush {
     std::vector<int32_t> edgeCounts;   // entries of each band vertex
     std::vector<int32_t> edgeVertices; // templateSteps.size() slots per band vertex
     std::vector<float> edgeWeights;    // the same slots
+    std::vector<uint8_t> edgeOnBorder; // the same slots: 1 where the entry lies on a face border
 };
 
 // One band vertex's stored entries.
 struct EdgeBrush {
     const int32_t* vertices;
     const float* weights;
+    const uint8_t* onBorder; // entries whose point has copies on other faces
     size_t count;
 };
 

@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "planet/EdgeCopies.h"
 #include "planet/GridPlace.h"
 #include "planet/ParallelFor.h"
 
@@ -21,6 +22,18 @@ struct CellRowTriangles {
     explicit CellRowTriangles(int32_t n) : first(size_t(n)), second(size_t(n)) {}
 };
 
+// The unnormalised normals of the two triangles of cell (a, j), as the full pass computes them.
+glm::vec3 firstTriangle(const Vertex* face, int32_t n, int32_t a, int32_t j) {
+    const Vertex* low = face + size_t(j) * size_t(n);
+    const glm::vec3 p01 = low[a + n].position;
+    return glm::cross(low[a + 1].position - p01, low[a].position - p01);
+}
+glm::vec3 secondTriangle(const Vertex* face, int32_t n, int32_t a, int32_t j) {
+    const Vertex* high = face + size_t(j + 1) * size_t(n);
+    const glm::vec3 p11 = high[a + 1].position;
+    return glm::cross(high[a + 1 - n].position - p11, high[a].position - p11);
+}
+
 // The unnormalised triangle normals of cells [a0, a1) of cell row j, as the full pass computes them.
 void computeCellRow(const Vertex* face, int32_t n, int32_t j, int32_t a0, int32_t a1, CellRowTriangles& t) {
     const Vertex* low = face + size_t(j) * size_t(n);
@@ -31,6 +44,55 @@ void computeCellRow(const Vertex* face, int32_t n, int32_t j, int32_t a0, int32_
         t.first[size_t(a)] = glm::cross(p10 - p01, p00 - p01);
         t.second[size_t(a)] = glm::cross(p10 - p11, p01 - p11);
     }
+}
+
+// The unnormalised sum over the grid triangles of one face around vertex (c, r), in sumRowSegment's order.
+glm::vec3 faceSum(std::span<const Vertex> vertices, int32_t n, GridPlace p) {
+    const Vertex* face = vertices.data() + size_t(p.face) * size_t(n) * size_t(n);
+    const int32_t c = p.column, r = p.row;
+    glm::vec3 sum(0.0f);
+    if (r > 0) {
+        if (c > 0) sum += secondTriangle(face, n, c - 1, r - 1);
+        if (c < n - 1) {
+            sum += firstTriangle(face, n, c, r - 1);
+            sum += secondTriangle(face, n, c, r - 1);
+        }
+    }
+    if (r < n - 1) {
+        if (c > 0) {
+            sum += firstTriangle(face, n, c - 1, r);
+            sum += secondTriangle(face, n, c - 1, r);
+        }
+        if (c < n - 1) sum += firstTriangle(face, n, c, r);
+    }
+    return sum;
+}
+
+// An edge or corner point's normal: its copies' face sums added in ascending index, as the reference
+// adds them (EdgeCopies.h). `ownSum` is the face sum of the copy at p, already known.
+glm::vec3 pointNormal(std::span<const Vertex> vertices, int32_t n, GridPlace p, glm::vec3 ownSum) {
+    const PointCopies copies = copiesOfPoint(p, n);
+    const int32_t own = vertexAt(n, p);
+    auto sumOf = [&](int32_t copy) { return copy == own ? ownSum : faceSum(vertices, n, placeOf(n, copy)); };
+    glm::vec3 sum = sumOf(copies.vertices[0]);
+    for (int32_t k = 1; k < copies.count; ++k) sum += sumOf(copies.vertices[k]);
+    return sum / glm::length(sum);
+}
+
+// Gives the border vertices among [c0, c1) of row r of `face` their point's normal; sumRowSegment has
+// just left them their own face's sum.
+void setBorderNormals(std::span<Vertex> vertices, int32_t n, int32_t face, int32_t r, int32_t c0,
+                      int32_t c1) {
+    auto set = [&](int32_t c) {
+        glm::vec3& normal = vertices[size_t(vertexAt(n, {c, r, face}))].normal;
+        normal = pointNormal(vertices, n, {c, r, face}, normal);
+    };
+    if (r == 0 || r == n - 1) {
+        for (int32_t c = c0; c < c1; ++c) set(c);
+        return;
+    }
+    if (c0 == 0) set(0);
+    if (c1 == n) set(n - 1);
 }
 
 // Normals of vertices [c0, c1) of row r from the cell rows below and above it (null at the face's edge).
@@ -53,7 +115,9 @@ void sumRowSegment(Vertex* face, int32_t n, int32_t r, int32_t c0, int32_t c1, c
             }
             if (c < n - 1) sum += above->first[size_t(c)];
         }
-        row[c].normal = sum / glm::length(sum);
+        // A border vertex keeps its face's sum for setBorderNormals, which adds the other faces'.
+        const bool border = r == 0 || r == n - 1 || c == 0 || c == n - 1;
+        row[c].normal = border ? sum : sum / glm::length(sum);
     }
 }
 
@@ -68,6 +132,7 @@ void recomputeRows(std::span<Vertex> vertices, int32_t n, int32_t firstRow, int3
         if (r > 0 && g == firstRow) computeCellRow(face, n, r - 1, 0, n - 1, *below);
         if (r < n - 1) computeCellRow(face, n, r, 0, n - 1, *above);
         sumRowSegment(face, n, r, 0, n, r > 0 ? below : nullptr, r < n - 1 ? above : nullptr);
+        setBorderNormals(vertices, n, g / n, r, 0, n);
         std::swap(below, above);
     }
 }
@@ -138,6 +203,7 @@ void recomputeRange(std::span<Vertex> vertices, int32_t n, int32_t first, int32_
         }
         if (r < n - 1) above = &rowCache(f, r, belowCache).cells(face, n, a0, a1);
         sumRowSegment(face, n, r, c0, c1, below, above);
+        setBorderNormals(vertices, n, f, r, c0, c1);
         v += c1 - c0;
     }
 }
@@ -155,6 +221,18 @@ void markRun(std::vector<uint64_t>& bits, int32_t first, int32_t end) {
     bits[word++] |= firstMask;
     while (word < lastWord) bits[word++] = ~uint64_t(0);
     bits[lastWord] |= endMask;
+}
+
+// A border vertex's normal is its point's: where one copy is marked, all are. Marking them once over
+// the borders costs less than looking up copies for every moved vertex near one.
+void markCopiesOfMarkedBorders(std::vector<uint64_t>& bits, int32_t n) {
+    auto marked = [&bits](int32_t v) { return (bits[size_t(v) >> 6] >> (uint32_t(v) & 63u)) & 1u; };
+    auto mark = [&bits](int32_t v) { bits[size_t(v) >> 6] |= uint64_t(1) << (uint32_t(v) & 63u); };
+    forEachBorderVertex(n, [&](int32_t v) {
+        if (!marked(v)) return;
+        const PointCopies copies = copiesOfPoint(v, n);
+        for (int32_t k = 0; k < copies.count; ++k) mark(copies.vertices[k]);
+    });
 }
 
 } // namespace
@@ -200,6 +278,7 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
             markRun(bits, vertexAt(n, {firstColumn, row, p.face}),
                     vertexAt(n, {lastColumn, row, p.face}) + 1);
     }
+    markCopiesOfMarkedBorders(bits, n);
     moved.vertices.clear();
     moved.squareCentres.clear();
 
