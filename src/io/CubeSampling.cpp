@@ -4,24 +4,9 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+#include "planet/FaceFrames.h"
+
 namespace {
-
-// The cube faces as the grid builds them: point (c, r) sits at origin + columnAxis * c/(N-1) +
-// rowAxis * r/(N-1) before it is pushed onto the sphere.
-struct CubeFace {
-    glm::vec3 origin;
-    glm::vec3 columnAxis;
-    glm::vec3 rowAxis;
-};
-
-constexpr CubeFace kFaces[6] = {
-    {{-1, -1, -1}, {2, 0, 0}, {0, 2, 0}}, // z = -1
-    {{1, -1, -1}, {0, 0, 2}, {0, 2, 0}},  // x = +1
-    {{1, -1, 1}, {-2, 0, 0}, {0, 2, 0}},  // z = +1
-    {{-1, -1, 1}, {0, 0, -2}, {0, 2, 0}}, // x = -1
-    {{-1, 1, -1}, {2, 0, 0}, {0, 0, 2}},  // y = +1
-    {{-1, -1, 1}, {2, 0, 0}, {0, 0, -2}}, // y = -1
-};
 
 int32_t faceOf(glm::vec3 d) {
     const float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
@@ -30,15 +15,15 @@ int32_t faceOf(glm::vec3 d) {
     return d.z > 0.0f ? 2 : 0;
 }
 
-float heightAt(std::span<const Vertex> vertices, int32_t n, int32_t face, int32_t column, int32_t row) {
-    return glm::length(vertices[size_t(face) * n * n + size_t(row) * n + column].position);
+float heightAt(std::span<const float> heights, int32_t n, int32_t face, int32_t column, int32_t row) {
+    return heights[size_t(face) * n * n + size_t(row) * n + column];
 }
 
 } // namespace
 
 FacePoint facePointOf(glm::vec3 direction, int32_t n) {
     const int32_t face = faceOf(direction);
-    const CubeFace& f = kFaces[face];
+    const FaceFrame& f = kFaceFrames[face];
     const float major = std::max({std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z)});
     const glm::vec3 onCube = direction / major;
     // Each axis is 2 long along one coordinate, so this is the fraction of the face along it.
@@ -49,16 +34,22 @@ FacePoint facePointOf(glm::vec3 direction, int32_t n) {
     return {face, std::clamp(column, 0.0f, last), std::clamp(row, 0.0f, last)};
 }
 
-float sampleHeight(std::span<const Vertex> vertices, int32_t n, glm::vec3 direction) {
+std::vector<float> vertexHeights(std::span<const Vertex> vertices) {
+    std::vector<float> heights(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) heights[i] = glm::length(vertices[i].position);
+    return heights;
+}
+
+float sampleHeight(std::span<const float> heights, int32_t n, glm::vec3 direction) {
     const FacePoint p = facePointOf(direction, n);
     const int32_t c = std::min(int32_t(p.column), n - 2);
     const int32_t r = std::min(int32_t(p.row), n - 2);
     const float tx = p.column - float(c);
     const float ty = p.row - float(r);
-    const float h00 = heightAt(vertices, n, p.face, c, r);
-    const float h10 = heightAt(vertices, n, p.face, c + 1, r);
-    const float h01 = heightAt(vertices, n, p.face, c, r + 1);
-    const float h11 = heightAt(vertices, n, p.face, c + 1, r + 1);
+    const float h00 = heightAt(heights, n, p.face, c, r);
+    const float h10 = heightAt(heights, n, p.face, c + 1, r);
+    const float h01 = heightAt(heights, n, p.face, c, r + 1);
+    const float h11 = heightAt(heights, n, p.face, c + 1, r + 1);
     const float bottom = h00 + (h10 - h00) * tx;
     const float top = h01 + (h11 - h01) * tx;
     return bottom + (top - bottom) * ty;

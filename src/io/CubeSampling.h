@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <span>
+#include <vector>
 
 #include "gpu/Vertex.h"
 
@@ -17,5 +18,8 @@ struct FacePoint {
 // `direction` need not be unit length but must not be zero.
 FacePoint facePointOf(glm::vec3 direction, int32_t n);
 
-// Height (distance from the centre) of the surface in `direction`.
-float sampleHeight(std::span<const Vertex> vertices, int32_t n, glm::vec3 direction);
+// Each vertex's height (distance from the centre), in vertex order: what sampleHeight reads.
+std::vector<float> vertexHeights(std::span<const Vertex> vertices);
+
+// Height of the surface in `direction`, from the vertex heights of a grid of detail n.
+float sampleHeight(std::span<const float> heights, int32_t n, glm::vec3 direction);

@@ -100,6 +100,7 @@ FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int3
     const int32_t height = width / 2;
     const HeightRange range = heightRange(mesh);
     const Longitudes longitudes = longitudesOf(width);
+    const std::vector<float> heights = vertexHeights(mesh.vertices); // four square roots a pixel saved
     const auto texts = scaleTexts(range, exportRadius(mesh),
                                   "Equirectangular: the middle column faces +z, east is to the right "
                                   "(toward +x), the top row is the +y pole.");
@@ -107,7 +108,7 @@ FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int3
         out, width, height, texts,
         [&](int32_t y, uint16_t* row) {
             forEachDirectionOfRow(longitudes, y, height, [&](size_t x, glm::vec3 direction) {
-                row[x] = greyOf(sampleHeight(mesh.vertices, mesh.meshDetail, direction), range);
+                row[x] = greyOf(sampleHeight(heights, mesh.meshDetail, direction), range);
             });
         },
         progress);
