@@ -89,15 +89,20 @@ static void drawStatus(const PlanetToolsState& state) {
     if (used < kept) ImGui::Dummy(ImVec2(0.0f, kept - used));
 }
 
-// Runs `action` on the file name typed into `buffer` (trimmed, ~ expanded) and reports its outcome; an
-// empty name is refused by what it is for.
+// The file name typed into `buffer` (trimmed, ~ expanded), or nullopt after refusing an empty one by
+// what it is for.
+static std::optional<std::string> namedPath(PlanetToolsState& state, const char* buffer, const char* what) {
+    std::string path = typedPath(buffer);
+    if (!path.empty()) return path;
+    reportOutcome(state, {false, std::string("No file name given for the ") + what});
+    return std::nullopt;
+}
+
+// Runs `action` on the file name typed into `buffer` and reports its outcome.
 template <class Action>
 static void withTypedPath(PlanetToolsState& state, const char* buffer, const char* what, Action action) {
-    const std::string path = typedPath(buffer);
-    if (path.empty())
-        reportOutcome(state, {false, std::string("No file name given for the ") + what});
-    else
-        reportOutcome(state, action(path));
+    if (const std::optional<std::string> path = namedPath(state, buffer, what))
+        reportOutcome(state, action(*path));
 }
 
 // Loads a preset file into the planet, which is rebuilt when its terrain changed.
@@ -150,16 +155,14 @@ static void drawPresets(Planet& planet, PlanetToolsState& state) {
 // reported when it ends. One export at a time: another asked for meanwhile is refused with a word.
 template <class Write>
 static void startExport(PlanetToolsState& state, const char* buffer, const char* what, Write write) {
-    const std::string path = typedPath(buffer);
-    if (path.empty()) {
-        reportOutcome(state, {false, std::string("No file name given for the ") + what});
-        return;
-    }
+    const std::optional<std::string> path = namedPath(state, buffer, what);
+    if (!path) return;
     if (state.exportJob.running()) {
-        reportOutcome(state, {false, "Still writing the last export: " + path + " waits until it is done"});
+        reportOutcome(state, {false, "Still writing the last export: " + *path + " waits until it is done"});
         return;
     }
-    state.exportJob.start(path, [path, write](const PngProgress& progress) { return write(path, progress); });
+    state.exportJob.start(
+        *path, [path = *path, write](const PngProgress& progress) { return write(path, progress); });
 }
 
 static void drawExportProgress(const PlanetToolsState& state) {
@@ -218,11 +221,8 @@ static void drawScreenshot(PlanetToolsState& state) {
     pathField(state, "Screenshot File", state.screenshotPath);
     tooltip("The screenshot's file name (.png)");
     auto request = [&](bool withGui) {
-        const std::string path = typedPath(state.screenshotPath);
-        if (path.empty())
-            reportOutcome(state, {false, "No file name given for the screenshot"});
-        else
-            state.screenshot = {true, withGui, path};
+        if (const std::optional<std::string> path = namedPath(state, state.screenshotPath, "screenshot"))
+            state.screenshot = {true, withGui, *path};
     };
     if (ImGui::Button("Screenshot with GUI")) request(true);
     tooltip("PNG of the window as it is shown, both windows included");

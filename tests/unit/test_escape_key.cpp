@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ImGuiForTests.h"
 #include "ui/EscapeKey.h"
 
 namespace {
@@ -14,17 +15,8 @@ constexpr int kEscapeKey = 256; // any free slot of io.KeysDown will do
 class EscapeKey : public ::testing::Test {
 protected:
     void SetUp() override {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.LogFilename = nullptr;
-        io.DisplaySize = ImVec2(800.0f, 600.0f);
-        io.DeltaTime = 1.0f / 60.0f;
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-        io.KeyMap[ImGuiKey_Escape] = kEscapeKey;
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        startImGuiForTests(ImVec2(800.0f, 600.0f));
+        ImGui::GetIO().KeyMap[ImGuiKey_Escape] = kEscapeKey;
         frame();
     }
     void TearDown() override { ImGui::DestroyContext(); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include "ImGuiForTests.h"
 #include "ui/OnScreen.h"
 
 namespace {
@@ -11,15 +12,7 @@ namespace {
 class OnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.LogFilename = nullptr;
-        io.DeltaTime = 1.0f / 60.0f;
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        startImGuiForTests(ImVec2(0.0f, 0.0f)); // each frame sets the display it needs
     }
     void TearDown() override { ImGui::DestroyContext(); }
 

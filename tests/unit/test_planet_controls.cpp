@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ImGuiForTests.h"
 #include "ui/PlanetControls.h"
 
 namespace {
@@ -29,17 +30,8 @@ struct Target {
 class PlanetControls : public ::testing::Test {
 protected:
     void SetUp() override {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr; // never leave an imgui.ini in the working directory
-        io.LogFilename = nullptr;
-        io.DisplaySize = ImVec2(1200.0f, 1400.0f);
-        io.DeltaTime = 1.0f / 60.0f;
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-        io.KeyMap[ImGuiKey_Enter] = kEnterKey;
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        startImGuiForTests(ImVec2(1200.0f, 1400.0f));
+        ImGui::GetIO().KeyMap[ImGuiKey_Enter] = kEnterKey;
         frame();
         frame();
     }

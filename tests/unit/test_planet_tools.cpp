@@ -14,6 +14,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ImGuiForTests.h"
 #include "planet/Planet.h"
 #include "planet/SettingsTable.h"
 #include "ui/PlanetTools.h"
@@ -32,16 +33,7 @@ protected:
         fs::remove_all(directory);
         fs::create_directories(directory);
 
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.LogFilename = nullptr;
-        io.DisplaySize = ImVec2(1200.0f, 1400.0f);
-        io.DeltaTime = 1.0f / 60.0f;
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        startImGuiForTests(ImVec2(1200.0f, 1400.0f));
 
         planet.meshDetail = 6;
         planet.generate();
