@@ -54,14 +54,8 @@ struct FastTerrain {
     // The brush holds each point once (buildErosionBrush), so the copies can follow after it.
     float erodeBrush(int32_t base, DropletPosition at, float amount) const {
         const GridPlace place{int32_t(at.x), int32_t(at.y), at.face};
-        if (!brushIsTemplate(brush, place.column, place.row)) {
-            const EdgeBrush edge = edgeBrush(brush, place);
-            const float taken =
-                erodeVertices(vertices, edge.vertices, edge.weights, edge.count, amount, 0.0f);
-            for (size_t k = 0; k < edge.count; ++k)
-                noteCopiesMoved(shareWithCopies(vertices, n, edge.vertices[k]));
-            return taken;
-        }
+        if (!brushIsTemplate(brush, place.column, place.row)) [[unlikely]]
+            return erodeEdgeBrush(place, amount);
         moved.squareCentres.push_back(base);
         const float taken = erodeTemplate(base, amount);
         if (templateTouchesFaceBorder(place)) [[unlikely]]
@@ -69,6 +63,7 @@ struct FastTerrain {
         return taken;
     }
 
+    // Only the entries on a face border have copies to look up.
     [[gnu::noinline]] float erodeEdgeBrush(GridPlace place, float amount) const {
         const EdgeBrush edge = edgeBrush(brush, place);
         const float taken = erodeVertices(vertices, edge.vertices, edge.weights, edge.count, amount, 0.0f);
