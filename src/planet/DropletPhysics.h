@@ -79,12 +79,17 @@ inline void setVertexHeight(std::span<Vertex> vertices, int32_t i, float distanc
     p = (p / glm::length(p)) * distance;
 }
 
+// Gives every copy of a point the position of its copy v.
+inline void sharePosition(std::span<Vertex> vertices, const PointCopies& copies, int32_t v) {
+    const glm::vec3 position = vertices[size_t(v)].position;
+    for (int32_t k = 0; k < copies.count; ++k) vertices[size_t(copies.vertices[k])].position = position;
+}
+
 // Gives the other copies of the point at vertex v (if it is on a face border) v's position, and returns
 // all the copies.
 inline PointCopies shareWithCopies(std::span<Vertex> vertices, int32_t n, int32_t v) {
     const PointCopies copies = copiesOfPoint(v, n);
-    const glm::vec3 position = vertices[size_t(v)].position;
-    for (int32_t k = 0; k < copies.count; ++k) vertices[size_t(copies.vertices[k])].position = position;
+    sharePosition(vertices, copies, v);
     return copies;
 }
 

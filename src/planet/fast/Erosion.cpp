@@ -59,7 +59,7 @@ struct FastTerrain {
         moved.squareCentres.push_back(base);
         const float taken = erodeTemplate(base, amount);
         if (templateTouchesFaceBorder(place)) [[unlikely]]
-            shareTemplateBorder(base);
+            shareTemplateBorder(place);
         return taken;
     }
 
@@ -69,8 +69,11 @@ struct FastTerrain {
         const float taken = erodeVertices(vertices, edge.vertices, edge.weights, edge.count, amount, 0.0f);
         moved.vertices.insert(moved.vertices.end(), edge.vertices, edge.vertices + edge.count);
         for (size_t k = 0; k < edge.count; ++k)
-            if (edge.onBorder[k])
-                noteOtherCopiesMoved(shareWithCopies(vertices, n, edge.vertices[k]), edge.vertices[k]);
+            if (edge.borderPoint[k] >= 0) {
+                const PointCopies& copies = brush.borderCopies[size_t(edge.borderPoint[k])];
+                sharePosition(vertices, copies, edge.vertices[k]);
+                noteOtherCopiesMoved(copies, edge.vertices[k]);
+            }
         return taken;
     }
 
@@ -81,10 +84,13 @@ struct FastTerrain {
                centre.row == last;
     }
 
-    [[gnu::noinline, gnu::cold]] void shareTemplateBorder(int32_t base) const {
-        for (const int32_t step : brush.templateSteps) {
-            const int32_t v = base + step;
-            if (onFaceBorder(placeOf(n, v), n)) noteCopiesMoved(shareWithCopies(vertices, n, v));
+    [[gnu::noinline, gnu::cold]] void shareTemplateBorder(GridPlace centre) const {
+        for (const BrushOffset& o : brush.templateOffsets) {
+            const GridPlace p{centre.column + o.ox, centre.row + o.oy, centre.face};
+            if (!onFaceBorder(p, n)) continue;
+            const PointCopies& copies = brush.borderCopies[size_t(borderPointOf(p, n))];
+            sharePosition(vertices, copies, vertexAt(n, p));
+            noteCopiesMoved(copies);
         }
     }
 

@@ -31,7 +31,7 @@ void fillEdgeBrush(CompactBrush& b, const std::vector<BrushOffset>& offsets, Gri
     const size_t slot = size_t(bandIndex(b, p));
     int32_t* vertices = b.edgeVertices.data() + slot * offsets.size();
     float* weights = b.edgeWeights.data() + slot * offsets.size();
-    uint8_t* onBorder = b.edgeOnBorder.data() + slot * offsets.size();
+    int32_t* borderPoint = b.edgeBorderPoint.data() + slot * offsets.size();
     int32_t count = 0;
     points.clear();
     for (const BrushOffset& o : offsets) {
@@ -41,7 +41,7 @@ void fillEdgeBrush(CompactBrush& b, const std::vector<BrushOffset>& offsets, Gri
         if (std::find(points.begin(), points.end(), point) != points.end()) continue;
         points.push_back(point);
         vertices[count] = vertexAt(b.n, reached);
-        onBorder[count] = onFaceBorder(reached, b.n);
+        borderPoint[count] = onFaceBorder(reached, b.n) ? borderPointOf(reached, b.n) : -1;
         weights[count++] = o.weight;
     }
     b.edgeCounts[slot] = count;
@@ -52,6 +52,7 @@ void fillEdgeBrush(CompactBrush& b, const std::vector<BrushOffset>& offsets, Gri
 CompactBrush buildErosionBrush(int32_t n, float radius) {
     const std::vector<BrushOffset> offsets = buildBrushTemplate(radius);
     CompactBrush b;
+    b.templateOffsets = offsets;
     b.n = n;
     b.radius = radius;
     for (const BrushOffset& o : offsets) {
@@ -65,7 +66,12 @@ CompactBrush buildErosionBrush(int32_t n, float radius) {
     b.edgeCounts.resize(size_t(6) * size_t(b.bandPerFace));
     b.edgeVertices.resize(b.edgeCounts.size() * offsets.size());
     b.edgeWeights.resize(b.edgeVertices.size());
-    b.edgeOnBorder.resize(b.edgeVertices.size());
+    b.edgeBorderPoint.resize(b.edgeVertices.size());
+    b.borderCopies.resize(size_t(6) * 4 * size_t(n));
+    forEachBorderVertex(n, [&](int32_t v) {
+        const GridPlace p = placeOf(n, v);
+        b.borderCopies[size_t(borderPointOf(p, n))] = copiesOfPoint(p, n);
+    });
 
     // Each face row fills only its own band slots.
     parallelFor(size_t(6) * size_t(n), 64, [&](size_t first, size_t end) {
@@ -90,7 +96,7 @@ EdgeBrush edgeBrush(const CompactBrush& brush, GridPlace place) {
     const size_t slot = size_t(bandIndex(brush, place));
     const size_t first = slot * brush.templateSteps.size();
     return {brush.edgeVertices.data() + first, brush.edgeWeights.data() + first,
-            brush.edgeOnBorder.data() + first, size_t(brush.edgeCounts[slot])};
+            brush.edgeBorderPoint.data() + first, size_t(brush.edgeCounts[slot])};
 }
 
 std::vector<BrushEntry> brushEntries(const CompactBrush& brush, int32_t vertex) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "planet/EdgeCopies.h"
+#include "planet/ErosionBrush.h"
 #include "planet/GridPlace.h"
 
 namespace fast {
@@ -21,8 +23,9 @@ struct BrushEntry {
 struct CompactBrush {
     int32_t n = 0;
     float radius = 0.0f;
-    int32_t reach = 0;                  // the largest |ox| or |oy| of the template
-    std::vector<int32_t> templateSteps; // ox + oy * N, in template order
+    int32_t reach = 0;                        // the largest |ox| or |oy| of the template
+    std::vector<BrushOffset> templateOffsets; // in template order
+    std::vector<int32_t> templateSteps;       // ox + oy * N, in template order
     std::vector<float> templateWeights;
 
     // The edge band of each face: rows [0, lowRows) and [highRow, N), and in the rows between them the
@@ -30,17 +33,30 @@ struct CompactBrush {
     int32_t lowRows = 0;
     int32_t highRow = 0;
     int32_t bandPerFace = 0;
-    std::vector<int32_t> edgeCounts;   // entries of each band vertex
-    std::vector<int32_t> edgeVertices; // templateSteps.size() slots per band vertex
-    std::vector<float> edgeWeights;    // the same slots
-    std::vector<uint8_t> edgeOnBorder; // the same slots: 1 where the entry lies on a face border
+    std::vector<int32_t> edgeCounts;      // entries of each band vertex
+    std::vector<int32_t> edgeVertices;    // templateSteps.size() slots per band vertex
+    std::vector<float> edgeWeights;       // the same slots
+    std::vector<int32_t> edgeBorderPoint; // the same slots: the entry's index in borderCopies, or -1
+
+    // The copies of every face-border vertex, by borderPointOf: a droplet's edge brush finds them
+    // without dividing its way back from a vertex index to its place.
+    std::vector<PointCopies> borderCopies;
 };
+
+// Where a face-border vertex's copies are kept in CompactBrush::borderCopies: 4N places a face (bottom
+// row, top row, left and right column; a corner takes its row's place). Precondition: onFaceBorder(p, n).
+inline int32_t borderPointOf(GridPlace p, int32_t n) {
+    const int32_t first = p.face * 4 * n;
+    if (p.row == 0) return first + p.column;
+    if (p.row == n - 1) return first + n + p.column;
+    return first + (p.column == 0 ? 2 * n : 3 * n) + p.row;
+}
 
 // One band vertex's stored entries.
 struct EdgeBrush {
     const int32_t* vertices;
     const float* weights;
-    const uint8_t* onBorder; // entries whose point has copies on other faces
+    const int32_t* borderPoint; // per entry: its index in CompactBrush::borderCopies, -1 off the border
     size_t count;
 };
 
