@@ -153,18 +153,14 @@ bool buildPlanet(PlanetModel& planet, const HeadlessOptions& options, std::ostre
 
 void erode(PlanetModel& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err,
            bool showProgress) {
-    // The window's batch size, so the droplets run in the window's order; only the last batch is cut
-    // short, so the budget is met exactly.
-    const int32_t batch = PlanetSettings{}.dropletsPerBatch;
+    // Where the batches end changes nothing (simulateBatch): this size only keeps the bar moving.
+    const int32_t perFrame = planet.dropletsPerBatch;
+    planet.dropletsPerBatch = PlanetSettings{}.dropletsPerBatch;
     const int64_t budget = planet.maxErosionDroplets;
     ProgressBar bar(err, showProgress && !options.quiet && budget > 0, budget);
     const auto start = Clock::now();
-    planet.dropletsSimulated = 0;
-    while (planet.dropletsSimulated < budget) {
-        planet.dropletsPerBatch = int32_t(std::min<int64_t>(batch, budget - planet.dropletsSimulated));
-        if (!planet.simulateBatch()) break;
-        bar.update(planet.dropletsSimulated);
-    }
+    while (planet.simulateBatch()) bar.update(planet.dropletsSimulated);
+    planet.dropletsPerBatch = perFrame;
     bar.update(planet.dropletsSimulated, true);
     // Normals do not steer the droplets, so computing them once at the end gives what every batch would.
     planet.computeNormals();
@@ -217,6 +213,82 @@ std::string readWholeOption(const char* name, const std::string& typed, Range<in
     if (*number < range.lo || *number > range.hi) return std::string(name) + " " + typed + ": " + expected;
     value = int32_t(*number);
     return {};
+}
+
+// A setting's option: its name in kebab case, "erosionRadius" -> "--erosion-radius".
+std::string optionName(const SettingField& field) {
+    std::string name = "--";
+    for (const char c : std::string_view(field.name)) {
+        if (std::isupper(static_cast<unsigned char>(c))) {
+            name += '-';
+            name += char(std::tolower(static_cast<unsigned char>(c)));
+        } else {
+            name += c;
+        }
+    }
+    return name;
+}
+
+// The setting fields with an option of their own: all a preset holds but Mesh Detail and the droplet
+// budget, which have --detail and --droplets.
+bool hasSettingOption(const SettingField& field) {
+    return inPresets(field) && field.name != std::string_view("meshDetail") &&
+           field.name != std::string_view("maxErosionDroplets");
+}
+
+std::string numberText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return text;
+}
+
+std::string settingHelp(const SettingField& field) {
+    std::string help = field.label;
+    if (field.clamp) help += ", " + numberText(field.clamp->lo) + " to " + numberText(field.clamp->hi);
+    return help;
+}
+
+// What a user typed for a setting's option, as the JSON a preset would hold, or the problem.
+std::string settingJson(const SettingField& field, const std::vector<std::string>& typed, std::string& json) {
+    auto number = [&](const std::string& text, std::string& out) -> bool {
+        const std::optional<double> value = readNumber(text);
+        if (!value) return false;
+        char digits[40];
+        std::snprintf(digits, sizeof digits, "%.17g", *value);
+        out = digits;
+        return true;
+    };
+    const std::string given = [&] {
+        std::string all;
+        for (const std::string& text : typed) all += (all.empty() ? "" : " ") + text;
+        return all;
+    }();
+    return std::visit(
+        Overloaded{
+            [&](bool PlanetSettings::*) -> std::string {
+                static const std::map<std::string, const char*> kWords = {
+                    {"true", "true"},   {"on", "true"},   {"yes", "true"}, {"1", "true"},
+                    {"false", "false"}, {"off", "false"}, {"no", "false"}, {"0", "false"}};
+                std::string word = given;
+                for (char& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
+                const auto found = kWords.find(word);
+                if (found == kWords.end()) return "expected true or false";
+                json = found->second;
+                return {};
+            },
+            [&](glm::vec3 PlanetSettings::*) -> std::string {
+                json = "[";
+                for (const std::string& text : typed) {
+                    std::string one;
+                    if (!number(text, one)) return "expected three numbers";
+                    json += (json.size() > 1 ? "," : "") + one;
+                }
+                json += "]";
+                return {};
+            },
+            [&](auto) -> std::string { return number(given, json) ? std::string() : "expected a number"; },
+        },
+        field.member);
 }
 
 struct OutputOption {
@@ -279,7 +351,7 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
     bool headless = false;
     std::string detail, droplets, width;
     const Range<int32_t> details = intClamp(settingOf(&PlanetSettings::meshDetail));
-    const Range<int32_t> budgets{0, std::numeric_limits<int32_t>::max()};
+    const Range<int32_t> budgets = intClamp(settingOf(&PlanetSettings::maxErosionDroplets));
     app.add_flag("--headless", headless, "Build, erode and export with no window and no GPU");
     CLI::Option* preset = app.add_option("--preset", options.preset,
                                          "Start from this preset: a file, or a shipped preset's name (keys "
@@ -313,6 +385,23 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
                                                   " (default 2048); its height is half")
                                    ->type_name("W");
     app.add_flag("-q,--quiet", options.quiet, "Print only problems: no progress, no summaries");
+
+    struct SettingOption {
+        const SettingField* field;
+        std::vector<std::string> typed;
+        CLI::Option* option = nullptr;
+    };
+    std::vector<SettingOption> settingOptions;
+    for (const SettingField& field : settingFields())
+        if (hasSettingOption(field)) settingOptions.push_back({&field, {}});
+    for (SettingOption& setting : settingOptions) {
+        const bool vec3 = std::holds_alternative<glm::vec3 PlanetSettings::*>(setting.field->member);
+        setting.option =
+            app.add_option(optionName(*setting.field), setting.typed, settingHelp(*setting.field))
+                ->group("Settings, over the preset's (as in the windows; see the README)")
+                ->type_name(vec3 ? "X Y Z" : "VALUE")
+                ->expected(vec3 ? 3 : 1);
+    }
 
     try {
         app.parse(argc, argv);
@@ -362,6 +451,21 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
         options.heightmapWidth = number;
     }
 
+    for (const SettingOption& setting : settingOptions) {
+        if (setting.option->count() == 0) continue;
+        std::string json;
+        std::string problem = settingJson(*setting.field, setting.typed, json);
+        PlanetSettings scratch;
+        std::string note;
+        if (problem.empty()) problem = readSettingValue(*setting.field, json, scratch, note);
+        if (!problem.empty()) {
+            std::string typed;
+            for (const std::string& text : setting.typed) typed += " " + text;
+            return usageError(err, exitCode, optionName(*setting.field) + typed + ": " + problem);
+        }
+        options.settings.emplace_back(setting.field->name, json);
+    }
+
     std::vector<bool> given;
     for (const CLI::Option* option : outputOptions) given.push_back(option->count() > 0);
     if (std::find(given.begin(), given.end(), true) == given.end())
@@ -394,6 +498,12 @@ int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
                 << planet.meshDetail << ", as the controls would." << std::endl;
     }
     if (options.droplets) planet.maxErosionDroplets = *options.droplets;
+    for (const auto& [name, json] : options.settings) {
+        const SettingField& field = *findSetting(name);
+        std::string note;
+        readSettingValue(field, json, planet, note); // checked when the command line was read
+        if (!note.empty()) err << optionName(field) << " " << note << ", as the controls would." << std::endl;
+    }
 
     if (!buildPlanet(planet, options, out, err)) return kExitFailed;
     erode(planet, options, out, err, showProgress);

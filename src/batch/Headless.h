@@ -7,6 +7,8 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Which program reads the command line: geodrome needs --headless before it runs in batch mode,
 // geodrome-batch accepts --headless and ignores it.
@@ -24,6 +26,9 @@ struct HeadlessOptions {
     std::string cubeFaces; // path prefix of the six face images
     bool quiet = false;
     bool openWindow = false; // `geodrome --preset FILE`: the window, started from the preset
+    // Settings given as options (--inertia 0.1), each as the JSON a preset would hold for it, applied
+    // over the preset in this order.
+    std::vector<std::pair<std::string, std::string>> settings; // (setting name, JSON value)
 };
 
 // Exit statuses.

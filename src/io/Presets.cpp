@@ -229,7 +229,33 @@ std::string clampText(const SettingField& field) {
            (std::holds_alternative<glm::vec3 S::*>(field.member) ? " for each item" : "");
 }
 
+// Reads `value` into the field of `s` and holds it to the field's clamp: "" or the problem. `note` says
+// what was used instead when the value lay outside the clamp ("2 is outside 0 to 1; using 1").
+std::string readClamped(const SettingField& field, const json& value, PlanetSettings& s, std::string& note) {
+    const std::string problem = readField(field, value, s);
+    if (!problem.empty()) return problem;
+    const PlanetSettings unclamped = s;
+    clampSetting(field, s);
+    const bool intOutside = value.is_number() && field.clamp &&
+                            std::holds_alternative<int32_t S::*>(field.member) &&
+                            (value.get<double>() < field.clamp->lo || value.get<double>() > field.clamp->hi);
+    if (fieldDiffers(field, unclamped, s) || intOutside)
+        note = value.dump() + " is outside " + clampText(field) + "; using " + usedText(field, s);
+    return {};
+}
+
 } // namespace
+
+std::string readSettingValue(const SettingField& field, const std::string& jsonValue,
+                             PlanetSettings& settings, std::string& clampNote) {
+    json value;
+    try {
+        value = json::parse(jsonValue);
+    } catch (const json::exception&) {
+        return "not a value this setting can hold";
+    }
+    return readClamped(field, value, settings, clampNote);
+}
 
 // Missing keys keep their current value; see Presets.h.
 FileResult parsePreset(std::string_view text, PlanetSettings& settings, std::vector<std::string>* clamped) {
@@ -260,16 +286,10 @@ FileResult parsePreset(std::string_view text, PlanetSettings& settings, std::vec
         const SettingField* field = findField(key);
         if (field == nullptr)
             return {false, "unknown key \"" + key + "\": not a setting of the Planet Controls"};
-        const std::string problem = readField(*field, value, read);
+        std::string note;
+        const std::string problem = readClamped(*field, value, read, note);
         if (!problem.empty()) return {false, "\"" + key + "\": " + problem};
-        const PlanetSettings unclamped = read;
-        clampSetting(*field, read);
-        const bool intOutside =
-            value.is_number() && field->clamp && std::holds_alternative<int32_t S::*>(field->member) &&
-            (value.get<double>() < field->clamp->lo || value.get<double>() > field->clamp->hi);
-        if (clamped && (fieldDiffers(*field, unclamped, read) || intOutside))
-            clamped->push_back("\"" + key + "\" " + value.dump() + " is outside " + clampText(*field) +
-                               "; using " + usedText(*field, read));
+        if (clamped && !note.empty()) clamped->push_back("\"" + key + "\" " + note);
     }
     settings = read;
     const size_t count = document.size();

@@ -18,3 +18,10 @@ FileResult parsePreset(std::string_view json, PlanetSettings& settings,
 FileResult savePreset(const std::string& path, const PlanetSettings& settings);
 FileResult loadPreset(const std::string& path, PlanetSettings& settings,
                       std::vector<std::string>* clamped = nullptr);
+
+struct SettingField;
+// One setting read as a preset holds it (`jsonValue` is its JSON: "0.3", "[1, 2, 3]", "true") and
+// clamped as a preset's is: "" or the problem ("expected a whole number, found 2.5"); `clampNote` says
+// what was used instead of a value outside the clamp ("2 is outside 0 to 1; using 1").
+std::string readSettingValue(const SettingField& field, const std::string& jsonValue,
+                             PlanetSettings& settings, std::string& clampNote);

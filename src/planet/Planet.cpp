@@ -12,6 +12,10 @@ bool fastPath() {
     return computePath() == ComputePath::Fast;
 }
 
+// While finishing, the droplets' share of a frame: the picture still changes a few times a second and
+// the window answers, with a fast GPU nearly all the time goes to the droplets.
+constexpr double kFinishingSeconds = 0.25;
+
 } // namespace
 
 Planet::Planet() {
@@ -20,10 +24,10 @@ Planet::Planet() {
     std::cout.precision(3);
 }
 
-void Planet::erodeBatch() {
+void Planet::erodeBatch(double seconds) {
     // Once the budget is spent a batch costs nothing: no normals, no upload.
     std::vector<VertexRange> changed;
-    if (!erodeArrays(changed)) return;
+    if (!erodeArraysFor(seconds, changed)) return;
     if (fastPath())
         updateVertexRanges(vertices.data(), changed);
     else
@@ -69,6 +73,20 @@ void Planet::rebuildAndUpload() {
 }
 
 void Planet::update() {
-    if (regenerate) rebuildAndUpload();
-    erodeBatch();
+    // A budget lowered below what has run can only be met from the start.
+    restart |= dropletsSimulated > maxErosionDroplets;
+    if (regenerate || restart) finishing = false;
+    if (regenerate) {
+        rebuildAndUpload();
+    } else if (restart && !vertices.empty()) {
+        restartErosion();
+        uploadMesh();
+    }
+    restart = false;
+    if (finishing) {
+        erodeBatch(kFinishingSeconds);
+        finishing = dropletsSimulated < maxErosionDroplets;
+    } else if (!erosionPaused) {
+        erodeBatch();
+    }
 }

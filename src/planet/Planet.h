@@ -14,12 +14,17 @@ public:
     virtual void update();
     virtual void drawControls();
 
-    void erodeBatch(); // erodeArrays, then the vertex buffer (whole, or the changed runs) and model matrix
+    // erodeArrays (for `seconds` while finishing), then the vertex buffer (whole, or the changed runs)
+    // and the model matrix.
+    void erodeBatch(double seconds = 0.0);
     // The timed regeneration of update: generate, upload, model matrix, "Time Taken: ".
     void rebuildAndUpload();
     void setUniforms(ShaderProgram& shader);
 
     bool regenerate = true;
+    bool restart = false;       // start erosion over from the uneroded terrain at the next update
+    bool erosionPaused = false; // no droplets until resumed
+    bool finishing = false;     // run the rest of the budget as fast as the frames allow
 
 private:
     void uploadMesh();

@@ -1,5 +1,7 @@
 #include "planet/PlanetModel.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <utility>
@@ -76,6 +78,7 @@ void PlanetModel::buildErosionBrush() {
         fast::resetMovedVertices(movedVertices, vertices.size());
     } else {
         ::buildErosionBrush(vertices, meshDetail, erosionRadius, brushIndices, brushWeights);
+        brushRadius = erosionRadius;
         compactBrush = fast::CompactBrush();
         movedVertices = fast::MovedVertices();
     }
@@ -88,8 +91,9 @@ void PlanetModel::ensureBrushForPath() {
             compactBrush = fast::buildErosionBrush(meshDetail, erosionRadius);
         if (movedVertices.affected.size() != (vertices.size() + 63) / 64)
             fast::resetMovedVertices(movedVertices, vertices.size());
-    } else if (brushIndices.size() != vertices.size()) {
+    } else if (brushIndices.size() != vertices.size() || brushRadius != erosionRadius) {
         ::buildErosionBrush(vertices, meshDetail, erosionRadius, brushIndices, brushWeights);
+        brushRadius = erosionRadius;
     }
 }
 
@@ -126,25 +130,50 @@ void PlanetModel::generate() {
     applyHeights();
     computeNormals();
     buildErosionBrush();
+    unerodedPositions.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) unerodedPositions[i] = vertices[i].position;
+    startErosion();
+}
+
+void PlanetModel::startErosion() {
+    erosionRandom = Random15(uint64_t(seed));
+    dropletsSimulated = 0;
+    if (fastPath()) fast::resetMovedVertices(movedVertices, vertices.size());
+}
+
+void PlanetModel::restartErosion() {
+    if (vertices.empty() || unerodedPositions.size() != vertices.size()) return;
+    for (size_t i = 0; i < vertices.size(); ++i) vertices[i].position = unerodedPositions[i];
+    computeNormals();
+    ensureBrushForPath();
+    startErosion();
 }
 
 bool PlanetModel::simulateBatch() {
     if (dropletsSimulated >= maxErosionDroplets) return false;
     if (vertices.empty()) return false; // no planet yet: the first regeneration ran out of memory
     ensureBrushForPath();
+    const int32_t count = std::min(dropletsPerBatch, maxErosionDroplets - dropletsSimulated);
     if (fastPath())
-        fast::simulateDroplets(vertices, meshDetail, compactBrush, *this, randomGenerator, dropletsPerBatch,
+        fast::simulateDroplets(vertices, meshDetail, compactBrush, *this, erosionRandom, count,
                                movedVertices);
     else
-        simulateDroplets(vertices, meshDetail, brushIndices, brushWeights, *this, randomGenerator,
-                         dropletsPerBatch);
-    dropletsSimulated += dropletsPerBatch;
+        simulateDroplets(vertices, meshDetail, brushIndices, brushWeights, *this, erosionRandom, count);
+    dropletsSimulated += count;
     return true;
 }
 
 bool PlanetModel::erodeArrays(std::vector<VertexRange>& changed) {
+    return erodeArraysFor(0.0, changed);
+}
+
+bool PlanetModel::erodeArraysFor(double seconds, std::vector<VertexRange>& changed) {
     changed.clear();
+    const auto start = std::chrono::steady_clock::now();
     if (!simulateBatch()) return false;
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds &&
+           simulateBatch()) {
+    }
     if (fastPath()) {
         // Only the vertices that share a triangle with a moved one have new normals.
         const std::vector<VertexRange> affected =
@@ -167,8 +196,10 @@ struct PlanetArrays {
     std::vector<uint32_t> indices;
     BrushIndices brushIndices;
     BrushWeights brushWeights;
+    float brushRadius = 0.0f;
     fast::CompactBrush compactBrush;
     fast::MovedVertices movedVertices;
+    std::vector<glm::vec3> unerodedPositions;
 };
 
 void swapArrays(PlanetModel& planet, PlanetArrays& arrays) {
@@ -176,8 +207,10 @@ void swapArrays(PlanetModel& planet, PlanetArrays& arrays) {
     std::swap(planet.indices, arrays.indices);
     std::swap(planet.brushIndices, arrays.brushIndices);
     std::swap(planet.brushWeights, arrays.brushWeights);
+    std::swap(planet.brushRadius, arrays.brushRadius);
     std::swap(planet.compactBrush, arrays.compactBrush);
     std::swap(planet.movedVertices, arrays.movedVertices);
+    std::swap(planet.unerodedPositions, arrays.unerodedPositions);
 }
 
 void sayNotEnoughMemory(int32_t detail) {

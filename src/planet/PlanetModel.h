@@ -11,6 +11,7 @@
 #include "gpu/VertexRange.h"
 #include "planet/ErosionBrush.h"
 #include "planet/PlanetSettings.h"
+#include "planet/Random.h"
 #include "planet/fast/Erosion.h"
 #include "planet/fast/ErosionBrush.h"
 
@@ -29,11 +30,19 @@ public:
     virtual float mountainElevation(const glm::vec3& point);
 
     void computeNormals();
-    // One batch of droplets on the CPU arrays alone (no normals); false once the budget is spent.
+    // One batch of droplets on the CPU arrays alone (no normals): dropletsPerBatch of them, the last batch
+    // cut to what the budget leaves; false once the budget is spent. Where the batches end changes
+    // nothing: the droplets run one after another from one random sequence.
     bool simulateBatch();
+    // The terrain as generate() left it, the droplets' sequence started from the seed, none run yet. The
+    // normals are those of the uneroded terrain; the brush is rebuilt if the radius changed.
+    void restartErosion();
     // simulateBatch, then the normals it made stale; `changed` receives the vertex runs whose position or
     // normal changed (the whole array on the reference path).
     bool erodeArrays(std::vector<VertexRange>& changed);
+    // As erodeArrays, but batch after batch for about `seconds` (one batch at least) before the normals:
+    // the same planet as that many calls of erodeArrays, sooner.
+    bool erodeArraysFor(double seconds, std::vector<VertexRange>& changed);
     void buildErosionBrush();
     // The (vertex, weight) pairs of one vertex's brush, from whichever layout the path keeps.
     std::vector<fast::BrushEntry> brushOf(int32_t vertex) const;
@@ -54,7 +63,10 @@ public:
     std::vector<uint32_t> indices; // on the fast path empty once the window has uploaded them
     BrushIndices brushIndices;     // the reference path's brush; empty on the fast path
     BrushWeights brushWeights;
+    float brushRadius = 0.0f; // the radius brushIndices was built for
     int32_t dropletsSimulated = 0;
+    Random15 erosionRandom;                   // the droplets' sequence, from `seed`
+    std::vector<glm::vec3> unerodedPositions; // the vertex positions generate() made, for restartErosion
 
     // The fast path's brush, and the vertices its droplets moved since their normals were last updated.
     fast::CompactBrush compactBrush;
@@ -62,6 +74,7 @@ public:
 
 private:
     void ensureBrushForPath();
+    void startErosion();
 };
 
 // The detail N of a grid of 6 * N^2 vertices.

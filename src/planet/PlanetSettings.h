@@ -44,6 +44,7 @@ struct PlanetSettings {
     glm::vec3 steepCol{38.0f / 255.0f, 17.0f / 255.0f, 0.0f / 255.0f};
 
     // Hydraulic erosion
+    int32_t seed = 0; // starts the droplets' random sequence at every regeneration and restart
     float erosionRadius = 3.0f;
     int32_t maxErosionDroplets = 5000000;
     int32_t dropletsPerBatch = 2000;

@@ -8,6 +8,3 @@ int32_t Random15::next() {
     const uint32_t bits = (xorShifted >> rotation) | (xorShifted << ((32u - rotation) & 31u));
     return int32_t(bits >> 17u);
 }
-
-// constexpr construction: ready before any other static initialiser could draw from it.
-constinit Random15 randomGenerator;

@@ -24,5 +24,3 @@ private:
 
     uint64_t mState = 0;
 };
-
-extern Random15 randomGenerator; // process-wide, never reseeded

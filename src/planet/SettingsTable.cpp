@@ -9,6 +9,10 @@ using Section = SettingSection;
 using Effect = SettingEffect;
 constexpr auto kTerrain = Effect::Terrain;
 constexpr auto kShader = Effect::Shader;
+constexpr auto kErosion = Effect::Erosion;
+constexpr auto kPace = Effect::Pace;
+// Whole numbers up to this are exact in a float, and it fits an int32.
+constexpr float kLargestCount = 2e9f;
 constexpr std::nullopt_t kUnbounded = std::nullopt;
 // 255, not 1.0: a component typed above full intensity is left as entered.
 constexpr Range<float> kColourComponents{0.0f, 255.0f};
@@ -83,19 +87,34 @@ const SettingField kSettings[] = {
     {"shallowOceanCol",        &S::shallowOceanCol,       Section::Colouring,  kShader,  "Shallow Ocean Colour",   kNoSlider,         kColourComponents,
      "The colour of shallow water near the coast", Vec3Kind::Colour},
 
-    {"erosionRadius",          &S::erosionRadius,         Section::Hidden,     kTerrain, nullptr,                  kNoSlider,         kUnbounded},
-    {"maxErosionDroplets",     &S::maxErosionDroplets,    Section::Hidden,     kTerrain, nullptr,                  kNoSlider,         kUnbounded},
-    {"dropletsPerBatch",       &S::dropletsPerBatch,      Section::Hidden,     kTerrain, nullptr,                  kNoSlider,         kUnbounded},
-    {"initialSpeed",           &S::initialSpeed,          Section::Hidden,     kTerrain, nullptr,                  kNoSlider,         kUnbounded},
-    {"initialWater",           &S::initialWater,          Section::Hidden,     kTerrain, nullptr,                  kNoSlider,         kUnbounded},
-    {"maxDropletLifetime",     &S::maxDropletLifetime,    Section::Hidden,     kTerrain, nullptr,                  kNoSlider,         kUnbounded},
-    {"inertia",                &S::inertia,               Section::Hidden,     kTerrain, nullptr,                  kNoSlider,         kUnbounded},
-    {"sedimentCapacityFactor", &S::sedimentCapacityFactor,Section::Hidden,     kTerrain, nullptr,                  kNoSlider,         kUnbounded},
-    {"minSedimentCapacity",    &S::minSedimentCapacity,   Section::Hidden,     kTerrain, nullptr,                  kNoSlider,         kUnbounded},
-    {"evaporateSpeed",         &S::evaporateSpeed,        Section::Hidden,     kTerrain, nullptr,                  kNoSlider,         kUnbounded},
-    {"depositSpeed",           &S::depositSpeed,          Section::Hidden,     kTerrain, nullptr,                  kNoSlider,         kUnbounded},
-    {"erodeSpeed",             &S::erodeSpeed,            Section::Hidden,     kTerrain, nullptr,                  kNoSlider,         kUnbounded},
-    {"gravity",                &S::gravity,               Section::Hidden,     kTerrain, nullptr,                  kNoSlider,         kUnbounded},
+    {"seed",                   &S::seed,                  Section::Erosion,    kErosion, "Seed",                   {0, 1000},         Range<float>{0, kLargestCount},
+     "Where the rain falls: another seed sends the droplets elsewhere, the same seed erodes the same planet every time (Ctrl+click to type any whole number)"},
+    {"erosionRadius",          &S::erosionRadius,         Section::Erosion,    kErosion, "Brush Radius",           {1, 8},            Range<float>{1, 8},
+     "How wide a patch each droplet wears down at a step: larger gives broader, smoother valleys"},
+    {"maxDropletLifetime",     &S::maxDropletLifetime,    Section::Erosion,    kErosion, "Droplet Lifetime",       {1, 100},          Range<float>{1, 500},
+     "How many steps a droplet runs before it is gone: longer carves longer rivers"},
+    {"inertia",                &S::inertia,               Section::Erosion,    kErosion, "Inertia",                {0, 1},            Range<float>{0, 1},
+     "How much a droplet keeps its way instead of turning downhill: higher gives straighter, smoother channels"},
+    {"sedimentCapacityFactor", &S::sedimentCapacityFactor,Section::Erosion,    kErosion, "Sediment Capacity",      {0, 20},           Range<float>{0, 100},
+     "How much a fast, full droplet can carry: higher carves deeper valleys"},
+    {"minSedimentCapacity",    &S::minSedimentCapacity,   Section::Erosion,    kErosion, "Minimum Capacity",       {0, 0.1f},         Range<float>{0, 1},
+     "What a droplet can carry even on flat ground: higher keeps wearing down the plains"},
+    {"erodeSpeed",             &S::erodeSpeed,            Section::Erosion,    kErosion, "Erode Speed",            {0, 1},            Range<float>{0, 1},
+     "How much of what it could still carry a droplet digs up at a step: higher digs faster"},
+    {"depositSpeed",           &S::depositSpeed,          Section::Erosion,    kErosion, "Deposit Speed",          {0, 1},            Range<float>{0, 1},
+     "How much of what it carries too much a droplet lays down at a step: higher builds up more sediment where rivers slow"},
+    {"evaporateSpeed",         &S::evaporateSpeed,        Section::Erosion,    kErosion, "Evaporate Speed",        {0, 0.99f},        Range<float>{0, 0.99f},
+     "How much of its water a droplet loses at a step: higher gives short, local wear; lower, long rivers"},
+    {"gravity",                &S::gravity,               Section::Erosion,    kErosion, "Gravity",                {0, 20},           Range<float>{0, 100},
+     "How fast droplets speed up downhill: higher carries more material further down"},
+    {"initialSpeed",           &S::initialSpeed,          Section::Erosion,    kErosion, "Initial Speed",          {0, 5},            Range<float>{0, 100},
+     "How fast a droplet starts: higher lets it carry more from its first steps"},
+    {"initialWater",           &S::initialWater,          Section::Erosion,    kErosion, "Initial Water",          {0, 5},            Range<float>{0, 100},
+     "How much water a droplet starts with: more carries more material before it dries up"},
+    {"dropletsPerBatch",       &S::dropletsPerBatch,      Section::Erosion,    kPace,    "Droplets Per Frame",     {100, 20000},      Range<float>{1, 1000000},
+     "How many droplets run each frame: more erodes sooner and turns the window slower. The result is the same"},
+    {"maxErosionDroplets",     &S::maxErosionDroplets,    Section::Erosion,    kPace,    "Droplet Budget",         {0, 20000000},     Range<float>{0, kLargestCount},
+     "How many droplets run in all: raising it goes on from here, lowering it below what has run starts erosion over"},
 
     // Last: the shader receives the uniforms in table order, and this switch has always gone last.
     {"erosionTest",            &S::erosionTest,           Section::Hidden,     kShader,  nullptr,                  kNoSlider,         kUnbounded},

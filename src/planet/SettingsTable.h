@@ -13,13 +13,15 @@
 #include "planet/SettingsLimits.h"
 
 enum class SettingEffect : uint8_t {
-    Terrain, // shapes the terrain or its erosion: a change rebuilds the planet
+    Terrain, // shapes the uneroded terrain: a change rebuilds the planet
+    Erosion, // shapes the erosion: a change starts it over from the uneroded terrain
+    Pace,    // how far and how fast erosion runs, not what it makes: a change restarts nothing
     Shader,  // reaches the picture through the planet shader's uniform of the same name alone
 };
 
-// The heading a field's widget sits under in "Planet Controls". A Hidden field has no widget and no
-// preset key: it keeps its default unless code sets it.
-enum class SettingSection : uint8_t { Top, Continents, Mountains, Colouring, Hidden };
+// The heading a field's widget sits under: in "Planet Controls", or Erosion in "Planet Tools". A Hidden
+// field has no widget and no preset key: it keeps its default unless code sets it.
+enum class SettingSection : uint8_t { Top, Continents, Mountains, Colouring, Erosion, Hidden };
 
 // A three-float field is an Offset (three sliders, unbounded) or a Colour (a colour editor).
 enum class Vec3Kind : uint8_t { NotVec3, Offset, Colour };
@@ -74,9 +76,14 @@ bool fieldDiffers(const SettingField& field, const PlanetSettings& a, const Plan
 // True when the two differ in a field of that effect (a NaN differs from everything, itself included).
 bool settingsDiffer(const PlanetSettings& a, const PlanetSettings& b, SettingEffect effect);
 
-// True when the two differ in a field that shapes the terrain or its erosion: the planet must be rebuilt.
+// True when the two differ in a field that shapes the uneroded terrain: the planet must be rebuilt.
 inline bool differsInTerrain(const PlanetSettings& a, const PlanetSettings& b) {
     return settingsDiffer(a, b, SettingEffect::Terrain);
+}
+
+// True when the two differ in a field that shapes the erosion: it must start over.
+inline bool differsInErosion(const PlanetSettings& a, const PlanetSettings& b) {
+    return settingsDiffer(a, b, SettingEffect::Erosion);
 }
 
 // A preset holds the fields that are not Hidden.

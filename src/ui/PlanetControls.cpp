@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include <glm/gtc/type_ptr.hpp>
 #include <imgui.h>
 
 #include "planet/Planet.h"
 #include "planet/SettingsTable.h"
 #include "ui/OnScreen.h"
+#include "ui/SettingWidget.h"
 
 namespace {
 
@@ -30,43 +30,6 @@ const char* sectionHeading(SettingSection section) {
 void drawHeading(const char* title) {
     ImGui::Text("%s", "");
     ImGui::Text("%s", title);
-}
-
-// An unbounded slider that refuses a typed value that is not finite (see finiteOr). It reports a change
-// only when a value was taken.
-template <class Value, class Widget> bool finiteSlider(Value& value, Widget widget) {
-    const Value before = value;
-    const bool changed = widget();
-    const Value taken = finiteOr(value, before);
-    const bool refused = taken != value;
-    value = taken;
-    return changed && !(refused && value == before);
-}
-
-// The field's widget; true when the user changed the value.
-bool drawWidget(const SettingField& field, PlanetSettings& s) {
-    const char* label = field.label;
-    const Range<float> slider = field.slider;
-    const bool bounded = field.clamp.has_value();
-    return std::visit(
-        [&](auto member) -> bool {
-            auto& value = s.*member;
-            using T = std::remove_reference_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, int32_t>) {
-                return ImGui::SliderInt(label, &value, int(slider.lo), int(slider.hi), "%d");
-            } else if constexpr (std::is_same_v<T, float>) {
-                auto widget = [&] { return ImGui::SliderFloat(label, &value, slider.lo, slider.hi, "%.3f"); };
-                return bounded ? widget() : finiteSlider(value, widget);
-            } else if constexpr (std::is_same_v<T, glm::vec3>) {
-                if (field.vec3 == Vec3Kind::Colour) return ImGui::ColorEdit3(label, glm::value_ptr(value));
-                return finiteSlider(value, [&] {
-                    return ImGui::SliderFloat3(label, glm::value_ptr(value), slider.lo, slider.hi, "%.3f");
-                });
-            } else {
-                return ImGui::Checkbox(label, &value);
-            }
-        },
-        field.member);
 }
 
 } // namespace
@@ -96,18 +59,14 @@ bool drawPlanetControls(PlanetSettings& s) {
     const PlanetSettings before = s;
     SettingSection section = SettingSection::Top;
     for (const SettingField& field : settingFields()) {
-        if (field.section == SettingSection::Hidden) continue;
+        // Erosion's settings are in "Planet Tools".
+        if (field.section == SettingSection::Hidden || field.section == SettingSection::Erosion) continue;
         if (field.section != section) {
             section = field.section;
             if (const char* title = sectionHeading(section)) drawHeading(title);
         }
-        const bool changed = drawWidget(field, s);
-        if (field.help && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", field.help);
-        // Typed slider input is stored unbounded, so a bounded field is pulled back after its widget,
-        // every frame.
-        clampSetting(field, s);
-        // An open text entry applies its text again every frame; once clamped, that is no change.
-        regenerate |= changed && field.effect == SettingEffect::Terrain && fieldDiffers(field, s, before);
+        const bool changed = drawSettingWidget(field, s);
+        regenerate |= changedIn(field, changed, before, s, SettingEffect::Terrain);
     }
 
     ImGui::PopItemWidth();

@@ -16,6 +16,7 @@
 #include "planet/Planet.h"
 #include "planet/SettingsTable.h"
 #include "ui/OnScreen.h"
+#include "ui/SettingWidget.h"
 
 std::string erosionProgressText(int64_t simulated, int64_t budget) {
     if (simulated >= budget || budget <= 0) return "Erosion done: " + withThousands(simulated) + " droplets";
@@ -72,6 +73,51 @@ static void drawErosionProgress(const Planet& planet) {
             "again; the planet keeps changing until the budget is spent");
 }
 
+// Pause or resume, start over, or run the rest of the budget now.
+static void drawErosionButtons(Planet& planet) {
+    const bool done = planet.dropletsSimulated >= planet.maxErosionDroplets;
+    if (ImGui::Button(planet.erosionPaused ? "Resume" : "Pause"))
+        planet.erosionPaused = !planet.erosionPaused;
+    tooltip(planet.erosionPaused
+                ? "Let the droplets run on from here"
+                : "Hold the erosion where it is: the planet stays as it is now until resumed");
+    ImGui::SameLine();
+    if (ImGui::Button("Restart erosion")) planet.restart = true;
+    tooltip("Start the erosion over from the uneroded terrain, with the same seed: the same droplets again");
+    ImGui::SameLine();
+    if (planet.finishing) {
+        if (ImGui::Button("Cancel finish")) planet.finishing = false;
+        tooltip("Back to a batch of droplets a frame, from where the erosion has got to");
+    } else {
+        ImGui::BeginDisabled(done);
+        if (ImGui::Button("Finish now")) {
+            planet.finishing = true;
+            planet.erosionPaused = false;
+        }
+        ImGui::EndDisabled();
+        tooltip("Run the rest of the budget as fast as the computer can, the picture updated as it goes: the "
+                "same planet as frame by frame, sooner");
+    }
+}
+
+// Every erosion setting, folded away until asked for. A change starts the erosion over (see
+// Planet::update); the budget and the pace do not.
+static void drawErosionSettings(Planet& planet) {
+    if (!ImGui::CollapsingHeader("Erosion Settings")) return;
+    float labels = 0.0f;
+    for (const SettingField& field : settingFields())
+        if (field.section == SettingSection::Erosion)
+            labels = std::max(labels, ImGui::CalcTextSize(field.label).x);
+    ImGui::PushItemWidth(-(labels + ImGui::GetStyle().ItemInnerSpacing.x));
+    const PlanetSettings before = planet;
+    for (const SettingField& field : settingFields()) {
+        if (field.section != SettingSection::Erosion) continue;
+        const bool changed = drawSettingWidget(field, planet);
+        planet.restart |= changedIn(field, changed, before, planet, SettingEffect::Erosion);
+    }
+    ImGui::PopItemWidth();
+}
+
 // The last outcome, in a place kept for it at the bottom: two lines are always there, so the first
 // message neither adds a scrollbar nor moves the buttons, and a longer one grows the window.
 static void drawStatus(const PlanetToolsState& state) {
@@ -111,6 +157,7 @@ static FileResult loadInto(Planet& planet, const std::string& path) {
     const FileResult result = loadPreset(path, loaded);
     if (result.ok) {
         planet.regenerate |= differsInTerrain(planet, loaded);
+        planet.restart |= differsInErosion(planet, loaded);
         static_cast<PlanetSettings&>(planet) = loaded;
     }
     return result;
@@ -251,6 +298,9 @@ void drawPlanetTools(Planet& planet, PlanetToolsState& state) {
 
     heading("Erosion:");
     drawErosionProgress(planet);
+    drawErosionButtons(planet);
+    drawErosionSettings(planet);
+    ImGui::Spacing();
     if (ImGui::Button("Randomize")) {
         randomizeOffsets(planet, state.random);
         planet.regenerate = true;

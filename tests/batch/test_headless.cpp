@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "--heightmap and --cube-faces would both write p_face2.png"},
         BadLine{{"--headless", "--ply", "a.ply", "--glb", ""}, "--glb: the file name is empty"},
         BadLine{{"--headless", "--ply", "a.ply", "--droplets", "1e10"},
-                "--droplets 1e10: expected a whole number from 0 to 2,147,483,647"},
+                "--droplets 1e10: expected a whole number from 0 to 2,000,000,000"},
         BadLine{{"--headless", "--ply", "a.ply", "--droplets", "1,5"},
                 "--droplets 1,5: expected a whole number"},
         BadLine{{"--headless", "--ply", "a.ply", "--detail", "2.5"},

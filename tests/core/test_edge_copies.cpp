@@ -25,24 +25,18 @@ const char* pathName(ComputePath path) {
     return path == ComputePath::Fast ? "fast" : "reference";
 }
 
-// Quiet while it lives, and back on the fast path and a fresh generator when it goes.
+// Quiet while it lives, and back on the fast path when it goes.
 class PlanetCase : public testing::Test {
 protected:
-    void SetUp() override {
-        mOld = std::cout.rdbuf(mOutput.rdbuf());
-        mStart = randomGenerator;
-        randomGenerator = Random15();
-    }
+    void SetUp() override { mOld = std::cout.rdbuf(mOutput.rdbuf()); }
     void TearDown() override {
         setComputePath(ComputePath::Fast);
-        randomGenerator = mStart;
         std::cout.rdbuf(mOld);
     }
 
 private:
     std::ostringstream mOutput;
     std::streambuf* mOld = nullptr;
-    Random15 mStart;
 };
 
 // The first copy of a point that differs from its canonical copy in position or normal, or "".
@@ -159,7 +153,6 @@ TEST_F(OnePoint, ErosionKeepsEveryCopyAtOnePositionAndOneNormal) {
     for (const Case& c : cases)
         for (const ComputePath path : {ComputePath::Reference, ComputePath::Fast}) {
             setComputePath(path);
-            randomGenerator = Random15();
             PlanetModel planet;
             planet.meshDetail = c.detail;
             planet.dropletsPerBatch = c.dropletsPerBatch;
@@ -210,7 +203,6 @@ TEST_F(OnePoint, AwayFromTheEdgesThePlanetIsAsBeforeTheCopiesWereJoined) {
     for (const Case& c : cases)
         for (const ComputePath path : {ComputePath::Reference, ComputePath::Fast}) {
             setComputePath(path);
-            randomGenerator = Random15();
             PlanetModel planet;
             planet.meshDetail = c.detail;
             planet.maxDropletLifetime = c.lifetime;

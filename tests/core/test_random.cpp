@@ -16,9 +16,10 @@ TEST(Random15, SameSequenceInEveryRun) {
     for (int32_t value : first) EXPECT_EQ(again.next(), value);
 }
 
-TEST(Random15, ProcessWideGeneratorStartsFromTheDefaultState) {
-    Random15 fresh;
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(randomGenerator.next(), fresh.next());
+TEST(Random15, SeedZeroIsTheDefaultSequence) {
+    // The seed setting's default must give the droplets of every planet made before it existed.
+    Random15 fresh, seeded(0);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(seeded.next(), fresh.next());
 }
 
 TEST(Random15, SeedsGiveDifferentSequences) {

@@ -92,9 +92,12 @@ PlanetSettings drawSettings(uint64_t seed, int64_t index, const DrawOptions& opt
         if (!inPresets(field)) continue;
         std::visit(Overloaded{
                        [&](int32_t PlanetSettings::*m) {
-                           s.*m = m == &PlanetSettings::meshDetail
-                                      ? d.integer(options.minDetail, options.maxDetail)
-                                      : bounded(d, intClamp(field));
+                           if (m == &PlanetSettings::meshDetail)
+                               s.*m = d.integer(options.minDetail, options.maxDetail);
+                           else if (m == &PlanetSettings::dropletsPerBatch)
+                               s.*m = d.integer(1, options.maxDropletsPerBatch);
+                           else
+                               s.*m = bounded(d, intClamp(field));
                        },
                        [&](float PlanetSettings::*m) {
                            s.*m = field.clamp ? bounded(d, *field.clamp)
@@ -113,10 +116,6 @@ PlanetSettings drawSettings(uint64_t seed, int64_t index, const DrawOptions& opt
     clampSettings(s);
     s.meshDetail = detail;
     return s;
-}
-
-uint64_t erosionSeed(uint64_t seed, int64_t index) {
-    return mix(seed, index, 2);
 }
 
 namespace {

@@ -42,6 +42,8 @@ struct DrawOptions {
     // Typing "1e39" into an unbounded slider reads as infinity, which the window refuses (finiteOr);
     // off unless asked for.
     bool typedOverflow = false;
+    // The droplets a batch runs: where batches end changes nothing, but their number is the run's time.
+    int32_t maxDropletsPerBatch = 2000;
 };
 
 // The settings of set `index` under `seed`, clamped as one frame of the controls window clamps them.
@@ -49,6 +51,3 @@ PlanetSettings drawSettings(uint64_t seed, int64_t index, const DrawOptions& opt
 
 // Every field the controls edit, one "name = value" per line, with enough digits to type it back.
 std::string describeSettings(const PlanetSettings& settings);
-
-// The erosion random generator's seed for set `index`: each set erodes the same way alone or in a run.
-uint64_t erosionSeed(uint64_t seed, int64_t index);

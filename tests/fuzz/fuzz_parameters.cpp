@@ -108,10 +108,9 @@ struct Outcome {
 };
 
 // generate, then `batches` times: one batch of droplets and the normals, as a frame does without GL.
-Outcome erodeOnePlanet(const PlanetSettings& settings, uint64_t rainSeed, int batches) {
+Outcome erodeOnePlanet(const PlanetSettings& settings, int batches) {
     Planet planet;
     static_cast<PlanetSettings&>(planet) = settings;
-    randomGenerator = Random15(rainSeed);
     Outcome outcome;
     planet.generate();
     outcome.problem = firstNonFinitePosition(planet.vertices, "after generate");
@@ -127,14 +126,13 @@ Outcome erodeOnePlanet(const PlanetSettings& settings, uint64_t rainSeed, int ba
 
 std::string checkSet(const Options& o, int64_t index) {
     const PlanetSettings settings = drawSettings(o.seed, index, o.draws);
-    const uint64_t rain = erosionSeed(o.seed, index);
-    if (!o.comparePaths) return erodeOnePlanet(settings, rain, o.batches).problem;
+    if (!o.comparePaths) return erodeOnePlanet(settings, o.batches).problem;
 
     const ComputePath chosen = computePath();
     setComputePath(ComputePath::Reference);
-    const Outcome reference = erodeOnePlanet(settings, rain, o.batches);
+    const Outcome reference = erodeOnePlanet(settings, o.batches);
     setComputePath(ComputePath::Fast);
-    const Outcome fast = erodeOnePlanet(settings, rain, o.batches);
+    const Outcome fast = erodeOnePlanet(settings, o.batches);
     setComputePath(chosen);
     if (!reference.problem.empty()) return "reference path: " + reference.problem;
     if (!fast.problem.empty()) return "fast path: " + fast.problem;

@@ -46,6 +46,20 @@ PlanetSettings unusualSettings() {
     s.steepCol = {0.0f, 1.0f / 255.0f, 0.5f};
     s.deepOceanCol = {0.25f, 0.5f, 0.75f};
     s.shallowOceanCol = {0.9f, 0.8f, 0.7f};
+    s.seed = 123456789;
+    s.erosionRadius = 4.5f;
+    s.maxDropletLifetime = 77;
+    s.inertia = 1.0f / 3.0f;
+    s.sedimentCapacityFactor = 9.75f;
+    s.minSedimentCapacity = 0.003f;
+    s.erodeSpeed = 0.5f;
+    s.depositSpeed = 0.125f;
+    s.evaporateSpeed = 0.99f;
+    s.gravity = 12.0f;
+    s.initialSpeed = 0.0f;
+    s.initialWater = 2.5f;
+    s.dropletsPerBatch = 5000;
+    s.maxErosionDroplets = 1234567;
     return s;
 }
 
@@ -54,15 +68,18 @@ TEST(Presets, NameEveryControlledFieldInTheWindowsOrder) {
     const auto json = nlohmann::ordered_json::parse(presetToJson(s));
     std::vector<std::string> keys;
     for (const auto& item : json.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "meshDetail",           "planetRadius",   "noiseScale",        "noiseRoughnessBase",
-                        "noiseRoughnessScalar", "noiseLayers",    "noisePersistence",  "noiseOffset",
-                        "mountainOffset",       "detailLevel",    "detailPersistence", "detailLacunarity",
-                        "mountainFrequency",    "mountainHeight", "mountainPower",     "mountainGain",
-                        "mountainBaseHeight",   "maskOffset",     "mountainRoughness", "showMountainMask",
-                        "maxFlatHeight",        "shoreHeight",    "shoreBlend",        "steepThreshold",
-                        "oceanBlend",           "grassCol",       "shoreCol",          "steepCol",
-                        "deepOceanCol",         "shallowOceanCol"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{
+                  "meshDetail", "planetRadius", "noiseScale", "noiseRoughnessBase", "noiseRoughnessScalar",
+                  "noiseLayers", "noisePersistence", "noiseOffset", "mountainOffset", "detailLevel",
+                  "detailPersistence", "detailLacunarity", "mountainFrequency", "mountainHeight",
+                  "mountainPower", "mountainGain", "mountainBaseHeight", "maskOffset", "mountainRoughness",
+                  "showMountainMask", "maxFlatHeight", "shoreHeight", "shoreBlend", "steepThreshold",
+                  "oceanBlend", "grassCol", "shoreCol", "steepCol", "deepOceanCol", "shallowOceanCol",
+                  // erosion, in the order of its section of Planet Tools
+                  "seed", "erosionRadius", "maxDropletLifetime", "inertia", "sedimentCapacityFactor",
+                  "minSedimentCapacity", "erodeSpeed", "depositSpeed", "evaporateSpeed", "gravity",
+                  "initialSpeed", "initialWater", "dropletsPerBatch", "maxErosionDroplets"}));
 
     // Each key carries its own field, read here by an ordinary JSON reader.
     auto vec3 = [&](const char* key) {
@@ -108,7 +125,7 @@ TEST(Presets, SaveLoadSaveGivesTheSameBytesAndTheSameFloats) {
         loaded.meshDetail = 7;
         const FileResult result = loadPreset(dir / "a.json", loaded);
         ASSERT_TRUE(result.ok) << result.message;
-        EXPECT_NE(result.message.find("all 30 settings"), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find("all 44 settings"), std::string::npos) << result.message;
         EXPECT_EQ(loaded.meshDetail, original.meshDetail);
         EXPECT_EQ(loaded.noiseOffset, original.noiseOffset);
         EXPECT_EQ(loaded.shallowOceanCol, original.shallowOceanCol);
@@ -145,7 +162,7 @@ TEST(Presets, MissingKeysKeepTheirValuesAndValuesAreClampedAsTheWindowDoesAndNot
                   R"("mountainBaseHeight" -2.5 is outside -2 to 2; using -2)",
                   R"("grassCol" [-1,0.5,300] is outside 0 to 255 for each item; using [0.0, 0.5, 255.0])",
               }));
-    EXPECT_NE(result.message.find("10 of 30"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("10 of 44"), std::string::npos) << result.message;
     EXPECT_EQ(s.meshDetail, 1000);
     EXPECT_EQ(s.noiseScale, 0.01f);
     EXPECT_EQ(s.noiseLayers, 1);

@@ -74,10 +74,9 @@ protected:
         return planet;
     }
 
-    // `batches` erosion batches drawing from the process-wide generator, started from `start`.
-    static void erode(Planet& planet, ComputePath path, const Random15& start, int batches) {
+    // `batches` erosion batches, the droplets' sequence started from the planet's seed by generate().
+    static void erode(Planet& planet, ComputePath path, int batches) {
         setComputePath(path);
-        randomGenerator = start;
         std::vector<VertexRange> changed;
         for (int b = 0; b < batches; ++b) ASSERT_TRUE(planet.erodeArrays(changed));
     }
@@ -106,14 +105,14 @@ TEST_P(FastEqualsReference, GenerateGivesTheSameVerticesIndicesAndBrush) {
 }
 
 TEST_P(FastEqualsReference, FiftyErosionBatchesGiveTheSameTerrain) {
-    const Random15 start = randomGenerator;
     const auto reference = generated(ComputePath::Reference);
     const auto fast = generated(ComputePath::Fast);
-    erode(*reference, ComputePath::Reference, start, 50);
-    erode(*fast, ComputePath::Fast, start, 50);
+    erode(*reference, ComputePath::Reference, 50);
+    erode(*fast, ComputePath::Fast, 50);
     EXPECT_TRUE(sameBytes(reference->vertices, fast->vertices))
         << firstDifference(reference->vertices, fast->vertices);
-    EXPECT_NE(std::memcmp(&randomGenerator, &start, sizeof(Random15)), 0);
+    EXPECT_EQ(std::memcmp(&reference->erosionRandom, &fast->erosionRandom, sizeof(Random15)), 0)
+        << "both paths drew the same numbers";
 }
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -143,7 +142,6 @@ protected:
 };
 
 TEST_F(FastPathCycle, RegeneratingInPlaceAfterErosionGivesAFreshPlanet) {
-    const Random15 start = randomGenerator;
     auto fast = planetAt(24);
     ASSERT_TRUE(fast->generateKeepingPreviousOnFailure());
     const Vertex* storage = fast->vertices.data();
@@ -159,17 +157,14 @@ TEST_F(FastPathCycle, RegeneratingInPlaceAfterErosionGivesAFreshPlanet) {
     EXPECT_TRUE(sameBytes(reference->vertices, fast->vertices))
         << firstDifference(reference->vertices, fast->vertices);
 
-    randomGenerator = start;
     erode(*reference, 10);
     setComputePath(ComputePath::Fast);
-    randomGenerator = start;
     erode(*fast, 10);
     EXPECT_TRUE(sameBytes(reference->vertices, fast->vertices))
         << firstDifference(reference->vertices, fast->vertices);
 }
 
 TEST_F(FastPathCycle, APlanetErodesAlikeOnEitherPathWhicheverBuiltIt) {
-    const Random15 start = randomGenerator;
     setComputePath(ComputePath::Reference);
     auto reference = planetAt(20);
     reference->generate();
@@ -177,7 +172,6 @@ TEST_F(FastPathCycle, APlanetErodesAlikeOnEitherPathWhicheverBuiltIt) {
     switched->generate();
     erode(*reference, 8);
     setComputePath(ComputePath::Fast);
-    randomGenerator = start;
     erode(*switched, 8);
     EXPECT_TRUE(sameBytes(reference->vertices, switched->vertices))
         << firstDifference(reference->vertices, switched->vertices);

@@ -63,20 +63,20 @@ TEST_F(PlanetCycle, BatchesCountDropletsAndStopAtTheBudget) {
     Planet planet;
     planet.meshDetail = 20;
     planet.dropletsPerBatch = 300;
-    planet.maxErosionDroplets = 700; // three batches run: the last one carries the count past the limit
+    planet.maxErosionDroplets = 700; // three batches run: the last one only the 100 the budget leaves
     planet.generate();
     const std::vector<Vertex> fresh = planet.vertices;
     int batches = 0;
     while (planet.simulateBatch()) ++batches;
     EXPECT_EQ(batches, 3);
-    EXPECT_EQ(planet.dropletsSimulated, 900);
+    EXPECT_EQ(planet.dropletsSimulated, 700);
     EXPECT_NE(std::memcmp(planet.vertices.data(), fresh.data(), fresh.size() * sizeof(Vertex)), 0)
         << "droplets changed the terrain";
 
     const std::vector<Vertex> spent = planet.vertices;
     EXPECT_FALSE(planet.simulateBatch());
     planet.erodeBatch(); // after the budget: no simulation, no normals, no upload (no GL here to upload to)
-    EXPECT_EQ(planet.dropletsSimulated, 900);
+    EXPECT_EQ(planet.dropletsSimulated, 700);
     EXPECT_EQ(std::memcmp(planet.vertices.data(), spent.data(), spent.size() * sizeof(Vertex)), 0);
 }
 
