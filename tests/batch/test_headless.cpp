@@ -103,8 +103,33 @@ INSTANTIATE_TEST_SUITE_P(
                 "--droplets 1e10: expected a whole number from 0 to 2,000,000,000"},
         BadLine{{"--headless", "--ply", "a.ply", "--droplets", "1,5"},
                 "--droplets 1,5: expected a whole number"},
-        BadLine{{"--headless", "--ply", "a.ply", "--detail", "2.5"},
-                "--detail 2.5: expected a whole number"}));
+        BadLine{{"--headless", "--ply", "a.ply", "--detail", "2.5"}, "--detail 2.5: expected a whole number"},
+        BadLine{{"--headless", "--ply", "a.ply", "--inertia", "lots"}, "--inertia lots: expected a number"},
+        BadLine{{"--headless", "--ply", "a.ply", "--seed", "2.5"}, "--seed 2.5: expected a whole number"},
+        BadLine{{"--headless", "--ply", "a.ply", "--show-mountain-mask", "maybe"},
+                "--show-mountain-mask maybe: expected true or false"},
+        BadLine{{"--headless", "--ply", "a.ply", "--noise-offset", "1", "x", "3"},
+                "--noise-offset 1 x 3: expected three numbers"}));
+
+TEST(HeadlessCommandLine, TakesEverySettingAsAnOptionNamedAfterIt) {
+    const Parsed p = parse({"--headless", "--ply", "a.ply", "--seed", "1,234", "--erosion-radius", "4.5",
+                            "--evaporate-speed", "0.1", "--noise-offset", "-1", "2", "3e2",
+                            "--show-mountain-mask", "on", "--grass-col", "0", "0.5", "1"});
+    ASSERT_TRUE(p.options) << p.err;
+    using Setting = std::pair<std::string, std::string>;
+    EXPECT_EQ(p.options->settings, (std::vector<Setting>{{"noiseOffset", "[-1,2,300]"},
+                                                         {"showMountainMask", "true"},
+                                                         {"grassCol", "[0,0.5,1]"},
+                                                         {"seed", "1234"},
+                                                         {"erosionRadius", "4.5"},
+                                                         {"evaporateSpeed", "0.10000000000000001"}}))
+        << "in the table's order, as JSON a preset would hold";
+
+    const Parsed help = parse({"--help"});
+    for (const char* option : {"--seed", "--inertia", "--gravity", "--erosion-radius", "--evaporate-speed",
+                               "--max-droplet-lifetime", "--droplets-per-batch", "--noise-scale"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
 
 TEST(HeadlessCommandLine, ReadsNumbersAsUsersWriteThem) {
     const Parsed p = parse({"--headless", "--ply", "a.ply", "--droplets", "1e9", "--detail", "1,000",
@@ -186,6 +211,25 @@ TEST_F(HeadlessRun, BuildsErodesAndWritesEachFileSayingWhere) {
     }
 }
 
+TEST_F(HeadlessRun, TheSameSeedGivesTheSameFileAndAnotherSeedAnother) {
+    auto meshFor = [&](const char* name, const char* seed) {
+        HeadlessOptions options;
+        options.detail = 16;
+        options.droplets = 5000;
+        options.quiet = true;
+        options.ply = (dir / name).string();
+        if (seed) options.settings = {{"seed", seed}};
+        EXPECT_EQ(run(options), kExitWritten) << err;
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string defaults = meshFor("a.ply", nullptr), zero = meshFor("b.ply", "0");
+    const std::string seven = meshFor("c.ply", "7"), sevenAgain = meshFor("d.ply", "7");
+    EXPECT_EQ(defaults, zero) << "the default seed is 0";
+    EXPECT_EQ(seven, sevenAgain);
+    EXPECT_NE(seven, defaults);
+}
+
 TEST_F(HeadlessRun, ABadPresetOrAnUnwritableFileEndsWithAStatusAndTheProblem) {
     std::ofstream(dir / "bad.json") << "{\"meshDetail\": \"fine\"}";
     HeadlessOptions options;
@@ -212,6 +256,13 @@ TEST_F(HeadlessRun, ABadPresetOrAnUnwritableFileEndsWithAStatusAndTheProblem) {
     EXPECT_NE(err.find("using 2"), std::string::npos) << err;
     EXPECT_NE(err.find("missing/p.obj"), std::string::npos) << err;
     EXPECT_TRUE(std::filesystem::exists(dir / "p.glb")) << "the other outputs are still written";
+
+    // A setting's option outside its range: the same word.
+    options.detail = 8;
+    options.obj.clear();
+    options.settings = {{"inertia", "2"}};
+    EXPECT_EQ(run(options), kExitWritten) << err;
+    EXPECT_EQ(err, "--inertia 2 is outside 0 to 1; using 1, as the controls would.\n");
     EXPECT_EQ(out, "") << "quiet";
 }
 

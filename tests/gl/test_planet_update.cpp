@@ -102,4 +102,82 @@ TEST_F(PlanetUpdateGl, SpentBudgetSendsNothing) {
     EXPECT_EQ(std::memcmp(planet.vertices.data(), spent.data(), spent.size() * sizeof(Vertex)), 0);
 }
 
+// The planet a fresh program makes of these settings, frame by frame to the end of the budget.
+std::vector<Vertex> erodedFrameByFrame(const PlanetSettings& settings) {
+    Planet planet;
+    static_cast<PlanetSettings&>(planet) = settings;
+    planet.generate();
+    std::vector<VertexRange> changed;
+    while (planet.erodeArrays(changed)) {
+    }
+    return planet.vertices;
+}
+
+bool sameBytes(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)) == 0;
+}
+
+bool gpuHolds(const Planet& planet) {
+    std::vector<Vertex> gpu(planet.vertices.size());
+    glGetNamedBufferSubData(planet.vbo, 0, GLsizeiptr(gpu.size() * sizeof(Vertex)), gpu.data());
+    return sameBytes(gpu, planet.vertices);
+}
+
+TEST_F(PlanetUpdateGl, PauseRestartAndFinishNowGiveTheFrameByFramePlanet) {
+    CoutCapture capture;
+    Planet planet;
+    planet.meshDetail = 20;
+    planet.maxErosionDroplets = 40000;
+    const PlanetSettings settings = planet;
+    planet.update();
+    planet.update();
+    ASSERT_EQ(planet.dropletsSimulated, 2 * planet.dropletsPerBatch);
+
+    planet.erosionPaused = true;
+    const std::vector<Vertex> paused = planet.vertices;
+    planet.update();
+    EXPECT_EQ(planet.dropletsSimulated, 2 * planet.dropletsPerBatch) << "paused";
+    EXPECT_TRUE(sameBytes(planet.vertices, paused));
+
+    planet.restart = true; // "Restart erosion" while paused: the uneroded terrain, on screen too
+    planet.update();
+    EXPECT_EQ(planet.dropletsSimulated, 0);
+    EXPECT_TRUE(gpuHolds(planet));
+    EXPECT_EQ(timingLines(capture.text()), 1) << "a restart does not rebuild the terrain";
+
+    planet.erosionPaused = false;
+    planet.finishing = true;
+    for (int frame = 0; frame < 1000 && planet.finishing; ++frame) planet.update();
+    EXPECT_FALSE(planet.finishing) << "finishing ends with the budget";
+    EXPECT_EQ(planet.dropletsSimulated, planet.maxErosionDroplets);
+    EXPECT_TRUE(sameBytes(planet.vertices, erodedFrameByFrame(settings)));
+    EXPECT_TRUE(gpuHolds(planet));
+}
+
+TEST_F(PlanetUpdateGl, AnErosionChangeOrALoweredBudgetStartsErosionOver) {
+    CoutCapture capture;
+    Planet planet;
+    planet.meshDetail = 20;
+    planet.maxErosionDroplets = 8000;
+    for (int frame = 0; frame < 5; ++frame) planet.update();
+    ASSERT_EQ(planet.dropletsSimulated, 8000);
+
+    planet.maxErosionDroplets = 6000; // below what has run: met from the start
+    planet.update();
+    EXPECT_EQ(planet.dropletsSimulated, planet.dropletsPerBatch);
+    for (int frame = 0; frame < 5; ++frame) planet.update();
+    EXPECT_TRUE(sameBytes(planet.vertices, erodedFrameByFrame(planet)));
+
+    planet.maxErosionDroplets = 10000; // above: goes on from here
+    planet.update();
+    EXPECT_EQ(planet.dropletsSimulated, 6000 + planet.dropletsPerBatch);
+
+    planet.inertia = 0.4f; // as the Erosion section flags a change
+    planet.restart = true;
+    for (int frame = 0; frame < 10; ++frame) planet.update();
+    EXPECT_TRUE(sameBytes(planet.vertices, erodedFrameByFrame(planet)));
+    EXPECT_TRUE(gpuHolds(planet));
+    EXPECT_EQ(timingLines(capture.text()), 1);
+}
+
 } // namespace

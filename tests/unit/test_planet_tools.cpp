@@ -266,6 +266,55 @@ TEST_F(PlanetTools, PresetSavedAndLoadedThroughTheButtonsRestoresTheFieldsAndReg
     click("Load Preset", "Save Preset");
     EXPECT_EQ(planet.planetRadius, 2.0f);
     EXPECT_FALSE(planet.regenerate) << "the radius and the colours act through the shader alone";
+
+    planet.inertia = 0.5f; // an erosion setting: erosion starts over, the terrain stays
+    click("Load Preset", "Save Preset");
+    EXPECT_EQ(planet.inertia, PlanetSettings{}.inertia);
+    EXPECT_TRUE(planet.restart);
+    EXPECT_FALSE(planet.regenerate);
+}
+
+TEST_F(PlanetTools, PauseRestartAndFinishNowAskThePlanetForThem) {
+    click("Pause");
+    EXPECT_TRUE(planet.erosionPaused);
+    click("Resume");
+    EXPECT_FALSE(planet.erosionPaused);
+    click("Restart erosion", "Pause");
+    EXPECT_TRUE(planet.restart);
+
+    planet.erosionPaused = true;
+    click("Finish now", "Resume");
+    EXPECT_TRUE(planet.finishing);
+    EXPECT_FALSE(planet.erosionPaused) << "finishing runs the droplets";
+    click("Cancel finish", "Pause");
+    EXPECT_FALSE(planet.finishing);
+
+    planet.dropletsSimulated = planet.maxErosionDroplets; // nothing left to finish
+    click("Finish now", "Pause");
+    EXPECT_FALSE(planet.finishing);
+}
+
+TEST_F(PlanetTools, TheErosionSettingsUnfoldAndAChangeStartsErosionOverWithinTheClamp) {
+    EXPECT_EQ(shownText.find("Brush Radius"), std::string::npos) << "folded away at first";
+    click("Erosion Settings");
+    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); // no tooltip, which would end the text log
+    frame();
+    for (const SettingField& field : settingFields())
+        if (field.section == SettingSection::Erosion)
+            EXPECT_NE(shownText.find(field.label), std::string::npos) << field.label;
+
+    // A click on a slider sets the value under the mouse.
+    const float before = planet.inertia;
+    click("Inertia");
+    EXPECT_NE(planet.inertia, before);
+    EXPECT_GE(planet.inertia, 0.0f);
+    EXPECT_LE(planet.inertia, 1.0f);
+    EXPECT_TRUE(planet.restart);
+    EXPECT_FALSE(planet.regenerate) << "the uneroded terrain is kept";
+
+    planet.restart = false;
+    click("Droplet Budget");
+    EXPECT_FALSE(planet.restart) << "the budget restarts nothing by itself";
 }
 
 TEST_F(PlanetTools, AFailedLoadSaysWhyAndChangesNothing) {
