@@ -9,7 +9,7 @@ JSON
 GEODROME_ARGS=(--preset "$WORK/small.json")
 start_geodrome
 wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
-grep -q "Loaded preset $WORK/small.json (2 of 30 settings" "$WORK/out.log" || fail "the preset was not loaded"
+grep -q "Loaded preset $WORK/small.json (2 of 44 settings" "$WORK/out.log" || fail "the preset was not loaded"
 grep -q '"noiseScale" 5 is outside 0.01 to 0.2; using 0.2, as the controls would.' "$WORK/out.log" ||
     fail "the clamped value was not noted"
 quit_geodrome
