@@ -282,6 +282,15 @@ FileResult parsePreset(std::string_view text, PlanetSettings& settings, std::vec
     if (!duplicate.empty()) return {false, "the key \"" + duplicate + "\" appears more than once"};
 
     PlanetSettings read = settings;
+    // The erosion settings a preset leaves out take their defaults, not the values at hand: a preset
+    // written before they were kept erodes as it did then, whatever was set since.
+    const PlanetSettings defaults;
+    bool erosionDefaulted = false;
+    for (const SettingField& field : settingFields())
+        if (field.section == SettingSection::Erosion && !document.contains(field.name)) {
+            std::visit([&](auto m) { read.*m = defaults.*m; }, field.member);
+            erosionDefaulted = true;
+        }
     for (const auto& [key, value] : document.items()) {
         const SettingField* field = findField(key);
         if (field == nullptr)
@@ -296,7 +305,8 @@ FileResult parsePreset(std::string_view text, PlanetSettings& settings, std::vec
     const size_t total = presetFields().size();
     return {true, count == total ? "all " + std::to_string(count) + " settings"
                                  : std::to_string(count) + " of " + std::to_string(total) +
-                                       " settings; the others kept their values"};
+                                       " settings; the others kept their values" +
+                                       (erosionDefaulted ? ", the erosion's their defaults" : "")};
 }
 
 FileResult savePreset(const std::string& path, const PlanetSettings& settings) {

@@ -143,6 +143,19 @@ TEST(Presets, FloatsAreWrittenWithTheFewestDigitsThatReadBackExactly) {
     EXPECT_NE(text.find("    \"grassCol\": [0.07450981, 0.4627451, 0.0],\n"), std::string::npos) << text;
 }
 
+TEST(Presets, ErosionSettingsLeftOutTakeTheirDefaultsSoAnOlderPresetErodesAsItDidThen) {
+    PlanetSettings s = unusualSettings(); // every erosion setting changed since the preset was written
+    const FileResult result = parsePreset(R"({"noiseScale": 0.1, "seed": 5})", s);
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_NE(result.message.find("the erosion's their defaults"), std::string::npos) << result.message;
+    const PlanetSettings defaults;
+    EXPECT_EQ(s.seed, 5);
+    EXPECT_EQ(s.inertia, defaults.inertia);
+    EXPECT_EQ(s.erosionRadius, defaults.erosionRadius);
+    EXPECT_EQ(s.maxErosionDroplets, defaults.maxErosionDroplets);
+    EXPECT_EQ(s.planetRadius, unusualSettings().planetRadius) << "the others keep their values";
+}
+
 TEST(Presets, MissingKeysKeepTheirValuesAndValuesAreClampedAsTheWindowDoesAndNoted) {
     PlanetSettings s = unusualSettings();
     std::vector<std::string> clamped;
