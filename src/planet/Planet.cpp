@@ -84,9 +84,22 @@ void Planet::update() {
     }
     restart = false;
     if (finishing) {
-        erodeBatch(kFinishingSeconds);
-        finishing = dropletsSimulated < maxErosionDroplets;
-    } else if (!erosionPaused) {
-        erodeBatch();
+        finishSlice();
+    } else {
+        finishingFrom.reset();
+        if (!erosionPaused) erodeBatch();
     }
+}
+
+void Planet::finishSlice() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!finishingFrom) finishingFrom = {now, dropletsSimulated};
+    erodeBatch(kFinishingSeconds);
+    if (dropletsSimulated < maxErosionDroplets) return;
+    finishing = false;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - finishingFrom->start).count();
+    std::cout << "Erosion finished: " << (dropletsSimulated - finishingFrom->droplets) << " droplets in "
+              << seconds << " s" << std::endl;
+    finishingFrom.reset();
 }

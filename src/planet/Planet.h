@@ -1,6 +1,9 @@
 #pragma once
 // The planet the window shows: the PlanetModel (settings, CPU arrays, brush, erosion progress) with its
 // GPU copy (a Mesh), the regenerate flag the controls raise, and the per-frame update.
+#include <chrono>
+#include <optional>
+
 #include "gpu/Mesh.h"
 #include "planet/PlanetModel.h"
 
@@ -28,4 +31,11 @@ public:
 
 private:
     void uploadMesh();
+    void finishSlice(); // one frame of Finish now; says how long it took once the budget is spent
+
+    struct FinishStart {
+        std::chrono::steady_clock::time_point start;
+        int32_t droplets;
+    };
+    std::optional<FinishStart> finishingFrom;
 };
