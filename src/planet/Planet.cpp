@@ -76,12 +76,13 @@ void Planet::update() {
     // A budget lowered below what has run can only be met from the start.
     restart |= dropletsSimulated > maxErosionDroplets;
     if (regenerate || restart) finishing = false;
-    if (regenerate) {
-        rebuildAndUpload();
-    } else if (restart && !vertices.empty()) {
-        restartErosion();
-        uploadMesh();
+    if (restart && !regenerate && !vertices.empty()) {
+        if (restartErosion())
+            uploadMesh();
+        else
+            regenerate = true;
     }
+    if (regenerate) rebuildAndUpload();
     restart = false;
     if (finishing) {
         finishSlice();

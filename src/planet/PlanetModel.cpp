@@ -130,8 +130,7 @@ void PlanetModel::generate() {
     applyHeights();
     computeNormals();
     buildErosionBrush();
-    unerodedPositions.resize(vertices.size());
-    for (size_t i = 0; i < vertices.size(); ++i) unerodedPositions[i] = vertices[i].position;
+    std::vector<glm::vec3>().swap(unerodedPositions); // kept again when the first droplet falls
     startErosion();
 }
 
@@ -141,18 +140,32 @@ void PlanetModel::startErosion() {
     if (fastPath()) fast::resetMovedVertices(movedVertices, vertices.size());
 }
 
-void PlanetModel::restartErosion() {
-    if (vertices.empty() || unerodedPositions.size() != vertices.size()) return;
-    for (size_t i = 0; i < vertices.size(); ++i) vertices[i].position = unerodedPositions[i];
-    computeNormals();
+bool PlanetModel::restartErosion() {
+    if (vertices.empty()) return true;
+    if (unerodedPositions.size() == vertices.size()) {
+        for (size_t i = 0; i < vertices.size(); ++i) vertices[i].position = unerodedPositions[i];
+        computeNormals();
+    } else if (dropletsSimulated > 0) {
+        return false; // eroded, and the uneroded positions could not be kept
+    }
     ensureBrushForPath();
     startErosion();
+    return true;
 }
 
 bool PlanetModel::simulateBatch() {
     if (dropletsSimulated >= maxErosionDroplets) return false;
     if (vertices.empty()) return false; // no planet yet: the first regeneration ran out of memory
     ensureBrushForPath();
+    // Kept only now, not by generate(): in the window the index array has gone to the GPU by the first
+    // batch, so the copy does not add to the peak of a regeneration.
+    if (dropletsSimulated == 0 && unerodedPositions.size() != vertices.size()) {
+        // Without the memory for it a restart rebuilds the terrain instead (restartErosion).
+        if (ranWithinMemory([&] { unerodedPositions.resize(vertices.size()); }))
+            for (size_t i = 0; i < vertices.size(); ++i) unerodedPositions[i] = vertices[i].position;
+        else
+            std::vector<glm::vec3>().swap(unerodedPositions);
+    }
     const int32_t count = std::min(dropletsPerBatch, maxErosionDroplets - dropletsSimulated);
     if (fastPath())
         fast::simulateDroplets(vertices, meshDetail, compactBrush, *this, erosionRandom, count,

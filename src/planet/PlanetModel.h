@@ -35,8 +35,10 @@ public:
     // nothing: the droplets run one after another from one random sequence.
     bool simulateBatch();
     // The terrain as generate() left it, the droplets' sequence started from the seed, none run yet. The
-    // normals are those of the uneroded terrain; the brush is rebuilt if the radius changed.
-    void restartErosion();
+    // normals are those of the uneroded terrain; the brush is rebuilt if the radius changed. False, and
+    // nothing changed, when the uneroded positions could not be kept for want of memory: then only
+    // generate() gives the uneroded terrain.
+    bool restartErosion();
     // simulateBatch, then the normals it made stale; `changed` receives the vertex runs whose position or
     // normal changed (the whole array on the reference path).
     bool erodeArrays(std::vector<VertexRange>& changed);
@@ -65,8 +67,9 @@ public:
     BrushWeights brushWeights;
     float brushRadius = 0.0f; // the radius brushIndices was built for
     int32_t dropletsSimulated = 0;
-    Random15 erosionRandom;                   // the droplets' sequence, from `seed`
-    std::vector<glm::vec3> unerodedPositions; // the vertex positions generate() made, for restartErosion
+    Random15 erosionRandom; // the droplets' sequence, from `seed`
+    // The positions generate() made, for restartErosion; kept when the first droplet of a planet falls.
+    std::vector<glm::vec3> unerodedPositions;
 
     // The fast path's brush, and the vertices its droplets moved since their normals were last updated.
     fast::CompactBrush compactBrush;
