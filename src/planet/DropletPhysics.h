@@ -37,11 +37,6 @@ struct HeightAndGradient {
     float gradientY = 0.0f;
 };
 
-struct DropletDirection {
-    float dx = 0.0f;
-    float dy = 0.0f;
-};
-
 // The vertices of a cell: its base (lower-left) corner, then right, up, and up-right. Near a cube corner
 // two of them can be one vertex.
 struct CellCorners {
@@ -208,8 +203,8 @@ inline DropletPosition dropletStart(int32_t n, Random15& random) {
     return p;
 }
 
-// True where crossFaceEdge has to decide where a droplet at p continues: off its face, or in its last
-// column or row. Written so that a NaN stays on the face, as crossFaceEdge's count does.
+// True where crossFaceEdge has to decide where a droplet at p continues: off its face, its last column
+// or row included. Written so that a NaN stays on the face, as crossFaceEdge's count does.
 inline bool offFace(DropletPosition p, int32_t n) {
     const float last = float(n - 1);
     return p.x < 0 || p.y < 0 || p.x >= last || p.y >= last;
@@ -221,6 +216,8 @@ template <DropletTerrain Terrain>
 void simulateDroplet(Terrain& t, const PlanetSettings& s, Random15& random) {
     const int32_t n = t.n;
     DropletPosition p = dropletStart(n, random);
+    // A start drawn in the zero-width last column is that edge point's place on the next face.
+    if (offFace(p, n)) p = *crossFaceEdge(p.x, p.y, p.face, n);
 
     DropletDirection direction;
     float speed = s.initialSpeed;
@@ -238,7 +235,8 @@ void simulateDroplet(Terrain& t, const PlanetSettings& s, Random15& random) {
 
         DropletPosition next{p.x + direction.dx, p.y + direction.dy, p.face};
         if (offFace(next, n)) {
-            const std::optional<DropletPosition> crossed = crossFaceEdge(next.x, next.y, next.face, n);
+            const std::optional<DropletPosition> crossed =
+                crossFaceEdge(next.x, next.y, next.face, n, &direction);
             if (!crossed) return;
             next = *crossed;
         }

@@ -20,14 +20,37 @@ struct BrushOffset {
 // Every offset closer than `radius`, ordered by oy then ox, weights 1 - distance / radius scaled to sum to 1.
 std::vector<BrushOffset> buildBrushTemplate(float radius);
 
-// Where offset (ox, oy) of a brush centred at `centre` lands: column steps first, then row steps, each
-// through the neighbour steps. Near a cube corner the order decides which vertex is reached.
+// A step off a face lands on the copy of the point it left (GridPlace.h), no nearer on the surface: a walk
+// past a cube corner takes one more step there, inward from the new face's edge.
+inline GridPlace overEdgeInward(GridPlace from, GridPlace landed, int32_t n) {
+    if (landed.face == from.face || n < 3) return landed;
+    if (landed.column == 0) return {1, landed.row, landed.face};
+    if (landed.column == n - 1) return {n - 2, landed.row, landed.face};
+    if (landed.row == 0) return {landed.column, 1, landed.face};
+    return {landed.column, n - 2, landed.face};
+}
+
+// Where offset (ox, oy) of a brush centred at `centre` lands. Past one edge of the face, on the
+// neighbouring face unfolded into this one's plane (pastEdge, FaceEdges.h): the brush spans as many grid
+// spacings across a cube edge as within a face, whichever way the neighbour's rows run. Past two edges at
+// once (by a cube corner, or past a whole face on a tiny grid) it walks: column steps first, then row
+// steps, through the neighbour steps; there the order decides which vertex is reached.
 inline GridPlace walkBrushOffset(GridPlace centre, int32_t n, int32_t ox, int32_t oy) {
+    const int32_t k = n - 1, x = centre.column + ox, y = centre.row + oy, face = centre.face;
+    const bool xOut = x < 0 || x > k, yOut = y < 0 || y > k;
+    if (!xOut && !yOut) return {x, y, face};
+    const int32_t beyond = xOut ? (x < 0 ? -x : x - k) : (y < 0 ? -y : y - k);
+    if (xOut != yOut && beyond <= k) {
+        if (y > k) return pastEdge(overTopEdge<int32_t>, face, x, beyond, k);
+        if (y < 0) return pastEdge(underBottomEdge<int32_t>, face, x, beyond, k);
+        if (x < 0) return pastEdge(beforeLeftEdge<int32_t>, face, y, beyond, k);
+        return pastEdge(pastRightEdge<int32_t>, face, y, beyond, k);
+    }
     GridPlace p = centre;
-    for (int32_t i = 0; i < ox; ++i) p = stepRight(p, n);
-    for (int32_t i = 0; i < -ox; ++i) p = stepLeft(p, n);
-    for (int32_t i = 0; i < oy; ++i) p = stepUp(p, n);
-    for (int32_t i = 0; i < -oy; ++i) p = stepDown(p, n);
+    for (int32_t i = 0; i < ox; ++i) p = overEdgeInward(p, stepRight(p, n), n);
+    for (int32_t i = 0; i < -ox; ++i) p = overEdgeInward(p, stepLeft(p, n), n);
+    for (int32_t i = 0; i < oy; ++i) p = overEdgeInward(p, stepUp(p, n), n);
+    for (int32_t i = 0; i < -oy; ++i) p = overEdgeInward(p, stepDown(p, n), n);
     return p;
 }
 

@@ -62,6 +62,22 @@ FacePlace<T> pastRightEdge(int32_t face, T along, T k) {
 
 // clang-format on
 
+// The place `beyond` steps past an edge of `face`, as if the neighbouring face were unfolded into this
+// one's plane: `edge` is the rule of the edge crossed (overTopEdge<T>, ...), `along` the coordinate
+// along it. The rule lands on the neighbour's edge; the place goes on from there, inward, by `beyond`.
+// The across coordinate of the landing is the one the rule does not take from `along`.
+// Preconditions: 0 <= along <= k, 0 <= beyond <= k.
+template <typename T, typename Rule> FacePlace<T> pastEdge(Rule edge, int32_t face, T along, T beyond, T k) {
+    const FacePlace<T> landed = edge(face, along, k);
+    const FacePlace<T> other = edge(face, along < k / 2 ? along + 1 : along - 1, k);
+    FacePlace<T> p = landed;
+    if (landed.column == other.column)
+        p.column = landed.column == 0 ? beyond : k - beyond;
+    else
+        p.row = landed.row == 0 ? beyond : k - beyond;
+    return p;
+}
+
 // The ring faces 0-3 meet side by side, column to column.
 inline bool isRingFace(int32_t face) {
     return face < 4;

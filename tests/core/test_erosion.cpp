@@ -62,27 +62,73 @@ bool samePositions(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
 // --- Crossing face edges -------------------------------------------------------------------------
 
 TEST(CrossFaceEdge, Examples) {
+    // Past one edge a droplet lies on the neighbouring face unfolded into its own's plane: on the copy of
+    // the edge point, then inward by what its step took it past the edge, its heading turned with the
+    // neighbour's rows and columns. The last column and row count as past the edge: the cell beyond them
+    // has no width on the surface.
     struct Case {
+        const char* name;
         float x, y;
         int32_t face;
+        DropletDirection heading;
         float newX, newY;
         int32_t newFace;
+        DropletDirection newHeading;
     };
+    const float k = 299.0f, below = std::nextafter(k, 0.0f);
     const Case cases[] = {
-        {12.3f, 300.2f, 0, 12.3f, 0.0f, 4},     // past the last row
-        {300.25f, 7.5f, 1, 0.25f, 7.5f, 2},     // ring: the overshoot is kept
-        {-0.25f, 7.5f, 2, 299.75f, 7.5f, 1},    // ring, the other way
-        {300.5f, 10.0f, 5, 289.0f, 0.0f, 1},    // bottom face onto the ring: the overshoot is dropped
-        {299.6f, 10.0f, 3, 299.6f, 10.0f, 3},   // in the zero-width edge cell: stays
-        {10.0f, 299.0f, 4, 10.0f, 299.0f, 4},   // on the last row: stays
-        {150.0f, 150.0f, 2, 150.0f, 150.0f, 2}, // inside
+        {"past the top of a ring face", 12.3f, 299.25f, 0, {0.6f, 0.8f}, 12.3f, 0.25f, 4, {0.6f, 0.8f}},
+        {"ring, sideways", 299.25f, 7.5f, 1, {0.8f, -0.6f}, 0.25f, 7.5f, 2, {0.8f, -0.6f}},
+        {"ring, the other way", -0.25f, 7.5f, 2, {-0.8f, 0.6f}, k - 0.25f, 7.5f, 1, {-0.8f, 0.6f}},
+        {"onto the top face, whose rows run along the edge",
+         10.0f,
+         299.5f,
+         1,
+         {0.6f, 0.8f},
+         k - 0.5f,
+         10.0f,
+         4,
+         {-0.8f, 0.6f}},
+        {"onto the bottom face, whose rows run the other way",
+         10.0f,
+         -0.5f,
+         2,
+         {0.6f, -0.8f},
+         k - 10.0f,
+         0.5f,
+         5,
+         {-0.6f, 0.8f}},
+        {"on the last column: on the neighbour's first",
+         299.0f,
+         10.0f,
+         3,
+         {1.0f, 0.0f},
+         0.0f,
+         10.0f,
+         0,
+         {1.0f, 0.0f}},
+        {"on the last row of the top face: just inside the next face's last row",
+         10.0f,
+         299.0f,
+         4,
+         {0.0f, 1.0f},
+         k - 10.0f,
+         below,
+         2,
+         {0.0f, -1.0f}},
+        {"inside", 150.0f, 150.0f, 2, {0.6f, 0.8f}, 150.0f, 150.0f, 2, {0.6f, 0.8f}},
     };
     for (const Case& c : cases) {
-        const std::optional<DropletPosition> p = crossFaceEdge(c.x, c.y, c.face, 300);
-        ASSERT_TRUE(p.has_value()) << c.x << ", " << c.y << " on face " << c.face;
-        EXPECT_EQ(p->face, c.newFace) << c.x << ", " << c.y << " on face " << c.face;
-        EXPECT_FLOAT_EQ(p->x, c.newX) << c.x << ", " << c.y << " on face " << c.face;
-        EXPECT_FLOAT_EQ(p->y, c.newY) << c.x << ", " << c.y << " on face " << c.face;
+        DropletDirection heading = c.heading;
+        const std::optional<DropletPosition> p = crossFaceEdge(c.x, c.y, c.face, 300, &heading);
+        ASSERT_TRUE(p.has_value()) << c.name;
+        EXPECT_EQ(p->face, c.newFace) << c.name;
+        EXPECT_FLOAT_EQ(p->x, c.newX) << c.name;
+        EXPECT_FLOAT_EQ(p->y, c.newY) << c.name;
+        EXPECT_EQ(heading.dx, c.newHeading.dx) << c.name;
+        EXPECT_EQ(heading.dy, c.newHeading.dy) << c.name;
+        EXPECT_EQ(crossFaceEdge(c.x, c.y, c.face, 300)->x, p->x)
+            << c.name << ": the heading changes no place";
     }
 }
 
@@ -98,27 +144,28 @@ TEST(CrossFaceEdge, OutOfRangeOnTwoSidesEndsTheDroplet) {
                 << c.x << ", " << c.y << " on face " << face;
 }
 
-TEST(CrossFaceEdge, AHairBeforeTheFirstColumnStaysOnTheNewFacesEdgeCell) {
-    // x + N rounds to N for -ulp(N)/2 < x < 0: the droplet must stay in its new face's last column
-    // rather than stand at column N, whose base vertex is column 0 of the next row.
+TEST(CrossFaceEdge, AHairPastAnEdgeLandsInsideTheNewFaceNeverInItsZeroWidthCell) {
+    // k - x rounds to k for a tiny x: the droplet must stay below the new face's last column or row,
+    // whose cell joins copies of one point and has no width.
     for (const int32_t n : {5, 300, 1000})
-        for (int32_t face = 0; face < 4; ++face) {
-            const float size = float(n);
-            const float halfUlp = (std::nextafter(size, 2 * size) - size) / 2;
-            for (const float x :
-                 {-halfUlp / 2, -std::numeric_limits<float>::denorm_min(), -halfUlp * 0.999f}) {
-                const std::optional<DropletPosition> p = crossFaceEdge(x, 2.25f, face, n);
-                ASSERT_TRUE(p.has_value());
-                EXPECT_EQ(p->face, (face + 3) % 4);
-                EXPECT_EQ(p->x, std::nextafter(size, 0.0f)) << "n " << n << ", x " << x;
-                EXPECT_EQ(p->y, 2.25f);
-                EXPECT_EQ(cellBase(n, p->x, p->y, p->face), at(n, n - 1, 2, p->face)) << "n " << n;
-            }
+        for (int32_t face = 0; face < 6; ++face) {
+            const float k = float(n - 1);
+            const float halfUlp = (std::nextafter(k, 2 * k) - k) / 2;
+            for (const float hair :
+                 {-halfUlp / 2, -std::numeric_limits<float>::denorm_min(), -halfUlp * 0.999f})
+                for (const auto& [x, y] : {std::pair{hair, 2.25f}, std::pair{2.25f, hair}}) {
+                    const std::optional<DropletPosition> p = crossFaceEdge(x, y, face, n);
+                    ASSERT_TRUE(p.has_value());
+                    EXPECT_NE(p->face, face);
+                    EXPECT_TRUE(p->x >= 0.0f && p->x < k && p->y >= 0.0f && p->y < k)
+                        << "n " << n << ", face " << face << ": " << p->x << ", " << p->y;
+                }
         }
 }
 
 TEST(CrossFaceEdge, LandsOnTheCopyTheGridLookupsReach) {
-    // Stepping one vertex past an edge must land where the neighbour lookups go from the edge vertex.
+    // Moving onto an edge, or a hair past it, lands on (next to) the copy the neighbour lookups reach
+    // from the edge vertex.
     const int32_t n = 5, k = n - 1;
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
@@ -130,25 +177,24 @@ TEST(CrossFaceEdge, LandsOnTheCopyTheGridLookupsReach) {
         int32_t column, row; // the edge vertex, with t for the coordinate along the edge (-1)
         float x, y;          // where the droplet moves, with t for -1
     };
-    const float size = float(n);
+    const float hair = 1e-4f;
     const Edge edges[] = {
-        {"up", upNeighbour, -1, k, -1.0f, size},
-        {"down", downNeighbour, -1, 0, -1.0f, -1.0f},
-        {"left", leftNeighbour, 0, -1, -1.0f, -1.0f},
-        {"right", rightNeighbour, k, -1, size, -1.0f},
+        {"up", upNeighbour, -1, k, -1.0f, float(k)},
+        {"down", downNeighbour, -1, 0, -1.0f, -hair},
+        {"left", leftNeighbour, 0, -1, -hair, -1.0f},
+        {"right", rightNeighbour, k, -1, float(k), -1.0f},
     };
     for (const Edge& e : edges)
         for (int32_t face = 0; face < 6; ++face)
-            for (int32_t t = 0; t < k; ++t) {
+            for (int32_t t = 1; t < k; ++t) {
                 const int32_t column = e.column < 0 ? t : e.column, row = e.row < 0 ? t : e.row;
                 const float x = e.column < 0 ? float(t) : e.x, y = e.row < 0 ? float(t) : e.y;
                 const std::optional<DropletPosition> p = crossFaceEdge(x, y, face, n);
                 ASSERT_TRUE(p.has_value());
-                const int32_t expected = e.lookup(vertices, n, at(n, column, row, face));
-                ASSERT_EQ(p->x, std::floor(p->x));
-                ASSERT_EQ(p->y, std::floor(p->y));
-                EXPECT_EQ(at(n, int32_t(p->x), int32_t(p->y), p->face), expected)
-                    << e.name << " from face " << face << " at " << t;
+                const GridPlace expected = placeOf(n, e.lookup(vertices, n, at(n, column, row, face)));
+                EXPECT_EQ(p->face, expected.face) << e.name << " from face " << face << " at " << t;
+                EXPECT_NEAR(p->x, float(expected.column), 2 * hair) << e.name << " from face " << face;
+                EXPECT_NEAR(p->y, float(expected.row), 2 * hair) << e.name << " from face " << face;
             }
 }
 
@@ -384,7 +430,10 @@ TEST(SimulateDroplets, ADownhillStepErodesTheBrushOfTheCellItLeaves) {
         const float r1 = float(copy.next()), r2 = float(copy.next());
         const int32_t face = copy.next() % 6;
         const float x = (float(n) - 0.001f) * (r1 / 32767.0f), y = (float(n) - 1 - 0.001f) * (r2 / 32767.0f);
-        const std::vector<int32_t>& brush = t.brushIndices[size_t(cellBase(n, x, y, face))];
+        // A start in the zero-width last column is the next face's.
+        DropletPosition start{x, y, face};
+        if (x >= float(n - 1)) start = *crossFaceEdge(x, y, face, n);
+        const std::vector<int32_t>& brush = t.brushIndices[size_t(cellBase(n, start.x, start.y, start.face))];
 
         const std::vector<Vertex> before = t.vertices;
         simulateDroplets(t.vertices, n, t.brushIndices, t.brushWeights, settings, random, 1);

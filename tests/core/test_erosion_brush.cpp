@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "planet/CubeSphere.h"
+#include "planet/EdgeCopies.h"
 #include "planet/ErosionBrush.h"
 
 namespace {
@@ -109,23 +110,37 @@ TEST_F(ErosionBrush, InteriorVertexHasTheWholeTemplateInOrder) {
     EXPECT_NEAR(sum(weights), 1.0f, 1e-6f);
 }
 
-TEST_F(ErosionBrush, BrushOverAFaceEdgeHoldsEachEdgePointOnce) {
-    // Centred on the last column of face 0: one step right is face 1's first column, the same points,
-    // already reached by the centre column (ox = 0 comes first in each row). Those five offsets are
-    // dropped, so the edge wears no faster than its neighbours, and the weights sum to less than 1.
-    const int32_t g = at(n, k, 10, 0);
-    const std::vector<int32_t>& indices = brushIndices[size_t(g)];
-    const std::vector<float>& weights = brushWeights[size_t(g)];
-    ASSERT_EQ(indices.size(), 20u);
-    const float droppedWeight = 0.071071f + 2 * 0.056352f + 2 * 0.027147f;
-    EXPECT_NEAR(sum(weights), 1.0f - droppedWeight, 1e-5f);
-    // The row oy = 0 (after two rows of four): ox = -2, -1, 0 on face 0, then ox = +2 on face 1's column 1.
-    EXPECT_EQ(indices[8], at(n, k - 2, 10, 0));
-    EXPECT_EQ(indices[10], g);
-    EXPECT_EQ(indices[11], at(n, 1, 10, 1));
-    EXPECT_NEAR(weights[10], 0.106606f, 1e-6f);
-    EXPECT_NEAR(weights[11], 0.035535f, 1e-6f);
-    for (const int32_t v : indices) EXPECT_NE(v, at(n, 0, 10, 1)) << "face 1's copy of the centre";
+TEST_F(ErosionBrush, BrushOverAFaceEdgeSpansItAsTheFaceDoes) {
+    // Past one edge the brush lies on the neighbouring face unfolded into the plane of its own: the
+    // whole template, the weights summing to 1, each entry as far from the centre on the surface as its
+    // offset says, whichever way the neighbour's rows run. A step onto the copy of an edge point is no
+    // step at all, so the copy is not in the brush.
+    struct Case {
+        const char* name;
+        int32_t column, row, face;
+        int32_t ox, oy;                  // an offset past the edge
+        int32_t toColumn, toRow, toFace; // where it lands
+        int32_t copy; // the copy of the centre (or of an edge point it crosses) on the other face
+    };
+    const Case cases[] = {
+        {"face 0's last column into face 1", k, 10, 0, 2, 0, 2, 10, 1, at(n, 0, 10, 1)},
+        {"face 1's top row into face 4, whose columns run along it", 10, k, 1, 1, 1, k - 1, 11, 4,
+         at(n, k, 10, 4)},
+        {"face 2's bottom row into face 5, whose rows run the other way", 10, 0, 2, 2, -2, k - 12, 2, 5,
+         at(n, k - 10, 0, 5)},
+    };
+    for (const Case& c : cases) {
+        const int32_t g = at(n, c.column, c.row, c.face);
+        const std::vector<int32_t>& indices = brushIndices[size_t(g)];
+        const std::vector<float>& weights = brushWeights[size_t(g)];
+        ASSERT_EQ(indices.size(), 25u) << c.name;
+        EXPECT_NEAR(sum(weights), 1.0f, 1e-5f) << c.name;
+        const size_t entry = size_t((c.oy + 2) * 5 + (c.ox + 2));
+        EXPECT_EQ(indices[entry], at(n, c.toColumn, c.toRow, c.toFace)) << c.name;
+        EXPECT_NEAR(weights[entry], radiusThreeWeight(c.ox * c.ox + c.oy * c.oy), 1e-6f) << c.name;
+        EXPECT_EQ(indices[12], g) << c.name << ": the centre keeps the centre's weight";
+        for (const int32_t v : indices) EXPECT_NE(v, c.copy) << c.name;
+    }
 }
 
 TEST_F(ErosionBrush, CubeCornerBrushDropsRepeatsAndSumsToLessThanOne) {
@@ -140,14 +155,26 @@ TEST_F(ErosionBrush, CubeCornerBrushDropsRepeatsAndSumsToLessThanOne) {
 }
 
 TEST_F(ErosionBrush, FirstOffsetReachingAVertexKeepsIt) {
-    // From face 0's corner (0, 0), going left then down and going straight down both reach face 5's
-    // (0, K). (-1, -1) comes first in the template, so that vertex carries the diagonal weight.
+    // Around a cube corner two offsets can reach one point (walked through the neighbour steps); the
+    // first of them in template order keeps it, with its weight.
     const int32_t g = at(n, 0, 0, 0);
-    const std::vector<int32_t>& indices = brushIndices[size_t(g)];
-    const int32_t shared = at(n, 0, k, 5);
-    ASSERT_EQ(downNeighbour(vertices, n, leftNeighbour(vertices, n, g)), shared);
-    ASSERT_EQ(downNeighbour(vertices, n, g), shared);
-    const auto found = std::find(indices.begin(), indices.end(), shared);
-    ASSERT_NE(found, indices.end());
-    EXPECT_NEAR(brushWeights[size_t(g)][size_t(found - indices.begin())], 0.056352f, 1e-6f);
+    const std::vector<BrushOffset> offsets = buildBrushTemplate(3.0f);
+    int repeats = 0;
+    for (size_t a = 0; a < offsets.size(); ++a)
+        for (size_t b = a + 1; b < offsets.size(); ++b) {
+            const GridPlace pa = walkBrushOffset({0, 0, 0}, n, offsets[a].ox, offsets[a].oy);
+            const GridPlace pb = walkBrushOffset({0, 0, 0}, n, offsets[b].ox, offsets[b].oy);
+            if (canonicalCopy(pa, n) != canonicalCopy(pb, n)) continue;
+            ++repeats;
+            const std::vector<int32_t>& indices = brushIndices[size_t(g)];
+            const auto found = std::find(indices.begin(), indices.end(), vertexAt(n, pa));
+            ASSERT_NE(found, indices.end());
+            bool earlierReach = false; // an offset before a may have reached it already
+            for (size_t e = 0; e < a; ++e)
+                earlierReach |= canonicalCopy(walkBrushOffset({0, 0, 0}, n, offsets[e].ox, offsets[e].oy),
+                                              n) == canonicalCopy(pa, n);
+            if (!earlierReach)
+                EXPECT_EQ(brushWeights[size_t(g)][size_t(found - indices.begin())], offsets[a].weight);
+        }
+    EXPECT_GT(repeats, 0) << "no two offsets meet at this corner";
 }
