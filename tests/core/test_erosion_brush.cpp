@@ -173,8 +173,9 @@ TEST_F(ErosionBrush, FirstOffsetReachingAVertexKeepsIt) {
             for (size_t e = 0; e < a; ++e)
                 earlierReach |= canonicalCopy(walkBrushOffset({0, 0, 0}, n, offsets[e].ox, offsets[e].oy),
                                               n) == canonicalCopy(pa, n);
-            if (!earlierReach)
+            if (!earlierReach) {
                 EXPECT_EQ(brushWeights[size_t(g)][size_t(found - indices.begin())], offsets[a].weight);
+            }
         }
     EXPECT_GT(repeats, 0) << "no two offsets meet at this corner";
 }

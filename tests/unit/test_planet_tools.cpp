@@ -299,9 +299,11 @@ TEST_F(PlanetTools, TheErosionSettingsUnfoldAndAChangeStartsErosionOverWithinThe
     click("Erosion Settings");
     ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); // no tooltip, which would end the text log
     frame();
-    for (const SettingField& field : settingFields())
-        if (field.section == SettingSection::Erosion)
+    for (const SettingField& field : settingFields()) {
+        if (field.section == SettingSection::Erosion) {
             EXPECT_NE(shownText.find(field.label), std::string::npos) << field.label;
+        }
+    }
 
     // A click on a slider sets the value under the mouse.
     const float before = planet.inertia;
