@@ -1,11 +1,16 @@
 // Meshes exported with the erosion baked in, read back by an independent reader (assimp).
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "IoTestSupport.h"
 #include "io/Export.h"
+#include "io/PlanetFiles.h"
+#include "planet/EdgeCopies.h"
+#include "planet/PlanetModel.h"
 
 using namespace iotest;
 
@@ -172,3 +177,36 @@ TEST(MeshExportErrors, AMeshThatIsNotAWholePlanetIsRefusedAndNothingIsWritten) {
 }
 
 } // namespace
+
+// The copies of an edge or corner point are one point of the surface in the file too: an eroded planet
+// written as (unwelded) PLY and read back byte by byte gives every copy the same position and normal.
+TEST(MeshExportEdgeCopies, AnErodedPlanetsCopiesReadBackAsOnePoint) {
+    PlanetModel planet;
+    planet.meshDetail = 30;
+    planet.maxErosionDroplets = 20000;
+    planet.generate();
+    while (planet.simulateBatch()) {
+    }
+    planet.computeNormals();
+    ScratchDir dir;
+    const std::string path = dir / "eroded.ply";
+    ASSERT_TRUE(writeMesh(exportSourceOf(planet), path).ok);
+
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t body = file.find("end_header\n") + std::string("end_header\n").size();
+    constexpr size_t kRecord = 6 * sizeof(float) + 3; // position, normal, colour
+    constexpr size_t kCompared = 6 * sizeof(float);
+    ASSERT_GE(file.size(), body + planet.vertices.size() * kRecord);
+    int edgePoints = 0;
+    forEachBorderVertex(planet.meshDetail, [&](int32_t v) {
+        const PointCopies copies = copiesOfPoint(v, planet.meshDetail);
+        for (int32_t c = 1; c < copies.count; ++c)
+            EXPECT_EQ(file.compare(body + size_t(copies.vertices[c]) * kRecord, kCompared, file,
+                                   body + size_t(copies.vertices[0]) * kRecord, kCompared),
+                      0)
+                << "vertex " << copies.vertices[c] << " differs from its copy " << copies.vertices[0];
+        ++edgePoints;
+    });
+    EXPECT_GT(edgePoints, 0);
+}
