@@ -1,7 +1,5 @@
 #include "ui/PlanetControls.h"
 
-#include <algorithm>
-
 #include <imgui.h>
 
 #include "planet/Planet.h"
@@ -34,21 +32,13 @@ void drawHeading(const char* title) {
 
 } // namespace
 
-// The widest label of the window's widgets, in pixels.
-float widestLabel() {
-    float widest = 0.0f;
-    for (const SettingField& field : settingFields())
-        if (field.label) widest = std::max(widest, ImGui::CalcTextSize(field.label).x);
-    return widest;
-}
-
 bool drawPlanetControls(PlanetSettings& s) {
     bool regenerate = false;
     // The first time, wide enough for every label in full beside widgets of kWidgetWidths font sizes;
     // after that as wide as the user leaves it, the widgets taking what the labels leave; as high as
     // the display lets it be.
     const ImGuiStyle& style = ImGui::GetStyle();
-    const float labels = widestLabel() + style.ItemInnerSpacing.x;
+    const float labels = widestLabel(inPlanetControls) + style.ItemInnerSpacing.x;
     const float widgets = kWidgetWidths * ImGui::GetFontSize();
     fitNextWindowToDisplay("Planet Controls", widgets + labels + 2.0f * style.WindowPadding.x);
     // Not testing Begin's result: while collapsed the widgets report no change, but the clamps still run.
@@ -59,8 +49,7 @@ bool drawPlanetControls(PlanetSettings& s) {
     const PlanetSettings before = s;
     SettingSection section = SettingSection::Top;
     for (const SettingField& field : settingFields()) {
-        // Erosion's settings are in "Planet Tools".
-        if (field.section == SettingSection::Hidden || field.section == SettingSection::Erosion) continue;
+        if (!inPlanetControls(field)) continue;
         if (field.section != section) {
             section = field.section;
             if (const char* title = sectionHeading(section)) drawHeading(title);

@@ -104,14 +104,10 @@ static void drawErosionButtons(Planet& planet) {
 // Planet::update); the budget and the pace do not.
 static void drawErosionSettings(Planet& planet) {
     if (!ImGui::CollapsingHeader("Erosion Settings")) return;
-    float labels = 0.0f;
-    for (const SettingField& field : settingFields())
-        if (field.section == SettingSection::Erosion)
-            labels = std::max(labels, ImGui::CalcTextSize(field.label).x);
-    ImGui::PushItemWidth(-(labels + ImGui::GetStyle().ItemInnerSpacing.x));
+    ImGui::PushItemWidth(-(widestLabel(inPlanetTools) + ImGui::GetStyle().ItemInnerSpacing.x));
     const PlanetSettings before = planet;
     for (const SettingField& field : settingFields()) {
-        if (field.section != SettingSection::Erosion) continue;
+        if (!inPlanetTools(field)) continue;
         const bool changed = drawSettingWidget(field, planet);
         planet.restart |= changedIn(field, changed, before, planet, SettingEffect::Erosion);
     }

@@ -1,5 +1,7 @@
 #include "ui/SettingWidget.h"
 
+#include <algorithm>
+
 #include <glm/gtc/type_ptr.hpp>
 #include <imgui.h>
 
@@ -42,6 +44,13 @@ bool drawWidget(const SettingField& field, PlanetSettings& s) {
 }
 
 } // namespace
+
+float widestLabel(bool (*in)(const SettingField&)) {
+    float widest = 0.0f;
+    for (const SettingField& field : settingFields())
+        if (in(field)) widest = std::max(widest, ImGui::CalcTextSize(field.label).x);
+    return widest;
+}
 
 bool drawSettingWidget(const SettingField& field, PlanetSettings& s) {
     const bool changed = drawWidget(field, s);

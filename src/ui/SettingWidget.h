@@ -9,6 +9,18 @@
 // clamped).
 bool drawSettingWidget(const SettingField& field, PlanetSettings& settings);
 
+// Which window a field's widget is in: "Planet Controls" holds every section but Erosion, which is in
+// "Planet Tools"; a Hidden field is in neither.
+inline bool inPlanetControls(const SettingField& field) {
+    return field.section != SettingSection::Hidden && field.section != SettingSection::Erosion;
+}
+inline bool inPlanetTools(const SettingField& field) {
+    return field.section == SettingSection::Erosion;
+}
+
+// The widest label of the fields `in` picks, in pixels.
+float widestLabel(bool (*in)(const SettingField&));
+
 // True when a widget of one of these fields changed them in a field of that effect: compares `before`
 // and `after` only where `changed` says a widget reported a change.
 inline bool changedIn(const SettingField& field, bool changed, const PlanetSettings& before,
