@@ -43,19 +43,23 @@ struct CellCorners {
     int32_t c00, c10, c01, c11;
 };
 
-// How a path reaches the terrain. `corners` takes a cell's base vertex and a place (x, y) inside it; a
-// base in the last column or row is legal, its right or upper corners lying on the next face.
-// `setHeight` moves a vertex off the face borders along its direction to `distance` from the centre;
-// `setPointHeight` does that to any vertex and gives every copy of its point the result (EdgeCopies.h).
-// `erodeBrush` wears the brush of the cell's base vertex (the droplet being at p in that cell) down by
-// `amount` times each weight, never closer to the centre than kClosestToCentre (a vertex already closer
-// keeps its height), gives the copies of every point it moved the result, and returns what it took in
-// all, summed in brush order. The copies of a point carry one position throughout.
+// How a path reaches the terrain. `height` is a vertex's distance from the centre. `corners` takes a cell's
+// base vertex and a place (x, y) inside it; a base in the last column or row is legal, its right or upper
+// corners lying on the next face. `setHeight` moves a vertex off the face borders along its direction to
+// `distance` from the centre; `setPointHeight` does that to any vertex and gives every copy of its point the
+// result (EdgeCopies.h). `erodeBrush` wears the brush of the cell's base vertex (the droplet being at p in
+// that cell) down by `amount` times each weight, never closer to the centre than kClosestToCentre (a vertex
+// already closer keeps its height), gives the copies of every point it moved the result, and returns what it
+// took in all, summed in brush order. The copies of a point carry one position throughout. `fail` ends the
+// droplet's run for good (stopOnBrokenHeights or stopOnBrokenDroplet, as the fault says).
+enum class DropletFault { BrokenHeights, BrokenDroplet };
+
 template <typename T>
 concept DropletTerrain = requires(T terrain, const T constTerrain, int32_t i, float f, DropletPosition p) {
     { constTerrain.n } -> std::convertible_to<int32_t>;
-    { constTerrain.vertices } -> std::convertible_to<std::span<Vertex>>;
+    { constTerrain.height(i) } -> std::same_as<float>;
     { constTerrain.corners(i, f, f) } -> std::same_as<CellCorners>;
+    constTerrain.fail(DropletFault::BrokenHeights);
     terrain.setHeight(i, f);
     terrain.setPointHeight(i, f);
     { terrain.erodeBrush(i, p, f) } -> std::same_as<float>;
@@ -63,15 +67,23 @@ concept DropletTerrain = requires(T terrain, const T constTerrain, int32_t i, fl
 
 [[noreturn]] void stopOnBrokenHeights();
 [[noreturn]] void stopOnBrokenDroplet();
+[[noreturn]] inline void stopOn(DropletFault fault) {
+    if (fault == DropletFault::BrokenHeights) stopOnBrokenHeights();
+    stopOnBrokenDroplet();
+}
 
 inline float vertexHeight(const Vertex& v) {
     return glm::length(v.position);
 }
 
+// Moves a position along its direction to `distance` from the centre.
+inline void moveToDistance(glm::vec3& p, float distance) {
+    p = (p / glm::length(p)) * distance;
+}
+
 // Moves vertex i along its direction to `distance` from the centre.
 inline void setVertexHeight(std::span<Vertex> vertices, int32_t i, float distance) {
-    glm::vec3& p = vertices[size_t(i)].position;
-    p = (p / glm::length(p)) * distance;
+    moveToDistance(vertices[size_t(i)].position, distance);
 }
 
 // Gives every copy of a point the position of its copy v.
@@ -97,15 +109,17 @@ inline float cellFraction(float coordinate) {
     return coordinate - float(int32_t(coordinate));
 }
 
-// Bilinear height and gradient at (x, y) in the cell with the given corners.
-[[gnu::always_inline]] inline HeightAndGradient sampleCorners(std::span<const Vertex> vertices,
-                                                              const CellCorners& c, float x, float y) {
-    const float h00 = vertexHeight(vertices[size_t(c.c00)]);
-    const float h10 = vertexHeight(vertices[size_t(c.c10)]);
-    const float h01 = vertexHeight(vertices[size_t(c.c01)]);
-    const float h11 = vertexHeight(vertices[size_t(c.c11)]);
+// Bilinear height and gradient at (x, y) in the cell with the given corners; `t` gives their heights
+// (height) and ends the program on one that is not a number (fail).
+template <typename Terrain>
+[[gnu::always_inline]] inline HeightAndGradient sampleCorners(const Terrain& t, const CellCorners& c, float x,
+                                                              float y) {
+    const float h00 = t.height(c.c00);
+    const float h10 = t.height(c.c10);
+    const float h01 = t.height(c.c01);
+    const float h11 = t.height(c.c11);
     if (std::isnan(h00) || std::isnan(h10) || std::isnan(h01) || std::isnan(h11)) [[unlikely]]
-        stopOnBrokenHeights();
+        t.fail(DropletFault::BrokenHeights);
 
     const float fx = cellFraction(x), fy = cellFraction(y);
     HeightAndGradient s;
@@ -117,7 +131,7 @@ inline float cellFraction(float coordinate) {
 
 template <DropletTerrain Terrain>
 [[gnu::always_inline]] inline HeightAndGradient sampleCell(const Terrain& t, int32_t base, float x, float y) {
-    return sampleCorners(t.vertices, t.corners(base, x, y), x, y);
+    return sampleCorners(t, t.corners(base, x, y), x, y);
 }
 
 // True where a cell's corners can lie on a face border: the cell is in its face's first or last two
@@ -149,7 +163,7 @@ template <DropletTerrain Terrain>
         share[count++] = shares[k];
     }
     float height[4];
-    for (int32_t k = 0; k < count; ++k) height[k] = vertexHeight(t.vertices[size_t(point[k])]);
+    for (int32_t k = 0; k < count; ++k) height[k] = t.height(point[k]);
     for (int32_t k = 0; k < count; ++k) t.setPointHeight(point[k], height[k] + share[k]);
 }
 
@@ -164,10 +178,10 @@ void depositInCell(Terrain& t, int32_t base, float amount, float x, float y) {
         depositAtFaceBorder(t, c, shares);
         return;
     }
-    const float h00 = vertexHeight(t.vertices[size_t(c.c00)]);
-    const float h10 = vertexHeight(t.vertices[size_t(c.c10)]);
-    const float h01 = vertexHeight(t.vertices[size_t(c.c01)]);
-    const float h11 = vertexHeight(t.vertices[size_t(c.c11)]);
+    const float h00 = t.height(c.c00);
+    const float h10 = t.height(c.c10);
+    const float h01 = t.height(c.c01);
+    const float h11 = t.height(c.c11);
     t.setHeight(c.c00, h00 + amount * (1 - fx) * (1 - fy));
     t.setHeight(c.c10, h10 + amount * fx * (1 - fy));
     t.setHeight(c.c01, h01 + amount * (1 - fx) * fy);
@@ -254,7 +268,7 @@ void simulateDroplet(Terrain& t, const PlanetSettings& s, Random15& random) {
             // std::max keeps a NaN first argument, so a broken capacity is caught below.
             const float capacity =
                 std::max(-deltaHeight * speed * water * s.sedimentCapacityFactor, s.minSedimentCapacity);
-            if (std::isnan(capacity)) stopOnBrokenDroplet();
+            if (std::isnan(capacity)) t.fail(DropletFault::BrokenDroplet);
             if (sediment > capacity) {
                 const float amount = (sediment - capacity) * s.depositSpeed;
                 depositInCell(t, base, amount, p.x, p.y);
@@ -266,7 +280,7 @@ void simulateDroplet(Terrain& t, const PlanetSettings& s, Random15& random) {
         }
 
         speed = std::sqrt(std::fabs(speed * speed + deltaHeight * s.gravity));
-        if (std::isnan(speed)) stopOnBrokenDroplet();
+        if (std::isnan(speed)) t.fail(DropletFault::BrokenDroplet);
         water *= (1 - s.evaporateSpeed);
         p = next;
     }

@@ -19,7 +19,9 @@ struct ReferenceTerrain {
     const BrushIndices* brushIndices = nullptr;
     const BrushWeights* brushWeights = nullptr;
 
+    float height(int32_t vertex) const { return vertexHeight(vertices[size_t(vertex)]); }
     CellCorners corners(int32_t base, float, float) const { return cellCorners(vertices, n, base); }
+    [[noreturn]] void fail(DropletFault fault) const { stopOn(fault); }
     void setHeight(int32_t vertex, float distance) { setVertexHeight(vertices, vertex, distance); }
     void setPointHeight(int32_t vertex, float distance) {
         setVertexHeight(vertices, vertex, distance);
@@ -39,7 +41,12 @@ struct ReferenceTerrain {
 
 HeightAndGradient sampleHeightAndGradient(std::span<const Vertex> vertices, int32_t n, float x, float y,
                                           int32_t face) {
-    return sampleCorners(vertices, cellCorners(vertices, n, cellBase(n, x, y, face)), x, y);
+    struct Heights {
+        std::span<const Vertex> vertices;
+        float height(int32_t vertex) const { return vertexHeight(vertices[size_t(vertex)]); }
+        [[noreturn]] void fail(DropletFault fault) const { stopOn(fault); }
+    };
+    return sampleCorners(Heights{vertices}, cellCorners(vertices, n, cellBase(n, x, y, face)), x, y);
 }
 
 void depositSediment(std::span<Vertex> vertices, int32_t n, int32_t base, float amount, float x, float y) {

@@ -7,9 +7,7 @@
 #include <thread>
 #include <vector>
 
-inline unsigned workerCount() {
-    return std::max(1u, std::thread::hardware_concurrency());
-}
+#include "planet/WorkerCount.h"
 
 template <class Body> void parallelFor(size_t count, size_t minChunk, Body&& body) {
     const size_t workers =

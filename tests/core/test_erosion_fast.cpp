@@ -9,6 +9,7 @@
 #include "planet/CubeSphere.h"
 #include "planet/Erosion.h"
 #include "planet/fast/Erosion.h"
+#include "planet/fast/FastTerrain.h"
 #include "planet/fast/Normals.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST(ErosionFast, EveryMovedVertexIsRecorded) {
 }
 
 // Counts around the four-lane groups, shares larger than a height, and a vertex at the centre.
-TEST(ErosionFast, ErodingVerticesMatchesErodeUnderBrush) {
+TEST(ErosionFast, ErodingPositionsMatchesErodeUnderBrush) {
     std::vector<Vertex> grid = hillsAndSea(4);
     grid[5].position = glm::vec3(0.0f);
     const int32_t distinct[] = {5, 0, 13, 27, 8, 40, 33, 19, 2};
@@ -90,7 +91,9 @@ TEST(ErosionFast, ErodingVerticesMatchesErodeUnderBrush) {
         for (size_t k = 0; k < count; ++k) weights.push_back(k == 2 ? 60.0f : 0.01f * float(k + 1));
         std::vector<Vertex> reference = grid, fast = grid;
         const float expected = erodeUnderBrush(reference, indices, weights, 0.5f);
-        const float total = fast::erodeVertices(fast, indices.data(), weights.data(), count, 0.5f, 0.0f);
+        std::vector<glm::vec3*> positions;
+        for (const int32_t v : indices) positions.push_back(&fast[size_t(v)].position);
+        const float total = fast::erodePositions(positions.data(), weights.data(), count, 0.5f, 0.0f);
         EXPECT_EQ(std::memcmp(&expected, &total, sizeof(float)), 0) << "count " << count;
         EXPECT_TRUE(sameBytes(reference, fast)) << "count " << count;
     }

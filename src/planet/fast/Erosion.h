@@ -15,12 +15,6 @@
 
 namespace fast {
 
-// Wears `count` different vertices down by amount * weight each, never closer to the centre than
-// kClosestToCentre, adding what each gives to `total` in entry order (erodeUnderBrush's arithmetic).
-// The vertices must be different: four at a time are read before any is written.
-float erodeVertices(std::span<Vertex> vertices, const int32_t* indices, const float* weights, size_t count,
-                    float amount, float total);
-
 // Runs `count` droplets one after the other; each sees the terrain as the previous ones left it. `brush`
 // must be built for this N; `moved` sized for these vertices (resetMovedVertices) and gains what moved.
 void simulateDroplets(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,

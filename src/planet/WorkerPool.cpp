@@ -1,0 +1,65 @@
+#include "planet/WorkerPool.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// About ten to fifty microseconds: longer than the gap between two windows of droplets, far shorter
+// than the gap between two frames.
+constexpr int kSpins = 4000;
+
+inline void pause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
+// Waits until `value` is no longer `old`, spinning first.
+uint32_t waitWhile(const std::atomic<uint32_t>& value, uint32_t old) {
+    for (int spin = 0; spin < kSpins; ++spin) {
+        const uint32_t now = value.load(std::memory_order_acquire);
+        if (now != old) return now;
+        pause();
+    }
+    value.wait(old, std::memory_order_acquire);
+    return value.load(std::memory_order_acquire);
+}
+
+} // namespace
+
+WorkerPool::WorkerPool(unsigned threads) {
+    for (unsigned index = 1; index < threads; ++index) mThreads.emplace_back([this, index] { work(index); });
+}
+
+WorkerPool::~WorkerPool() {
+    mStopping = true;
+    mGeneration.fetch_add(1, std::memory_order_release);
+    mGeneration.notify_all();
+    for (std::thread& thread : mThreads) thread.join();
+}
+
+void WorkerPool::run(const std::function<void(unsigned)>& job) {
+    if (mThreads.empty()) {
+        job(0);
+        return;
+    }
+    mJob = &job;
+    mRunning.store(uint32_t(mThreads.size()), std::memory_order_relaxed);
+    mGeneration.fetch_add(1, std::memory_order_release);
+    mGeneration.notify_all();
+    job(0);
+    for (uint32_t running = mRunning.load(std::memory_order_acquire); running != 0;)
+        running = waitWhile(mRunning, running);
+}
+
+void WorkerPool::work(unsigned index) {
+    uint32_t seen = 0;
+    for (;;) {
+        seen = waitWhile(mGeneration, seen);
+        if (mStopping) return;
+        (*mJob)(index);
+        if (mRunning.fetch_sub(1, std::memory_order_acq_rel) == 1) mRunning.notify_one();
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Threads kept waiting for short jobs that come many times a second (a window of droplets is tens of
+// microseconds of work, too little to start a thread for). run(job) calls job(0) on the calling thread
+// and job(1) ... job(size() - 1) on the pool's own, and returns when every call has returned. Between
+// jobs a pool thread spins a little, then sleeps.
+// Preconditions: one caller at a time; a job does not call run.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+class WorkerPool {
+public:
+    explicit WorkerPool(unsigned threads); // the caller counts as one; at least 1
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    unsigned size() const { return unsigned(mThreads.size()) + 1; }
+    void run(const std::function<void(unsigned)>& job);
+
+private:
+    void work(unsigned index);
+
+    std::vector<std::thread> mThreads;
+    const std::function<void(unsigned)>* mJob = nullptr;
+    std::atomic<uint32_t> mGeneration{0}; // one more for every job, and for the end
+    std::atomic<uint32_t> mRunning{0};    // pool threads still inside the current job
+    bool mStopping = false;
+};

@@ -1,0 +1,148 @@
+#pragma once
+// The terrain as the fast droplets reach it (DropletPhysics.h's DropletTerrain): corners by arithmetic
+// inside a face, the compact brush instead of a list per vertex, the copies of border points from the
+// brush's table. Where the positions are read and written is the `Positions` policy's:
+//   glm::vec3* at(int32_t v)        v's position to read; the float after it is read and written back
+//                                   as it was by the four-at-a-time wear (erodeVertices)
+//   glm::vec3* forWrite(int32_t v)  the same, about to be written
+//   void noteMoved(int32_t v), noteSquare(int32_t centre)  what moved, for the normals
+//   [[noreturn]] void fail(DropletFault)
+// DirectPositions is the vertex array itself; DropletCache.h keeps a droplet's writes to itself.
+// Pointers from `at` and `forWrite` stay valid for the whole droplet.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include <glm/geometric.hpp>
+
+#include "gpu/Vertex.h"
+#include "planet/DropletPhysics.h"
+#include "planet/Erosion.h"
+#include "planet/GridPlace.h"
+#include "planet/fast/ErosionBrush.h"
+#include "planet/fast/MovedVertices.h"
+
+namespace fast {
+
+// Wears `count` different positions down by amount * weight each, never closer to the centre than
+// kClosestToCentre, adding what each gives to `total` in entry order (erodeUnderBrush's arithmetic).
+// They must be different: four at a time are read before any is written.
+float erodePositions(glm::vec3* const* positions, const float* weights, size_t count, float amount,
+                     float total);
+
+// The vertex array, noting what moved in `moved`.
+struct DirectPositions {
+    std::span<Vertex> vertices;
+    MovedVertices& moved;
+
+    glm::vec3* at(int32_t v) const { return &vertices[size_t(v)].position; }
+    glm::vec3* forWrite(int32_t v) const { return at(v); }
+    void noteMoved(int32_t v) const { moved.vertices.push_back(v); }
+    void noteSquare(int32_t centre) const { moved.squareCentres.push_back(centre); }
+    [[noreturn]] void fail(DropletFault fault) const { stopOn(fault); }
+};
+
+template <typename Positions> struct FastTerrain {
+    std::span<const Vertex> grid; // the neighbour lookups of cells on a face's last column or row
+    int32_t n;
+    const CompactBrush& brush;
+    Positions& positions;
+
+    float height(int32_t v) const { return glm::length(*positions.at(v)); }
+    [[noreturn]] void fail(DropletFault fault) const { positions.fail(fault); }
+
+    // Inside its face a cell's corners are base + 1, + N, + N + 1; a cell in the last column or row
+    // takes the reference's lookups, which cross the edge.
+    [[gnu::always_inline]] CellCorners corners(int32_t base, float x, float y) const {
+        if (int32_t(x) < n - 1 && int32_t(y) < n - 1) [[likely]]
+            return {base, base + 1, base + n, base + n + 1};
+        return cellCorners(grid, n, base);
+    }
+
+    void setHeight(int32_t v, float distance) const {
+        moveToDistance(*positions.forWrite(v), distance);
+        positions.noteMoved(v);
+    }
+
+    void setPointHeight(int32_t v, float distance) const {
+        setHeight(v, distance);
+        shareWithCopies(copiesOfPoint(v, n), v);
+    }
+
+    // Gives every other copy of the point v's position.
+    void shareWithCopies(const PointCopies& copies, int32_t v) const {
+        const glm::vec3 position = *positions.at(v);
+        for (int32_t k = 0; k < copies.count; ++k) {
+            if (copies.vertices[k] == v) continue;
+            *positions.forWrite(copies.vertices[k]) = position;
+            positions.noteMoved(copies.vertices[k]);
+        }
+    }
+
+    // The brush holds each point once (buildErosionBrush), so the copies can follow after it.
+    float erodeBrush(int32_t base, DropletPosition at, float amount) const {
+        const GridPlace place{int32_t(at.x), int32_t(at.y), at.face};
+        if (!brushIsTemplate(brush, place.column, place.row)) [[unlikely]]
+            return erodeEdgeBrush(place, amount);
+        positions.noteSquare(base);
+        const float taken = erodeTemplate(base, amount);
+        if (templateTouchesFaceBorder(place)) [[unlikely]]
+            shareTemplateBorder(place);
+        return taken;
+    }
+
+    // Only the entries on a face border have copies to look up.
+    [[gnu::noinline]] float erodeEdgeBrush(GridPlace place, float amount) const {
+        const EdgeBrush edge = edgeBrush(brush, place);
+        const float taken = erodeInChunks(
+            edge.count, [&](size_t k) { return edge.vertices[k]; }, edge.weights, amount);
+        for (size_t k = 0; k < edge.count; ++k) {
+            positions.noteMoved(edge.vertices[k]);
+            if (edge.borderPoint[k] >= 0)
+                shareWithCopies(brush.borderCopies[size_t(edge.borderPoint[k])], edge.vertices[k]);
+        }
+        return taken;
+    }
+
+    // A template brush reaches the face border only from exactly `reach` steps away.
+    bool templateTouchesFaceBorder(GridPlace centre) const {
+        const int32_t last = n - 1 - brush.reach;
+        return centre.column == brush.reach || centre.row == brush.reach || centre.column == last ||
+               centre.row == last;
+    }
+
+    [[gnu::noinline, gnu::cold]] void shareTemplateBorder(GridPlace centre) const {
+        for (const BrushOffset& o : brush.templateOffsets) {
+            const GridPlace p{centre.column + o.ox, centre.row + o.oy, centre.face};
+            if (!onFaceBorder(p, n)) continue;
+            const int32_t v = vertexAt(n, p);
+            shareWithCopies(brush.borderCopies[size_t(borderPointOf(p, n))], v);
+        }
+    }
+
+    // The template's vertices are found by adding its steps to the centre.
+    float erodeTemplate(int32_t base, float amount) const {
+        const int32_t* steps = brush.templateSteps.data();
+        return erodeInChunks(
+            brush.templateSteps.size(), [&](size_t k) { return base + steps[k]; },
+            brush.templateWeights.data(), amount);
+    }
+
+    // Wears the entries vertexOf(0 ... count - 1) in order, a chunk of positions at a time.
+    template <typename VertexOf>
+    [[gnu::always_inline]] float erodeInChunks(size_t count, VertexOf vertexOf, const float* weights,
+                                               float amount) const {
+        constexpr size_t kChunk = 64;
+        glm::vec3* entries[kChunk];
+        float total = 0;
+        for (size_t first = 0; first < count; first += kChunk) {
+            const size_t chunk = std::min(kChunk, count - first);
+            for (size_t k = 0; k < chunk; ++k) entries[k] = positions.forWrite(vertexOf(first + k));
+            total = erodePositions(entries, weights + first, chunk, amount, total);
+        }
+        return total;
+    }
+};
+
+} // namespace fast
