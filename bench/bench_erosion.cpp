@@ -3,6 +3,7 @@
 //   build/bench/bench_erosion
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "planet/PlanetModel.h"
 #include "planet/fast/Erosion.h"
 #include "planet/fast/ErosionBrush.h"
+#include "planet/fast/ParallelDroplets.h"
 
 namespace {
 
@@ -88,6 +90,39 @@ void SimulateDropletsFast(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * settings.dropletsPerBatch);
 }
 BENCHMARK(SimulateDropletsFast)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The fast droplets in parallel windows on {detail, threads}; the same terrain as SimulateDropletsFast,
+// bit for bit. Counters: the share of droplets run again in turn, and the time a droplet costs aside (all
+// threads at once) and in the commit, in microseconds.
+void SimulateDropletsParallel(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    const unsigned threads = unsigned(state.range(1));
+    std::vector<Vertex> vertices = hillyTerrain(n);
+    const fast::CompactBrush brush = fast::buildErosionBrush(n, 3.0f);
+    fast::MovedVertices moved;
+    fast::resetMovedVertices(moved, vertices.size());
+    fast::ParallelDroplets scratch;
+    if (!fast::prepareParallelDroplets(scratch, vertices.size(), threads))
+        return state.SkipWithError("no memory for the scratch");
+    const PlanetSettings settings;
+    Random15 random;
+    for (auto _ : state) {
+        fast::simulateDropletsInParallel(vertices, n, brush, settings, random, settings.dropletsPerBatch,
+                                         moved, scratch);
+        state.PauseTiming();
+        moved.vertices.clear();
+        moved.squareCentres.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * settings.dropletsPerBatch);
+    const fast::WindowCounts& c = scratch.counts;
+    const double droplets = double(std::max<int64_t>(1, c.droplets));
+    state.counters["runAgain%"] = 100.0 * double(c.runAgain) / droplets;
+    state.counters["asideUs"] = 1e6 * c.asideSeconds / droplets;
+    state.counters["commitUs"] = 1e6 * c.commitSeconds / droplets;
+    state.counters["window"] = fast::windowSize(threads);
+}
+BENCHMARK(SimulateDropletsParallel)->ArgsProduct({{300, 1000}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond);
 
 // A frame's erosion without the upload, on the fast path: a batch of droplets on a generated planet, then
 // the normals it made stale (items per second = droplets per second).

@@ -14,6 +14,7 @@
 #include "planet/Normals.h"
 #include "planet/OutOfMemory.h"
 #include "planet/Random.h"
+#include "planet/WorkerCount.h"
 #include "planet/fast/CubeSphere.h"
 #include "planet/fast/Heights.h"
 #include "planet/fast/Normals.h"
@@ -167,7 +168,12 @@ bool PlanetModel::simulateBatch() {
             std::vector<glm::vec3>().swap(unerodedPositions);
     }
     const int32_t count = std::min(dropletsPerBatch, maxErosionDroplets - dropletsSimulated);
-    if (fastPath())
+    const unsigned threads = workerCount();
+    if (fastPath() && threads > 1 &&
+        fast::prepareParallelDroplets(parallelDroplets, vertices.size(), threads))
+        fast::simulateDropletsInParallel(vertices, meshDetail, compactBrush, *this, erosionRandom, count,
+                                         movedVertices, parallelDroplets);
+    else if (fastPath())
         fast::simulateDroplets(vertices, meshDetail, compactBrush, *this, erosionRandom, count,
                                movedVertices);
     else

@@ -14,6 +14,7 @@
 #include "planet/Random.h"
 #include "planet/fast/Erosion.h"
 #include "planet/fast/ErosionBrush.h"
+#include "planet/fast/ParallelDroplets.h"
 
 class PlanetModel : public PlanetSettings {
 public:
@@ -74,6 +75,8 @@ public:
     // The fast path's brush, and the vertices its droplets moved since their normals were last updated.
     fast::CompactBrush compactBrush;
     fast::MovedVertices movedVertices;
+    // The fast path's droplets on more than one thread (workerCount()): the threads and their scratch.
+    fast::ParallelDroplets parallelDroplets;
 
 private:
     void ensureBrushForPath();

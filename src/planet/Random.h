@@ -16,6 +16,9 @@ public:
 
     int32_t next(); // 0 ... kMax
 
+    // The same state: the same numbers from here on.
+    friend constexpr bool operator==(const Random15&, const Random15&) = default;
+
 private:
     static constexpr uint64_t kMultiplier = 6364136223846793005ULL;
     static constexpr uint64_t kIncrement = 1442695040888963407ULL; // odd: full period

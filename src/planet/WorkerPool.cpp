@@ -1,5 +1,7 @@
 #include "planet/WorkerPool.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -16,9 +18,9 @@ inline void pause() {
 #endif
 }
 
-// Waits until `value` is no longer `old`, spinning first.
-uint32_t waitWhile(const std::atomic<uint32_t>& value, uint32_t old) {
-    for (int spin = 0; spin < kSpins; ++spin) {
+// Waits until `value` is no longer `old`, spinning first for `spins` turns.
+uint32_t waitWhile(const std::atomic<uint32_t>& value, uint32_t old, int spins) {
+    for (int spin = 0; spin < spins; ++spin) {
         const uint32_t now = value.load(std::memory_order_acquire);
         if (now != old) return now;
         pause();
@@ -29,7 +31,9 @@ uint32_t waitWhile(const std::atomic<uint32_t>& value, uint32_t old) {
 
 } // namespace
 
-WorkerPool::WorkerPool(unsigned threads) {
+// With more threads than cores a spinning thread takes the core that the thread it waits for needs.
+WorkerPool::WorkerPool(unsigned threads)
+    : mSpins(threads <= std::max(1u, std::thread::hardware_concurrency()) ? kSpins : 0) {
     for (unsigned index = 1; index < threads; ++index) mThreads.emplace_back([this, index] { work(index); });
 }
 
@@ -51,13 +55,13 @@ void WorkerPool::run(const std::function<void(unsigned)>& job) {
     mGeneration.notify_all();
     job(0);
     for (uint32_t running = mRunning.load(std::memory_order_acquire); running != 0;)
-        running = waitWhile(mRunning, running);
+        running = waitWhile(mRunning, running, mSpins);
 }
 
 void WorkerPool::work(unsigned index) {
     uint32_t seen = 0;
     for (;;) {
-        seen = waitWhile(mGeneration, seen);
+        seen = waitWhile(mGeneration, seen, mSpins);
         if (mStopping) return;
         (*mJob)(index);
         if (mRunning.fetch_sub(1, std::memory_order_acq_rel) == 1) mRunning.notify_one();

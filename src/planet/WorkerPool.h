@@ -2,7 +2,7 @@
 // Threads kept waiting for short jobs that come many times a second (a window of droplets is tens of
 // microseconds of work, too little to start a thread for). run(job) calls job(0) on the calling thread
 // and job(1) ... job(size() - 1) on the pool's own, and returns when every call has returned. Between
-// jobs a pool thread spins a little, then sleeps.
+// jobs a pool thread spins a little, then sleeps; with more threads than cores it sleeps at once.
 // Preconditions: one caller at a time; a job does not call run.
 #include <atomic>
 #include <cstdint>
@@ -23,6 +23,7 @@ public:
 private:
     void work(unsigned index);
 
+    int mSpins = 0; // turns a waiting thread spins before it sleeps
     std::vector<std::thread> mThreads;
     const std::function<void(unsigned)>* mJob = nullptr;
     std::atomic<uint32_t> mGeneration{0}; // one more for every job, and for the end

@@ -15,25 +15,11 @@
 
 namespace fast {
 
-namespace {
-
-// Asks for the cache lines of the vertices within `reach` of the cell at p (on its face); a droplet's
-// first steps would otherwise wait on memory for each of them in turn.
 void prefetchAround(std::span<const Vertex> vertices, int32_t n, DropletPosition p, int32_t reach) {
-    const int32_t column = std::clamp(int32_t(p.x), 0, n - 1), row = std::clamp(int32_t(p.y), 0, n - 1);
-    const int32_t firstColumn = std::max(0, column - reach), lastColumn = std::min(n - 1, column + reach + 1);
-    const int32_t lastRow = std::min(n - 1, row + reach + 1);
-    for (int32_t r = std::max(0, row - reach); r <= lastRow; ++r) {
-        const char* first =
-            reinterpret_cast<const char*>(&vertices[size_t(vertexAt(n, {firstColumn, r, p.face}))]);
-        const char* end =
-            reinterpret_cast<const char*>(&vertices[size_t(vertexAt(n, {lastColumn, r, p.face}))] + 1);
-        for (const char* line = first; line < end; line += 64) __builtin_prefetch(line, 1);
-        __builtin_prefetch(end - 1, 1);
-    }
+    forRowsAround(n, p, reach, [&](int32_t first, int32_t last) {
+        prefetchSpan(&vertices[size_t(first)], &vertices[size_t(last)] + 1, PrefetchFor::Writing);
+    });
 }
-
-} // namespace
 
 float erodePositions(glm::vec3* const* positions, const float* weights, size_t count, float amount,
                      float total) {
@@ -88,13 +74,7 @@ float erodePositions(glm::vec3* const* positions, const float* weights, size_t c
 
 void simulateDroplets(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
                       const PlanetSettings& settings, Random15& random, int32_t count, MovedVertices& moved) {
-    moved.squareReach = brush.reach;
-    const size_t side = size_t(2 * brush.reach + 1);
-    if (moved.vertices.size() + moved.squareCentres.size() * side * side > vertices.size()) {
-        moved.vertices.clear();
-        moved.squareCentres.clear();
-        moved.everything = true;
-    }
+    keepMovedVerticesBounded(moved, vertices.size(), brush.reach);
     DirectPositions positions{vertices, moved};
     const FastTerrain<DirectPositions> t{vertices, n, brush, positions};
     for (int32_t i = 0; i < count; ++i) {

@@ -5,6 +5,7 @@
 //   glm::vec3* at(int32_t v)        v's position to read; the float after it is read and written back
 //                                   as it was by the four-at-a-time wear (erodeVertices)
 //   glm::vec3* forWrite(int32_t v)  the same, about to be written
+//   void forWriteMany(const int32_t* vs, size_t count, glm::vec3** out)  forWrite of different vertices
 //   void noteMoved(int32_t v), noteSquare(int32_t centre)  what moved, for the normals
 //   [[noreturn]] void fail(DropletFault)
 // DirectPositions is the vertex array itself; DropletCache.h keeps a droplet's writes to itself.
@@ -38,6 +39,9 @@ struct DirectPositions {
 
     glm::vec3* at(int32_t v) const { return &vertices[size_t(v)].position; }
     glm::vec3* forWrite(int32_t v) const { return at(v); }
+    void forWriteMany(const int32_t* vs, size_t count, glm::vec3** out) const {
+        for (size_t k = 0; k < count; ++k) out[k] = forWrite(vs[k]);
+    }
     void noteMoved(int32_t v) const { moved.vertices.push_back(v); }
     void noteSquare(int32_t centre) const { moved.squareCentres.push_back(centre); }
     [[noreturn]] void fail(DropletFault fault) const { stopOn(fault); }
@@ -138,7 +142,9 @@ template <typename Positions> struct FastTerrain {
         float total = 0;
         for (size_t first = 0; first < count; first += kChunk) {
             const size_t chunk = std::min(kChunk, count - first);
-            for (size_t k = 0; k < chunk; ++k) entries[k] = positions.forWrite(vertexOf(first + k));
+            int32_t vertices[kChunk];
+            for (size_t k = 0; k < chunk; ++k) vertices[k] = vertexOf(first + k);
+            positions.forWriteMany(vertices, chunk, entries);
             total = erodePositions(entries, weights + first, chunk, amount, total);
         }
         return total;

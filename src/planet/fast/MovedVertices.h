@@ -22,4 +22,8 @@ struct MovedVertices {
 // Sizes `moved` for a new grid of `vertexCount` vertices, with nothing moved.
 void resetMovedVertices(MovedVertices& moved, size_t vertexCount);
 
+// Before more droplets note what they move with brushes of `reach`: once the notes would outnumber the
+// vertices, everything counts as moved and the notes start again.
+void keepMovedVerticesBounded(MovedVertices& moved, size_t vertexCount, int32_t reach);
+
 } // namespace fast
