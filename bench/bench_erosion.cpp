@@ -91,9 +91,8 @@ void SimulateDropletsFast(benchmark::State& state) {
 }
 BENCHMARK(SimulateDropletsFast)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// The fast droplets in parallel windows on {detail, threads}; the same terrain as SimulateDropletsFast,
-// bit for bit. Counters: the share of droplets run again in turn, and the time a droplet costs aside (all
-// threads at once) and in the commit, in microseconds.
+// The fast droplets in parallel on {detail, threads}: the same terrain as SimulateDropletsFast, bit for
+// bit. Counter: the share of droplets that waited for an earlier one near them.
 void SimulateDropletsParallel(benchmark::State& state) {
     const int32_t n = int32_t(state.range(0));
     const unsigned threads = unsigned(state.range(1));
@@ -102,7 +101,7 @@ void SimulateDropletsParallel(benchmark::State& state) {
     fast::MovedVertices moved;
     fast::resetMovedVertices(moved, vertices.size());
     fast::ParallelDroplets scratch;
-    if (!fast::prepareParallelDroplets(scratch, vertices.size(), threads))
+    if (!fast::prepareParallelDroplets(scratch, threads))
         return state.SkipWithError("no memory for the scratch");
     const PlanetSettings settings;
     Random15 random;
@@ -115,12 +114,8 @@ void SimulateDropletsParallel(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * settings.dropletsPerBatch);
-    const fast::WindowCounts& c = scratch.counts;
-    const double droplets = double(std::max<int64_t>(1, c.droplets));
-    state.counters["runAgain%"] = 100.0 * double(c.runAgain) / droplets;
-    state.counters["asideUs"] = 1e6 * c.asideSeconds / droplets;
-    state.counters["commitUs"] = 1e6 * c.commitSeconds / droplets;
-    state.counters["window"] = fast::windowSize(threads);
+    const double droplets = double(std::max<int64_t>(1, scratch.counts.droplets));
+    state.counters["waited%"] = 100.0 * double(scratch.counts.waited) / droplets;
 }
 BENCHMARK(SimulateDropletsParallel)->ArgsProduct({{300, 1000}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond);
 

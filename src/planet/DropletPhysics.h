@@ -224,14 +224,19 @@ inline bool offFace(DropletPosition p, int32_t n) {
     return p.x < 0 || p.y < 0 || p.x >= last || p.y >= last;
 }
 
+// Where a new droplet begins, from its three draws. A start drawn in the zero-width last column is that
+// edge point's place on the next face.
+inline DropletPosition dropletFirstPlace(int32_t n, Random15& random) {
+    const DropletPosition p = dropletStart(n, random);
+    return offFace(p, n) ? *crossFaceEdge(p.x, p.y, p.face, n) : p;
+}
+
 // One droplet from its start until it stops: at sea, past a cube corner, with nowhere to turn, or at
 // the end of its lifetime. It sees the terrain as the droplets before it left it.
 template <DropletTerrain Terrain>
 void simulateDroplet(Terrain& t, const PlanetSettings& s, Random15& random) {
     const int32_t n = t.n;
-    DropletPosition p = dropletStart(n, random);
-    // A start drawn in the zero-width last column is that edge point's place on the next face.
-    if (offFace(p, n)) p = *crossFaceEdge(p.x, p.y, p.face, n);
+    DropletPosition p = dropletFirstPlace(n, random);
 
     DropletDirection direction;
     float speed = s.initialSpeed;

@@ -169,8 +169,7 @@ bool PlanetModel::simulateBatch() {
     }
     const int32_t count = std::min(dropletsPerBatch, maxErosionDroplets - dropletsSimulated);
     const unsigned threads = workerCount();
-    if (fastPath() && threads > 1 &&
-        fast::prepareParallelDroplets(parallelDroplets, vertices.size(), threads))
+    if (fastPath() && threads > 1 && fast::prepareParallelDroplets(parallelDroplets, threads))
         fast::simulateDropletsInParallel(vertices, meshDetail, compactBrush, *this, erosionRandom, count,
                                          movedVertices, parallelDroplets);
     else if (fastPath())

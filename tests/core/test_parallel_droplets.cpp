@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "planet/CubeSphere.h"
 #include "planet/Erosion.h"
 #include "planet/fast/Erosion.h"
+#include "planet/fast/FastTerrain.h"
 #include "planet/fast/Normals.h"
 #include "planet/fast/ParallelDroplets.h"
 
@@ -48,17 +50,19 @@ struct Case {
     int32_t batch; // droplets a call
 };
 
-// Small grids make droplets of one window meet often; radius 8 and long lives make wide footprints.
+// Droplets run in parallel only where their reach is smaller than the planet: grids of a hundred and
+// more, or short lives. Small grids with short lives make near droplets wait for each other often.
 const Case kCases[] = {
-    {"meeting on a small grid", 6, 3.0f, 30, false, 500},
-    {"default brush, detail 40", 40, 3.0f, 30, false, 2000},
-    {"fresh directions on a plateau", 24, 3.0f, 30, true, 700},
-    {"widest brush, long lives", 30, 8.0f, 200, false, 300},
-    {"batches smaller than a window", 20, 2.0f, 30, true, 7},
+    {"default settings, detail 150", 150, 3.0f, 30, false, 2000},
+    {"short lives on a small grid", 60, 3.0f, 10, false, 1500},
+    {"fresh directions on a plateau", 120, 3.0f, 20, true, 700},
+    {"widest brush", 200, 8.0f, 20, false, 500},
+    {"batches smaller than a stretch", 100, 2.0f, 15, true, 7},
+    {"reach as big as the planet", 20, 3.0f, 30, false, 300},
 };
 
 TEST(ParallelDroplets, GiveTheSequentialTerrainWhateverTheThreadCount) {
-    int64_t ranAgain = 0, cutShort = 0;
+    fast::ParallelCounts total;
     for (const Case& c : kCases) {
         PlanetSettings settings;
         settings.erosionRadius = c.radius;
@@ -78,7 +82,7 @@ TEST(ParallelDroplets, GiveTheSequentialTerrainWhateverTheThreadCount) {
             fast::MovedVertices moved;
             fast::resetMovedVertices(moved, parallel.size());
             fast::ParallelDroplets scratch;
-            ASSERT_TRUE(fast::prepareParallelDroplets(scratch, parallel.size(), threads));
+            ASSERT_TRUE(fast::prepareParallelDroplets(scratch, threads));
             Random15 random(11);
             for (int batch = 0; batch < 4; ++batch) {
                 const std::vector<Vertex> before = parallel;
@@ -95,18 +99,22 @@ TEST(ParallelDroplets, GiveTheSequentialTerrainWhateverTheThreadCount) {
             }
             EXPECT_TRUE(sameBytes(parallel, sequential));
             EXPECT_TRUE(random == sequentialRandom) << "the same draws were taken";
-            EXPECT_EQ(scratch.counts.droplets, 4 * c.batch);
-            ranAgain += scratch.counts.runAgain;
-            cutShort += scratch.counts.cutShort;
+            EXPECT_EQ(scratch.counts.droplets + scratch.counts.sequential, 4 * c.batch);
+            total.waited += scratch.counts.waited;
+            total.shifted += scratch.counts.shifted;
+            total.undone += scratch.counts.undone;
+            total.sequential += scratch.counts.sequential;
         }
     }
-    // The cases reach the two ways a droplet is not taken as it ran aside.
-    EXPECT_GT(ranAgain, 0);
-    EXPECT_GT(cutShort, 0);
+    // The cases reach every way a stretch can go.
+    EXPECT_GT(total.waited, 0);
+    EXPECT_GT(total.shifted, 0);
+    EXPECT_GT(total.undone, 0);
+    EXPECT_GT(total.sequential, 0);
 }
 
 TEST(ParallelDroplets, MatchTheReferencePath) {
-    const int32_t n = 30;
+    const int32_t n = 150;
     PlanetSettings settings;
     std::vector<Vertex> reference = terrain(n, true), parallel = reference;
     BrushIndices indices;
@@ -116,30 +124,82 @@ TEST(ParallelDroplets, MatchTheReferencePath) {
     fast::MovedVertices moved;
     fast::resetMovedVertices(moved, parallel.size());
     fast::ParallelDroplets scratch;
-    ASSERT_TRUE(fast::prepareParallelDroplets(scratch, parallel.size(), 3));
+    ASSERT_TRUE(fast::prepareParallelDroplets(scratch, 3));
     Random15 randomReference(5), randomParallel(5);
     simulateDroplets(reference, n, indices, weights, settings, randomReference, 3000);
     fast::simulateDropletsInParallel(parallel, n, brush, settings, randomParallel, 3000, moved, scratch);
     EXPECT_TRUE(sameBytes(reference, parallel));
+    EXPECT_GT(scratch.counts.droplets, 0) << "the droplets ran in parallel";
 }
 
-// The scratch follows the grid and the thread count it is prepared for, and a window's marks survive
-// their number wrapping round (every 255 windows).
-TEST(ParallelDroplets, ScratchFollowsTheGridAndTheThreads) {
+// One scratch, its thread count changed between batches, as the planet keeps it.
+TEST(ParallelDroplets, ScratchFollowsTheThreadCount) {
+    const int32_t n = 120;
     PlanetSettings settings;
+    const fast::CompactBrush brush = fast::buildErosionBrush(n, 3.0f);
+    std::vector<Vertex> sequential = terrain(n, false), parallel = sequential;
+    fast::MovedVertices moved;
+    fast::resetMovedVertices(moved, parallel.size());
     fast::ParallelDroplets scratch;
-    for (const auto& [n, threads] : {std::pair{12, 2u}, std::pair{20, 3u}, std::pair{12, 1u}}) {
-        std::vector<Vertex> sequential = terrain(n, false), parallel = sequential;
-        const fast::CompactBrush brush = fast::buildErosionBrush(n, 3.0f);
-        fast::MovedVertices moved;
-        fast::resetMovedVertices(moved, parallel.size());
-        ASSERT_TRUE(fast::prepareParallelDroplets(scratch, parallel.size(), threads));
+    Random15 a(2), b(2);
+    for (unsigned threads : {2u, 3u, 1u, 2u}) {
+        ASSERT_TRUE(fast::prepareParallelDroplets(scratch, threads));
         EXPECT_EQ(scratch.pool->size(), threads);
-        Random15 a(2), b(2);
-        const int32_t count = 300 * fast::windowSize(threads); // several turns of the window numbers
-        fast::simulateDroplets(sequential, n, brush, settings, a, count, moved);
-        fast::simulateDropletsInParallel(parallel, n, brush, settings, b, count, moved, scratch);
-        EXPECT_TRUE(sameBytes(parallel, sequential)) << "n " << n << " threads " << threads;
+        fast::simulateDroplets(sequential, n, brush, settings, a, 1000, moved);
+        fast::simulateDropletsInParallel(parallel, n, brush, settings, b, 1000, moved, scratch);
+        EXPECT_TRUE(sameBytes(parallel, sequential)) << "threads " << threads;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The vertex array, noting every vertex a droplet reads or writes.
+struct TouchedPositions {
+    std::span<Vertex> vertices;
+    std::vector<int32_t>& touched;
+    glm::vec3* at(int32_t v) const {
+        touched.push_back(v);
+        return &vertices[size_t(v)].position;
+    }
+    glm::vec3* forWrite(int32_t v) const { return at(v); }
+    void forWriteMany(const int32_t* vs, size_t count, glm::vec3** out) const {
+        for (size_t k = 0; k < count; ++k) out[k] = at(vs[k]);
+    }
+    void noteMoved(int32_t) const {}
+    void noteSquare(int32_t) const {}
+    [[noreturn]] void fail(DropletFault fault) const { stopOn(fault); }
+};
+
+// Droplets that run at once must touch different vertices: everything a droplet touches lies within
+// dropletReach of its centre. Long lives, the widest brush, small and large grids, over the cube's edges
+// and corners.
+TEST(ParallelDroplets, EverythingADropletTouchesLiesWithinItsReach) {
+    for (const auto& [n, radius, lifetime] : {std::tuple{30, 3.0f, 30}, std::tuple{150, 8.0f, 60},
+                                              std::tuple{300, 3.0f, 30}, std::tuple{12, 1.0f, 5}}) {
+        PlanetSettings settings;
+        settings.erosionRadius = radius;
+        settings.maxDropletLifetime = lifetime;
+        settings.inertia = 0.3f; // turns easily: paths that wander
+        std::vector<Vertex> vertices = terrain(n, false);
+        const fast::CompactBrush brush = fast::buildErosionBrush(n, radius);
+        const double reach = fast::dropletReach(n, lifetime, brush.reach);
+        std::vector<int32_t> touched;
+        TouchedPositions positions{vertices, touched};
+        const fast::FastTerrain<TouchedPositions> t{vertices, n, brush, positions};
+        Random15 random(3);
+        double farthest = 0;
+        for (int droplet = 0; droplet < 3000; ++droplet) {
+            const glm::vec3 centre = fast::dropletCentre(vertices, n, random);
+            touched.clear();
+            simulateDroplet(t, settings, random);
+            for (const int32_t v : touched)
+                farthest = std::max(
+                    farthest, double(glm::distance(glm::normalize(vertices[size_t(v)].position), centre)));
+        }
+        EXPECT_LE(farthest, reach) << "n " << n << " radius " << radius << " lifetime " << lifetime;
+        EXPECT_GT(farthest, 0.3 * reach) << "the bound is not loose by far";
     }
 }
 

@@ -1,10 +1,15 @@
 #include "planet/fast/ParallelDroplets.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
+#include <limits>
+#include <thread>
 
-#include "planet/DropletPhysics.h"
+#include <glm/geometric.hpp>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "planet/GridPlace.h"
 #include "planet/OutOfMemory.h"
 #include "planet/fast/Erosion.h"
@@ -14,149 +19,231 @@ namespace fast {
 
 namespace {
 
-// Asks for what droplet `d` will most likely read first: the vertices and this thread's slots around
-// its start. Read only: the vertex array is the committing thread's to write.
-void prefetchStart(const AsideDroplet& d, std::span<const Vertex> vertices, int32_t n, int32_t reach,
-                   const DropletCache& cache) {
-    Random15 random = d.start;
-    forRowsAround(n, dropletStart(n, random), reach, [&](int32_t first, int32_t last) {
-        prefetchSpan(&vertices[size_t(first)], &vertices[size_t(last)] + 1, PrefetchFor::Reading);
-        prefetchSpan(&cache.slots[size_t(first)], &cache.slots[size_t(last)] + 1, PrefetchFor::Writing);
-    });
-}
+struct DropletFaulted {
+    DropletFault fault;
+};
 
-// Runs droplet `d` aside on `thread`'s cache. A droplet that fails aside is run again in its turn, which
-// tells whether the failure was real.
-void runAside(AsideDroplet& d, unsigned thread, std::span<const Vertex> vertices, int32_t n,
-              const CompactBrush& brush, const PlanetSettings& settings, DropletCache& cache) {
-    d.thread = int32_t(thread);
-    d.ran = false;
-    d.first = d.last = cache.used;
-    if (!ranWithinMemory([&] { beginDroplet(cache); })) return;
-    CachedPositions positions{vertices, cache};
-    const FastTerrain<CachedPositions> terrain{vertices, n, brush, positions};
-    Random15 random = d.start;
-    try {
-        simulateDroplet(terrain, settings, random);
-        d.ran = true;
-    } catch (const SpeculationFailed&) {
+// The Positions policy of FastTerrain for a droplet run beside others: the vertex array itself, every
+// overwritten position noted first so that the droplet can be undone.
+struct UndoablePositions {
+    std::span<Vertex> vertices;
+    DropletThread& own;
+
+    glm::vec3* at(int32_t v) const { return &vertices[size_t(v)].position; }
+    glm::vec3* forWrite(int32_t v) const {
+        glm::vec3* p = at(v);
+        own.undo.push_back({*p, v});
+        return p;
     }
-    d.end = random;
-    d.last = cache.used;
-    endDroplet(cache);
-}
-
-// A new window number; every 255 windows the marks start over.
-void nextWindow(ParallelDroplets& scratch) {
-    if (++scratch.window == 0) {
-        std::fill(scratch.writtenMarks.begin(), scratch.writtenMarks.end(), uint8_t(0));
-        scratch.window = 1;
+    // The old positions of a brush are copied after all their addresses are known, so that their
+    // loads overlap.
+    void forWriteMany(const int32_t* vs, size_t count, glm::vec3** out) const {
+        for (size_t k = 0; k < count; ++k) out[k] = at(vs[k]);
+        const size_t first = own.undo.size();
+        own.undo.resize(first + count);
+        UndoEntry* notes = own.undo.data() + first;
+        for (size_t k = 0; k < count; ++k) notes[k] = {*out[k], vs[k]};
     }
+    void noteMoved(int32_t v) const { own.moved.vertices.push_back(v); }
+    void noteSquare(int32_t centre) const { own.moved.squareCentres.push_back(centre); }
+    [[noreturn]] void fail(DropletFault fault) const { throw DropletFaulted{fault}; }
+};
+
+inline void pause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
 }
 
-bool readsWrittenInWindow(const ParallelDroplets& scratch, const AsideDroplet& d) {
-    const uint32_t* entries = scratch.caches[size_t(d.thread)].vertices.data();
-    for (size_t k = d.first; k < d.last; ++k)
-        if (scratch.writtenMarks[entries[k] & ~kWrittenBit] == scratch.window) return true;
-    return false;
+// The start states of `count` droplets from `random`, each drawing three numbers, and where they start.
+void predictStarts(ParallelDroplets& scratch, std::span<const Vertex> vertices, int32_t n, Random15 random,
+                   int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+        StretchDroplet& d = scratch.droplets[size_t(k)];
+        d.start = random;
+        scratch.starts[size_t(k)] = random;
+        d.centre = dropletCentre(vertices, n, random);
+        dropletStart(n, random);
+        d.ran = d.interrupted = d.faulted = false;
+        scratch.done[size_t(k)].store(0, std::memory_order_relaxed);
+    }
+    scratch.starts[size_t(count)] = random;
 }
 
-void markWrites(ParallelDroplets& scratch, const AsideDroplet& d) {
-    const uint32_t* entries = scratch.caches[size_t(d.thread)].vertices.data();
-    for (size_t k = d.first; k < d.last; ++k)
-        if (entries[k] & kWrittenBit) scratch.writtenMarks[entries[k] & ~kWrittenBit] = scratch.window;
-}
+struct Stretch {
+    ParallelDroplets& scratch;
+    std::span<Vertex> vertices;
+    int32_t n;
+    const CompactBrush& brush;
+    const PlanetSettings& settings;
+    int32_t size;
+    float nearSquared; // droplets whose centres are closer than this (squared) may touch the same vertex
 
-// Every thread copies in the writes of its droplets among [first, end) committed as they are.
-void copyWritesIn(ParallelDroplets& scratch, int32_t first, int32_t end, std::span<Vertex> vertices,
-                  MovedVertices& moved) {
-    scratch.pool->run([&](unsigned thread) {
-        DropletCache& cache = scratch.caches[thread];
-        for (int32_t k = first; k < end; ++k) {
-            const AsideDroplet& d = scratch.droplets[size_t(k)];
-            if (!d.asIs || d.thread != int32_t(thread)) continue;
-            for (size_t e = d.first; e < d.last; ++e) {
-                if (!(cache.vertices[e] & kWrittenBit)) continue;
-                const uint32_t v = cache.vertices[e] & ~kWrittenBit;
-                vertices[v].position = cache.positions[e].position;
-                cache.moved.push_back(int32_t(v));
+    std::atomic<int32_t> next{0};
+    std::atomic<int32_t> firstUnfinished{0};                            // every droplet before it is done
+    std::atomic<int32_t> firstOff{std::numeric_limits<int32_t>::max()}; // the first that drew more, or failed
+    std::atomic<int64_t> waited{0};
+
+    bool near(const StretchDroplet& a, const StretchDroplet& b) const {
+        const glm::vec3 d = a.centre - b.centre;
+        return !(glm::dot(d, d) >= nearSquared); // a centre that is not a number is near everything
+    }
+
+    // Waits for the earlier droplets near droplet k that are still running.
+    void waitForNeighbours(int32_t k) {
+        const StretchDroplet& d = scratch.droplets[size_t(k)];
+        bool hadToWait = false;
+        for (int32_t j = firstUnfinished.load(std::memory_order_acquire); j < k; ++j) {
+            std::atomic<uint8_t>& doneJ = scratch.done[size_t(j)];
+            if (doneJ.load(std::memory_order_acquire) || !near(scratch.droplets[size_t(j)], d)) continue;
+            hadToWait = true;
+            for (int spin = 0; !doneJ.load(std::memory_order_acquire); ++spin) {
+                if (spin < 2000)
+                    pause();
+                else
+                    std::this_thread::yield(); // more threads than cores: let the awaited one run
             }
         }
-    });
-    for (DropletCache& cache : scratch.caches) {
-        moved.vertices.insert(moved.vertices.end(), cache.moved.begin(), cache.moved.end());
-        cache.moved.clear();
+        if (hadToWait) waited.fetch_add(1, std::memory_order_relaxed);
     }
-}
 
-// Runs a droplet in its turn on the terrain as it is, and marks what it moved as written in the window.
-void runInTurn(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
-               const PlanetSettings& settings, Random15& random, MovedVertices& moved) {
-    MovedVertices& own = scratch.runAgainMoved;
-    own.vertices.clear();
-    own.squareCentres.clear();
-    DirectPositions positions{vertices, own};
-    const FastTerrain<DirectPositions> terrain{vertices, n, brush, positions};
-    simulateDroplet(terrain, settings, random);
-
-    for (const int32_t v : own.vertices) scratch.writtenMarks[size_t(v)] = scratch.window;
-    for (const int32_t centre : own.squareCentres)
-        for (int32_t oy = -brush.reach; oy <= brush.reach; ++oy)
-            for (int32_t ox = -brush.reach; ox <= brush.reach; ++ox)
-                scratch.writtenMarks[size_t(centre + ox + oy * n)] = scratch.window;
-    moved.vertices.insert(moved.vertices.end(), own.vertices.begin(), own.vertices.end());
-    moved.squareCentres.insert(moved.squareCentres.end(), own.squareCentres.begin(), own.squareCentres.end());
-}
-
-// Commits the window's droplets in order; returns how many, and leaves `random` after the last.
-int32_t commitWindow(ParallelDroplets& scratch, int32_t size, std::span<Vertex> vertices, int32_t n,
-                     const CompactBrush& brush, const PlanetSettings& settings, Random15& random,
-                     MovedVertices& moved) {
-    int32_t committed = 0;
-    int32_t uncopied = 0; // the first droplet whose writes may not be copied in yet
-    for (; committed < size; ++committed) {
-        AsideDroplet& d = scratch.droplets[size_t(committed)];
-        if (!(random == d.start)) {
-            ++scratch.counts.cutShort;
-            break;
+    void run(int32_t k, unsigned thread) {
+        StretchDroplet& d = scratch.droplets[size_t(k)];
+        DropletThread& own = scratch.threads[thread];
+        d.thread = int32_t(thread);
+        d.undoFirst = own.undo.size();
+        UndoablePositions positions{vertices, own};
+        const FastTerrain<UndoablePositions> terrain{vertices, n, brush, positions};
+        Random15 random = d.start;
+        try {
+            simulateDroplet(terrain, settings, random);
+        } catch (const DropletFaulted& f) {
+            d.faulted = true;
+            d.fault = f.fault;
+        } catch (const std::bad_alloc&) {
+            d.interrupted = true;
         }
-        d.asIs = d.ran && !readsWrittenInWindow(scratch, d);
-        if (d.asIs) {
-            markWrites(scratch, d);
+        d.end = random;
+        d.undoLast = own.undo.size();
+        d.ran = true;
+        if (d.faulted || d.interrupted || !(d.end == scratch.starts[size_t(k + 1)])) {
+            int32_t first = firstOff.load(std::memory_order_relaxed);
+            while (k < first && !firstOff.compare_exchange_weak(first, k, std::memory_order_acq_rel)) {
+            }
+        }
+    }
+
+    void markDone(int32_t k) {
+        scratch.done[size_t(k)].store(1, std::memory_order_release);
+        int32_t w = firstUnfinished.load(std::memory_order_acquire);
+        while (w < size && scratch.done[size_t(w)].load(std::memory_order_acquire))
+            if (firstUnfinished.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel)) ++w;
+    }
+
+    void work(unsigned thread) {
+        const int32_t threads = int32_t(scratch.threads.size());
+        for (int32_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < size;) {
+            // The droplet this thread most likely takes next: its memory loads while this one runs.
+            if (k + threads < size) {
+                Random15 ahead = scratch.droplets[size_t(k + threads)].start;
+                prefetchAround(vertices, n, dropletStart(n, ahead), brush.reach + 1);
+            }
+            // Past a droplet that drew more, every start is wrong: nothing to run.
+            if (k <= firstOff.load(std::memory_order_acquire)) {
+                waitForNeighbours(k);
+                run(k, thread);
+            }
+            markDone(k);
+        }
+    }
+};
+
+void undo(ParallelDroplets& scratch, const StretchDroplet& d, std::span<Vertex> vertices) {
+    const std::vector<UndoEntry>& notes = scratch.threads[size_t(d.thread)].undo;
+    for (size_t k = d.undoLast; k > d.undoFirst; --k)
+        vertices[size_t(notes[k - 1].vertex)].position = notes[k - 1].position;
+}
+
+// Runs one stretch of at most `count` droplets from `random`; returns how many it kept, and leaves
+// `random` after the last of them.
+int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_t n,
+                   const CompactBrush& brush, const PlanetSettings& settings, Random15& random, int32_t count,
+                   float nearSquared, MovedVertices& moved) {
+    const int32_t size = std::min(count, int32_t(scratch.droplets.size()));
+    predictStarts(scratch, vertices, n, random, size);
+    Stretch stretch{scratch, vertices, n, brush, settings, size, nearSquared};
+    scratch.pool->run([&](unsigned thread) { stretch.work(thread); });
+
+    int32_t kept = size;
+    const int32_t off = stretch.firstOff.load();
+    if (off < size) {
+        for (int32_t m = size - 1; m > off; --m)
+            if (scratch.droplets[size_t(m)].ran) {
+                undo(scratch, scratch.droplets[size_t(m)], vertices);
+                ++scratch.counts.undone;
+            }
+        StretchDroplet& d = scratch.droplets[size_t(off)];
+        if (d.faulted) stopOn(d.fault); // every droplet before it ran as in turn
+        if (d.interrupted) {
+            undo(scratch, d, vertices);
+            random = d.start;
+            DirectPositions positions{vertices, moved};
+            const FastTerrain<DirectPositions> terrain{vertices, n, brush, positions};
+            simulateDroplet(terrain, settings, random);
+        } else {
             random = d.end;
-            continue;
+            ++scratch.counts.shifted;
         }
-        // It runs on the terrain as the droplets before it left it.
-        copyWritesIn(scratch, uncopied, committed, vertices, moved);
-        uncopied = committed + 1;
-        runInTurn(scratch, vertices, n, brush, settings, random, moved);
-        ++scratch.counts.runAgain;
+        kept = off + 1;
+    } else {
+        random = scratch.droplets[size_t(size - 1)].end;
     }
-    copyWritesIn(scratch, uncopied, committed, vertices, moved);
-    scratch.counts.droplets += committed;
-    return committed;
+    scratch.counts.waited += stretch.waited.load();
+    scratch.counts.droplets += kept;
+
+    for (DropletThread& own : scratch.threads) {
+        moved.vertices.insert(moved.vertices.end(), own.moved.vertices.begin(), own.moved.vertices.end());
+        moved.squareCentres.insert(moved.squareCentres.end(), own.moved.squareCentres.begin(),
+                                   own.moved.squareCentres.end());
+        own.moved.vertices.clear();
+        own.moved.squareCentres.clear();
+        own.undo.clear();
+    }
+    return kept;
 }
 
 } // namespace
 
-int32_t windowSize(unsigned threads) {
-    return int32_t(std::max(64u, 8u * threads));
+double dropletReach(int32_t n, int32_t lifetime, int32_t brushReach) {
+    // Past its lifetime of steps: the cell's corners (two steps from the base, itself within one step
+    // and a half of the droplet), and the brush (walked, at most `reach` steps each way). One per cent
+    // more for rounding.
+    const double steps = double(std::max(0, lifetime)) + 4.0 + 2.0 * double(brushReach);
+    return 1.01 * steps * 2.0 / double(std::max(1, n - 1));
 }
 
-bool prepareParallelDroplets(ParallelDroplets& scratch, size_t vertexCount, unsigned threads) {
+glm::vec3 dropletCentre(std::span<const Vertex> vertices, int32_t n, Random15 random) {
+    const DropletPosition p = dropletFirstPlace(n, random);
+    return glm::normalize(vertices[size_t(cellBase(n, p.x, p.y, p.face))].position);
+}
+
+int32_t stretchSize(unsigned threads) {
+    return int32_t(std::max(256u, 64u * threads));
+}
+
+bool prepareParallelDroplets(ParallelDroplets& scratch, unsigned threads) {
     const bool ready = ranWithinMemory([&] {
         if (!scratch.pool || scratch.pool->size() != threads) {
             scratch.pool.reset();
             scratch.pool = std::make_unique<WorkerPool>(threads);
         }
-        scratch.caches.resize(threads);
-        for (DropletCache& cache : scratch.caches)
-            if (cache.slots.size() != vertexCount) cache.slots.assign(vertexCount, 0);
-        if (scratch.writtenMarks.size() != vertexCount) {
-            scratch.writtenMarks.assign(vertexCount, 0);
-            scratch.window = 0;
+        scratch.threads.resize(threads);
+        const size_t size = size_t(stretchSize(threads));
+        if (scratch.droplets.size() != size) {
+            scratch.droplets.resize(size);
+            scratch.starts.resize(size + 1);
+            scratch.done = std::make_unique<std::atomic<uint8_t>[]>(size);
         }
-        scratch.droplets.resize(size_t(windowSize(threads)));
     });
     if (!ready) scratch = ParallelDroplets{};
     return ready;
@@ -165,38 +252,29 @@ bool prepareParallelDroplets(ParallelDroplets& scratch, size_t vertexCount, unsi
 void simulateDropletsInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
                                 const PlanetSettings& settings, Random15& random, int32_t count,
                                 MovedVertices& moved, ParallelDroplets& scratch) {
-    const int32_t most = int32_t(scratch.droplets.size());
-    const int32_t threads = int32_t(scratch.pool->size());
+    const double near = 2.0 * dropletReach(n, settings.maxDropletLifetime, brush.reach);
+    // Every droplet may meet every other, or every droplet draws a fresh direction at its first step
+    // (an inertia of 1 keeps the zero heading it starts with): one after another, without the notes.
+    if (near >= 2.0 || !(settings.inertia < 1.0f) || scratch.pool->size() < 2) {
+        simulateDroplets(vertices, n, brush, settings, random, count, moved);
+        scratch.counts.sequential += count;
+        return;
+    }
     for (int32_t done = 0; done < count;) {
-        keepMovedVerticesBounded(moved, vertices.size(), brush.reach);
-        nextWindow(scratch);
-        ++scratch.counts.windows;
-        const int32_t size = std::min(most, count - done);
-
-        Random15 start = random;
-        for (int32_t k = 0; k < size; ++k) {
-            scratch.droplets[size_t(k)].start = start;
-            dropletStart(n, start);
+        if (scratch.sequentialAhead > 0) {
+            // After a fresh direction more may follow (level ground): a stretch one after another.
+            const int32_t some = std::min(scratch.sequentialAhead, count - done);
+            simulateDroplets(vertices, n, brush, settings, random, some, moved);
+            scratch.sequentialAhead -= some;
+            scratch.counts.sequential += some;
+            done += some;
+            continue;
         }
-
-        const auto asideStart = std::chrono::steady_clock::now();
-        std::atomic<int32_t> next{0};
-        scratch.pool->run([&](unsigned thread) {
-            DropletCache& cache = scratch.caches[thread];
-            clearDropletCache(cache);
-            for (int32_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < size;) {
-                // The droplet this thread will most likely take next.
-                if (k + threads < size)
-                    prefetchStart(scratch.droplets[size_t(k + threads)], vertices, n, brush.reach + 1, cache);
-                runAside(scratch.droplets[size_t(k)], thread, vertices, n, brush, settings, cache);
-            }
-        });
-
-        const auto commitStart = std::chrono::steady_clock::now();
-        done += commitWindow(scratch, size, vertices, n, brush, settings, random, moved);
-        const auto commitEnd = std::chrono::steady_clock::now();
-        scratch.counts.asideSeconds += std::chrono::duration<double>(commitStart - asideStart).count();
-        scratch.counts.commitSeconds += std::chrono::duration<double>(commitEnd - commitStart).count();
+        keepMovedVerticesBounded(moved, vertices.size(), brush.reach);
+        const int64_t shifted = scratch.counts.shifted;
+        done += runStretch(scratch, vertices, n, brush, settings, random, count - done, float(near * near),
+                           moved);
+        if (scratch.counts.shifted != shifted) scratch.sequentialAhead = int32_t(scratch.droplets.size());
     }
 }
 

@@ -2,73 +2,104 @@
 // Droplets on every core that give exactly the terrain of simulateDroplets (Erosion.h), one droplet
 // after another, bit for bit, whatever the number of threads.
 //
-// A window of consecutive droplets runs at once, each against the terrain as the window found it
-// overlaid with its own writes (DropletCache.h), from the random state it would start from if every
-// droplet before it drew its three numbers and no more. Then, in droplet order, a droplet whose start
-// state is the true one and none of whose reads an earlier droplet of the window wrote copies its writes
-// in as they are: it saw what it would have seen in turn. Any other droplet runs again, in its turn, on
-// the terrain as it now is. A droplet that drew more than three numbers (a fresh direction) leaves every
-// later start state wrong: the window ends after it and the next begins there.
+// A droplet lives at most maxDropletLifetime steps of one cell each, and reads and writes only the
+// corners of the cells it passes and its brush around them: all it touches lies within a ball around
+// its start point (dropletReach). Two droplets whose balls do not meet touch different vertices, so
+// they leave the same terrain whichever runs first, or both at once. The droplets run in order on the
+// threads, each on the terrain itself, and one waits only for the earlier droplets still running whose
+// ball meets its own.
 //
-// The droplets committed as they are wrote different vertices (each one read all it wrote, and none
-// read what an earlier one wrote), so each thread copies in the writes of its own droplets, on its own
-// core, where they are still in the cache: before a droplet runs again, and at the end of the window.
+// Where each droplet starts is known beforehand, as long as every droplet draws its three numbers and
+// no more. One that draws more (a fresh direction where the ground is level) moves the start of every
+// later one: the later droplets that already ran are undone (each noted what it overwrote) and the run
+// goes on after it. A droplet whose quantities go bad ends the program as in turn, once every droplet
+// before it has run.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "gpu/Vertex.h"
+#include "planet/DropletPhysics.h"
 #include "planet/PlanetSettings.h"
 #include "planet/Random.h"
 #include "planet/WorkerPool.h"
-#include "planet/fast/DropletCache.h"
 #include "planet/fast/ErosionBrush.h"
 #include "planet/fast/MovedVertices.h"
 
 namespace fast {
 
-// How the windows went, counted since the scratch was made (for the benchmarks).
-struct WindowCounts {
-    int64_t windows = 0;
-    int64_t droplets = 0; // committed
-    int64_t runAgain = 0; // committed after running again: a read written earlier in the window, or a fault
-    int64_t cutShort = 0; // windows ended early by a droplet that drew more than three numbers
-    double asideSeconds = 0;  // running droplets aside, all threads at once
-    double commitSeconds = 0; // committing: the checks, the copies and the droplets run again
+// How the parallel droplets went, counted since the scratch was made (for tests and benchmarks).
+struct ParallelCounts {
+    int64_t droplets = 0;   // run and kept
+    int64_t waited = 0;     // waited for an earlier droplet near them
+    int64_t shifted = 0;    // drew more than three numbers, so the droplets after them ran again
+    int64_t undone = 0;     // undone for that reason
+    int64_t sequential = 0; // run one after another: see simulateDropletsInParallel
 };
 
-// One droplet of the window, run aside.
-struct AsideDroplet {
-    Random15 start; // its state if the droplets before it drew three numbers each
-    Random15 end;   // its state after it ran
+// A position a droplet overwrote, to put back if it is undone.
+struct UndoEntry {
+    glm::vec3 position{0.0f};
+    int32_t vertex = 0;
+};
+
+// What one thread keeps: its droplets' undo notes and what they moved. On a cache line of its own.
+struct alignas(64) DropletThread {
+    std::vector<UndoEntry> undo;
+    MovedVertices moved;
+};
+
+// One droplet of a stretch run in parallel; on a cache line of its own, as threads write them side by side.
+struct alignas(64) StretchDroplet {
+    Random15 start;   // its state if the droplets before it drew three numbers each
+    Random15 end;     // its state after it ran
+    glm::vec3 centre; // where it starts, on the unit sphere (near enough: the reach allows for it)
     int32_t thread = 0;
-    size_t first = 0, last = 0; // its entries in that thread's cache
-    bool ran = false;           // false: it failed aside (SpeculationFailed, or no memory)
-    bool asIs = false;          // committed with the writes it made aside
+    size_t undoFirst = 0, undoLast = 0; // its notes in that thread's undo
+    bool ran = false;
+    bool interrupted = false; // memory ran out for its notes: undone, then run in turn
+    bool faulted = false;
+    DropletFault fault = DropletFault::BrokenHeights;
 };
 
-// What the parallel droplets keep between batches: the threads, a cache per thread, the window's
-// marks. Sized on first use; resized when the grid or the thread count changes.
+// What the parallel droplets keep between batches: the threads and their scratch.
 struct ParallelDroplets {
     std::unique_ptr<WorkerPool> pool;
-    std::vector<DropletCache> caches;   // one per thread
-    std::vector<uint8_t> writtenMarks;  // per vertex: the window number that last wrote it
-    uint8_t window = 0;                 // the current window's number, 1 ... 255 (0 marks nothing)
-    std::vector<AsideDroplet> droplets; // the window's
-    MovedVertices runAgainMoved;        // scratch of a droplet run again
-    WindowCounts counts;
+    std::vector<DropletThread> threads;
+    std::vector<StretchDroplet> droplets;         // the stretch's
+    std::vector<Random15> starts;                 // the stretch's start states, and the one after it
+    std::unique_ptr<std::atomic<uint8_t>[]> done; // per droplet of the stretch
+    int32_t sequentialAhead = 0;                  // droplets to run one after another before the next stretch
+    ParallelCounts counts;
 };
 
-// The droplets of one window, at most: few enough that droplets rarely meet, enough to keep every
-// thread busy between two commits.
-int32_t windowSize(unsigned threads);
+// The radius of the ball, as a chord of the unit sphere, that holds all a droplet touches around its
+// start. A grid step is at most 2 / (N - 1) long on the cube (across a face edge too: the crossing
+// unfolds the neighbouring face), and the sphere is the cube's points scaled to unit length, which moves
+// no two of them further apart.
+double dropletReach(int32_t n, int32_t lifetime, int32_t brushReach);
 
-// Makes `scratch` ready for `threads` threads on a grid of `vertexCount` vertices. False, with the
-// scratch released, when memory ran out: then run the droplets one after another.
-bool prepareParallelDroplets(ParallelDroplets& scratch, size_t vertexCount, unsigned threads);
+// Where a droplet that starts from `random` begins, on the unit sphere: the direction of the base vertex
+// of its first cell (within a step and a half of it, which dropletReach allows for).
+glm::vec3 dropletCentre(std::span<const Vertex> vertices, int32_t n, Random15 random);
 
-// As simulateDroplets (Erosion.h), on the threads prepareParallelDroplets made ready for this grid.
+// The droplets of one stretch: enough to keep every thread busy, few enough that the undo notes stay
+// small.
+int32_t stretchSize(unsigned threads);
+
+// Makes `scratch` ready for `threads` threads. False, with the scratch released, when memory ran out:
+// then run the droplets one after another.
+bool prepareParallelDroplets(ParallelDroplets& scratch, unsigned threads);
+
+// As simulateDroplets (Erosion.h), on the threads prepareParallelDroplets made ready. Runs them one after
+// another where that is as fast: on one thread, when a droplet's reach is as big as the planet (small
+// grids, long lives), when every droplet draws a fresh direction (an inertia of 1), and for a stretch
+// after one did.
 void simulateDropletsInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
                                 const PlanetSettings& settings, Random15& random, int32_t count,
                                 MovedVertices& moved, ParallelDroplets& scratch);
