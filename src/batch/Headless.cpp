@@ -22,6 +22,7 @@
 #include "planet/OutOfMemory.h"
 #include "planet/PlanetModel.h"
 #include "planet/SettingsTable.h"
+#include "planet/WorkerCount.h"
 
 namespace {
 
@@ -349,7 +350,7 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
                              GEODROME_VERSION);
 
     bool headless = false;
-    std::string detail, droplets, width;
+    std::string detail, droplets, width, threads;
     const Range<int32_t> details = intClamp(settingOf(&PlanetSettings::meshDetail));
     const Range<int32_t> budgets = intClamp(settingOf(&PlanetSettings::maxErosionDroplets));
     app.add_flag("--headless", headless, "Build, erode and export with no window and no GPU");
@@ -363,6 +364,10 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
         ->type_name("N");
     app.add_option("--droplets", droplets,
                    "Erosion budget in droplets (default 5,000,000; 5e6 and 5,000,000 are read too)")
+        ->type_name("N");
+    app.add_option("--threads", threads,
+                   "Threads to work on, 1 to " + std::to_string(kMostWorkers) +
+                       " (default: every core, or GEODROME_THREADS); the planet is the same with any number")
         ->type_name("N");
     std::vector<OutputOption> outputs = {
         {"--glb", &options.glb, ".glb"},
@@ -443,6 +448,14 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
         if (!problem.empty()) return usageError(err, exitCode, problem);
         options.droplets = number;
     }
+    if (app.count("--threads") > 0) {
+        const unsigned count = parseWorkerCount(threads.c_str());
+        if (count == 0)
+            return usageError(err, exitCode,
+                              "--threads " + threads + ": expected a whole number from 1 to " +
+                                  std::to_string(kMostWorkers));
+        options.threads = count;
+    }
     if (widthOption->count() > 0) {
         if (app.count("--heightmap") == 0)
             return usageError(err, exitCode, "--heightmap-width needs --heightmap, the file to write.");
@@ -478,6 +491,7 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
 }
 
 int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
+    if (options.threads) setWorkerCount(*options.threads);
     PlanetModel planet;
     if (!options.preset.empty()) {
         std::vector<std::string> clamped;

@@ -18,6 +18,7 @@ struct HeadlessOptions {
     std::string preset; // a preset to start from; "" for the defaults
     std::optional<int32_t> detail;
     std::optional<int32_t> droplets; // the erosion budget; the planet's own when not given
+    std::optional<unsigned> threads; // how many threads the work spreads over (workerCount)
     std::string glb;
     std::string obj;
     std::string ply;

@@ -30,11 +30,17 @@ Parsed parse(std::vector<const char*> args) {
 }
 
 TEST(HeadlessCommandLine, TakesEveryOption) {
-    const Parsed p = parse({"--headless", "--preset",     "p.json", "--detail",
-                            "20",         "--droplets",   "20000",  "--glb",
-                            "a.glb",      "--obj",        "a.obj",  "--ply",
-                            "a.ply",      "--heightmap",  "h.png",  "--heightmap-width",
-                            "300",        "--cube-faces", "faces",  "--quiet"});
+    const Parsed p = parse({"--headless", "--preset",
+                            "p.json",     "--detail",
+                            "20",         "--droplets",
+                            "20000",      "--glb",
+                            "a.glb",      "--obj",
+                            "a.obj",      "--ply",
+                            "a.ply",      "--heightmap",
+                            "h.png",      "--heightmap-width",
+                            "300",        "--cube-faces",
+                            "faces",      "--quiet",
+                            "--threads",  "3"});
     ASSERT_TRUE(p.options) << p.err;
     const HeadlessOptions& o = *p.options;
     EXPECT_EQ(o.preset, "p.json");
@@ -47,11 +53,13 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
     EXPECT_EQ(o.heightmapWidth, 300);
     EXPECT_EQ(o.cubeFaces, "faces");
     EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.threads, 3u);
 
     const Parsed defaults = parse({"--headless", "--glb", "a.glb"});
     ASSERT_TRUE(defaults.options);
     EXPECT_FALSE(defaults.options->detail);
     EXPECT_FALSE(defaults.options->droplets);
+    EXPECT_FALSE(defaults.options->threads);
     EXPECT_EQ(defaults.options->heightmapWidth, 2048);
 }
 
@@ -109,7 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--headless", "--ply", "a.ply", "--show-mountain-mask", "maybe"},
                 "--show-mountain-mask maybe: expected true or false"},
         BadLine{{"--headless", "--ply", "a.ply", "--noise-offset", "1", "x", "3"},
-                "--noise-offset 1 x 3: expected three numbers"}));
+                "--noise-offset 1 x 3: expected three numbers"},
+        BadLine{{"--headless", "--ply", "a.ply", "--threads", "0"},
+                "--threads 0: expected a whole number from 1 to 256"},
+        BadLine{{"--headless", "--ply", "a.ply", "--threads", "two"},
+                "--threads two: expected a whole number from 1 to 256"}));
 
 TEST(HeadlessCommandLine, TakesEverySettingAsAnOptionNamedAfterIt) {
     const Parsed p = parse({"--headless", "--ply", "a.ply", "--seed", "1,234", "--erosion-radius", "4.5",

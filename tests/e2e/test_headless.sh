@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Batch mode end to end: no display at all, a preset, every output, read back by independent tools
-# (assimp, ImageMagick); the same command twice gives the same bytes; --help, a bad option and a failed
+# (assimp, ImageMagick); the same command twice gives the same bytes, and so do one thread and three; --help, a bad option and a failed
 # export end with the documented statuses.
 set -euo pipefail
 GEODROME=$(realpath "$1")
@@ -76,6 +76,13 @@ run_batch second
 for file in p.glb p.obj p.ply h.png p_face3.png; do
     cmp -s "first/$file" "second/$file" || fail "$file differs between two identical runs"
 done
+
+# Whatever the number of threads: a planet large enough for droplets to run side by side.
+for threads in 1 3; do
+    "$GEODROME" --headless --detail 150 --droplets 30000 --threads $threads --ply "threads$threads.ply" -q \
+        >"threads$threads.log" 2>&1 || fail "--threads $threads ended with status $?"
+done
+cmp -s threads1.ply threads3.ply || fail "one thread and three give different planets"
 
 # An export that cannot be written: the message names it, the other files are still written, status 1.
 status=0
