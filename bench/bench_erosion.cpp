@@ -92,7 +92,8 @@ void SimulateDropletsFast(benchmark::State& state) {
 BENCHMARK(SimulateDropletsFast)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The fast droplets in parallel on {detail, threads}: the same terrain as SimulateDropletsFast, bit for
-// bit. Counter: the share of droplets that waited for an earlier one near them.
+// bit. Counters: the share of droplets that waited for an earlier one near them, and the microseconds a
+// droplet costs on the threads (parallelUs) and on one thread around them (serialUs).
 void SimulateDropletsParallel(benchmark::State& state) {
     const int32_t n = int32_t(state.range(0));
     const unsigned threads = unsigned(state.range(1));
@@ -116,6 +117,8 @@ void SimulateDropletsParallel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * settings.dropletsPerBatch);
     const double droplets = double(std::max<int64_t>(1, scratch.counts.droplets));
     state.counters["waited%"] = 100.0 * double(scratch.counts.waited) / droplets;
+    state.counters["parallelUs"] = 1e6 * scratch.counts.parallelSeconds / droplets;
+    state.counters["serialUs"] = 1e6 * scratch.counts.serialSeconds / droplets;
 }
 BENCHMARK(SimulateDropletsParallel)->ArgsProduct({{300, 1000}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,7 @@
 #include "planet/ComputePath.h"
 #include "planet/Planet.h"
 #include "planet/Random.h"
+#include "planet/WorkerCount.h"
 
 namespace {
 
@@ -131,9 +132,16 @@ BENCHMARK_CAPTURE(Generate, Fast, ComputePath::Fast)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// The erosion benchmarks take {detail, threads}: threads 0 is every core (the program's default).
+struct ThreadsFromArgument {
+    explicit ThreadsFromArgument(const benchmark::State& state) { setWorkerCount(unsigned(state.range(1))); }
+    ~ThreadsFromArgument() { setWorkerCount(0); }
+};
+
 // One frame's erosion as update runs it: 2000 droplets, the normals, the vertex-buffer upload.
 void ErosionFrame(benchmark::State& state, ComputePath path) {
     if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
+    const ThreadsFromArgument threads(state);
     Planet& planet = uploadedPlanet(path, int32_t(state.range(0)));
     for (auto _ : state) {
         planet.erodeBatch();
@@ -142,36 +150,43 @@ void ErosionFrame(benchmark::State& state, ComputePath path) {
     state.SetItemsProcessed(state.iterations() * planet.dropletsPerBatch);
 }
 BENCHMARK_CAPTURE(ErosionFrame, Reference, ComputePath::Reference)
-    ->Arg(300)
-    ->Arg(1000)
+    ->Args({300, 1})
+    ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ErosionFrame, Fast, ComputePath::Fast)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ErosionFrame, Fast, ComputePath::Fast)
+    ->ArgsProduct({{300, 1000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 // The frame's parts. Droplets alone (items per second = droplets per second):
 void ErosionDroplets(benchmark::State& state, ComputePath path) {
     if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
+    const ThreadsFromArgument threads(state);
     Planet& planet = uploadedPlanet(path, int32_t(state.range(0)));
     for (auto _ : state) planet.simulateBatch();
     state.SetItemsProcessed(state.iterations() * planet.dropletsPerBatch);
 }
 BENCHMARK_CAPTURE(ErosionDroplets, Reference, ComputePath::Reference)
-    ->Arg(300)
+    ->Args({300, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ErosionDroplets, Fast, ComputePath::Fast)
-    ->Arg(300)
-    ->Arg(1000)
+    ->ArgsProduct({{300, 1000}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 
 // Droplets and normals, no upload.
 void ErosionArrays(benchmark::State& state, ComputePath path) {
     if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
+    const ThreadsFromArgument threads(state);
     Planet& planet = uploadedPlanet(path, int32_t(state.range(0)));
     std::vector<VertexRange> changed;
     for (auto _ : state) planet.erodeArrays(changed);
     state.SetItemsProcessed(state.iterations() * planet.dropletsPerBatch);
 }
-BENCHMARK_CAPTURE(ErosionArrays, Reference, ComputePath::Reference)->Arg(300)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ErosionArrays, Fast, ComputePath::Fast)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ErosionArrays, Reference, ComputePath::Reference)
+    ->Args({300, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ErosionArrays, Fast, ComputePath::Fast)
+    ->ArgsProduct({{300}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 // The full normal pass of a generation.
 void Normals(benchmark::State& state, ComputePath path) {

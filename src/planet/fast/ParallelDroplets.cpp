@@ -1,6 +1,7 @@
 #include "planet/fast/ParallelDroplets.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <thread>
 
@@ -169,10 +170,14 @@ void undo(ParallelDroplets& scratch, const StretchDroplet& d, std::span<Vertex> 
 int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_t n,
                    const CompactBrush& brush, const PlanetSettings& settings, Random15& random, int32_t count,
                    float nearSquared, MovedVertices& moved) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     const int32_t size = std::min(count, int32_t(scratch.droplets.size()));
     predictStarts(scratch, vertices, n, random, size);
     Stretch stretch{scratch, vertices, n, brush, settings, size, nearSquared};
+    const Clock::time_point parallelStart = Clock::now();
     scratch.pool->run([&](unsigned thread) { stretch.work(thread); });
+    const Clock::time_point parallelEnd = Clock::now();
 
     int32_t kept = size;
     const int32_t off = stretch.firstOff.load();
@@ -209,6 +214,10 @@ int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_
         own.moved.squareCentres.clear();
         own.undo.clear();
     }
+    const Clock::time_point end = Clock::now();
+    scratch.counts.parallelSeconds += std::chrono::duration<double>(parallelEnd - parallelStart).count();
+    scratch.counts.serialSeconds +=
+        std::chrono::duration<double>((parallelStart - start) + (end - parallelEnd)).count();
     return kept;
 }
 

@@ -35,11 +35,13 @@ namespace fast {
 
 // How the parallel droplets went, counted since the scratch was made (for tests and benchmarks).
 struct ParallelCounts {
-    int64_t droplets = 0;   // run and kept
-    int64_t waited = 0;     // waited for an earlier droplet near them
-    int64_t shifted = 0;    // drew more than three numbers, so the droplets after them ran again
-    int64_t undone = 0;     // undone for that reason
-    int64_t sequential = 0; // run one after another: see simulateDropletsInParallel
+    int64_t droplets = 0;       // run and kept
+    int64_t waited = 0;         // waited for an earlier droplet near them
+    int64_t shifted = 0;        // drew more than three numbers, so the droplets after them ran again
+    int64_t undone = 0;         // undone for that reason
+    int64_t sequential = 0;     // run one after another: see simulateDropletsInParallel
+    double parallelSeconds = 0; // the stretches' droplets on the threads
+    double serialSeconds = 0;   // the stretches' preparation and wrapping up, on one thread
 };
 
 // A position a droplet overwrote, to put back if it is undone.
