@@ -191,7 +191,7 @@ TEST(ParallelDroplets, EverythingADropletTouchesLiesWithinItsReach) {
         Random15 random(3);
         double farthest = 0;
         for (int droplet = 0; droplet < 3000; ++droplet) {
-            const glm::vec3 centre = fast::dropletCentre(vertices, n, random);
+            const glm::vec3 centre = fast::dropletCentre(n, random);
             touched.clear();
             simulateDroplet(t, settings, random);
             for (const int32_t v : touched)

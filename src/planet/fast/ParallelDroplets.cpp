@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "planet/FaceFrames.h"
 #include "planet/GridPlace.h"
 #include "planet/OutOfMemory.h"
 #include "planet/fast/Erosion.h"
@@ -57,13 +58,12 @@ inline void pause() {
 }
 
 // The start states of `count` droplets from `random`, each drawing three numbers, and where they start.
-void predictStarts(ParallelDroplets& scratch, std::span<const Vertex> vertices, int32_t n, Random15 random,
-                   int32_t count) {
+void predictStarts(ParallelDroplets& scratch, int32_t n, Random15 random, int32_t count) {
     for (int32_t k = 0; k < count; ++k) {
         StretchDroplet& d = scratch.droplets[size_t(k)];
         d.start = random;
         scratch.starts[size_t(k)] = random;
-        d.centre = dropletCentre(vertices, n, random);
+        d.centre = dropletCentre(n, random);
         dropletStart(n, random);
         d.ran = d.interrupted = d.faulted = false;
         scratch.done[size_t(k)].store(0, std::memory_order_relaxed);
@@ -173,7 +173,7 @@ int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     const int32_t size = std::min(count, int32_t(scratch.droplets.size()));
-    predictStarts(scratch, vertices, n, random, size);
+    predictStarts(scratch, n, random, size);
     Stretch stretch{scratch, vertices, n, brush, settings, size, nearSquared};
     const Clock::time_point parallelStart = Clock::now();
     scratch.pool->run([&](unsigned thread) { stretch.work(thread); });
@@ -231,9 +231,11 @@ double dropletReach(int32_t n, int32_t lifetime, int32_t brushReach) {
     return 1.01 * steps * 2.0 / double(std::max(1, n - 1));
 }
 
-glm::vec3 dropletCentre(std::span<const Vertex> vertices, int32_t n, Random15 random) {
+glm::vec3 dropletCentre(int32_t n, Random15 random) {
     const DropletPosition p = dropletFirstPlace(n, random);
-    return glm::normalize(vertices[size_t(cellBase(n, p.x, p.y, p.face))].position);
+    const FaceFrame& f = kFaceFrames[p.face];
+    const float step = 1.0f / float(n - 1);
+    return glm::normalize(f.origin + f.columnAxis * (p.x * step) + f.rowAxis * (p.y * step));
 }
 
 int32_t stretchSize(unsigned threads) {

@@ -86,9 +86,9 @@ struct ParallelDroplets {
 // no two of them further apart.
 double dropletReach(int32_t n, int32_t lifetime, int32_t brushReach);
 
-// Where a droplet that starts from `random` begins, on the unit sphere: the direction of the base vertex
-// of its first cell (within a step and a half of it, which dropletReach allows for).
-glm::vec3 dropletCentre(std::span<const Vertex> vertices, int32_t n, Random15 random);
+// Where a droplet that starts from `random` begins, on the unit sphere: its first place on the cube,
+// pushed out. Arithmetic alone: the droplets' memory is not touched before they run.
+glm::vec3 dropletCentre(int32_t n, Random15 random);
 
 // The droplets of one stretch: enough to keep every thread busy, few enough that the undo notes stay
 // small.
