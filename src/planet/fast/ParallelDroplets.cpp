@@ -34,17 +34,23 @@ struct UndoablePositions {
     glm::vec3* at(int32_t v) const { return &vertices[size_t(v)].position; }
     glm::vec3* forWrite(int32_t v) const {
         glm::vec3* p = at(v);
-        own.undo.push_back({*p, v});
+        *room(1) = {*p, v};
         return p;
     }
     // The old positions of a brush are copied after all their addresses are known, so that their
     // loads overlap.
     void forWriteMany(const int32_t* vs, size_t count, glm::vec3** out) const {
         for (size_t k = 0; k < count; ++k) out[k] = at(vs[k]);
-        const size_t first = own.undo.size();
-        own.undo.resize(first + count);
-        UndoEntry* notes = own.undo.data() + first;
+        UndoEntry* notes = room(count);
         for (size_t k = 0; k < count; ++k) notes[k] = {*out[k], vs[k]};
+    }
+    // Room for `count` more notes. May throw std::bad_alloc.
+    UndoEntry* room(size_t count) const {
+        if (own.noted + count > own.undo.size()) [[unlikely]]
+            own.undo.resize(std::max(own.noted + count, 2 * own.undo.size()));
+        UndoEntry* notes = own.undo.data() + own.noted;
+        own.noted += count;
+        return notes;
     }
     void noteMoved(int32_t v) const { own.moved.vertices.push_back(v); }
     void noteSquare(int32_t centre) const { own.moved.squareCentres.push_back(centre); }
@@ -112,7 +118,7 @@ struct Stretch {
         StretchDroplet& d = scratch.droplets[size_t(k)];
         DropletThread& own = scratch.threads[thread];
         d.thread = int32_t(thread);
-        d.undoFirst = own.undo.size();
+        d.undoFirst = own.noted;
         UndoablePositions positions{vertices, own};
         const FastTerrain<UndoablePositions> terrain{vertices, n, brush, positions};
         Random15 random = d.start;
@@ -125,7 +131,7 @@ struct Stretch {
             d.interrupted = true;
         }
         d.end = random;
-        d.undoLast = own.undo.size();
+        d.undoLast = own.noted;
         d.ran = true;
         if (d.faulted || d.interrupted || !(d.end == scratch.starts[size_t(k + 1)])) {
             int32_t first = firstOff.load(std::memory_order_relaxed);
@@ -212,7 +218,7 @@ int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_
                                    own.moved.squareCentres.end());
         own.moved.vertices.clear();
         own.moved.squareCentres.clear();
-        own.undo.clear();
+        own.noted = 0;
     }
     const Clock::time_point end = Clock::now();
     scratch.counts.parallelSeconds += std::chrono::duration<double>(parallelEnd - parallelStart).count();

@@ -52,7 +52,8 @@ struct UndoEntry {
 
 // What one thread keeps: its droplets' undo notes and what they moved. On a cache line of its own.
 struct alignas(64) DropletThread {
-    std::vector<UndoEntry> undo;
+    std::vector<UndoEntry> undo; // the notes are its first `noted`; grown, never shrunk
+    size_t noted = 0;
     MovedVertices moved;
 };
 
