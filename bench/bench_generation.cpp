@@ -5,6 +5,8 @@
 //   /usr/bin/time -v build/bench/bench_generation --benchmark_filter=RegenerateFirst/Fast/1000/
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -162,8 +164,16 @@ void ErosionDroplets(benchmark::State& state, ComputePath path) {
     if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
     const ThreadsFromArgument threads(state);
     Planet& planet = uploadedPlanet(path, int32_t(state.range(0)));
+    const fast::ParallelCounts before = planet.parallelDroplets.counts;
     for (auto _ : state) planet.simulateBatch();
     state.SetItemsProcessed(state.iterations() * planet.dropletsPerBatch);
+    // With more than one thread: the share of droplets that waited for an earlier one near them, and
+    // the microseconds a droplet costs on the threads and around them (the model in the README).
+    const fast::ParallelCounts& after = planet.parallelDroplets.counts;
+    const double droplets = double(std::max<int64_t>(1, after.droplets - before.droplets));
+    state.counters["waited%"] = 100.0 * double(after.waited - before.waited) / droplets;
+    state.counters["parallelUs"] = 1e6 * (after.parallelSeconds - before.parallelSeconds) / droplets;
+    state.counters["serialUs"] = 1e6 * (after.serialSeconds - before.serialSeconds) / droplets;
 }
 BENCHMARK_CAPTURE(ErosionDroplets, Reference, ComputePath::Reference)
     ->Args({300, 1})

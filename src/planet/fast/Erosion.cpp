@@ -15,9 +15,10 @@
 
 namespace fast {
 
-void prefetchAround(std::span<const Vertex> vertices, int32_t n, DropletPosition p, int32_t reach) {
+void prefetchAround(std::span<const Vertex> vertices, int32_t n, DropletPosition p, int32_t reach,
+                    PrefetchFor use) {
     forRowsAround(n, p, reach, [&](int32_t first, int32_t last) {
-        prefetchSpan(&vertices[size_t(first)], &vertices[size_t(last)] + 1, PrefetchFor::Writing);
+        prefetchSpan(&vertices[size_t(first)], &vertices[size_t(last)] + 1, use);
     });
 }
 

@@ -46,9 +46,10 @@ inline void prefetchSpan(const void* first, const void* end, PrefetchFor use) {
         __builtin_prefetch(stop - 1, 0);
 }
 
-// Asks for the cache lines of the vertices within `reach` of the cell at p (on its face), to write: a
-// droplet's first steps would otherwise wait on memory for each of them in turn.
-void prefetchAround(std::span<const Vertex> vertices, int32_t n, DropletPosition p, int32_t reach);
+// Asks for the cache lines of the vertices within `reach` of the cell at p (on its face): a droplet's
+// first steps would otherwise wait on memory for each of them in turn.
+void prefetchAround(std::span<const Vertex> vertices, int32_t n, DropletPosition p, int32_t reach,
+                    PrefetchFor use = PrefetchFor::Writing);
 
 // Runs `count` droplets one after the other; each sees the terrain as the previous ones left it. `brush`
 // must be built for this N; `moved` sized for these vertices (resetMovedVertices) and gains what moved.

@@ -150,10 +150,11 @@ struct Stretch {
     void work(unsigned thread) {
         const int32_t threads = int32_t(scratch.threads.size());
         for (int32_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < size;) {
-            // The droplet this thread most likely takes next: its memory loads while this one runs.
+            // The droplet this thread most likely takes next: its memory loads while this one runs. To
+            // read: another thread may take it, and would have to take the lines back.
             if (k + threads < size) {
                 Random15 ahead = scratch.droplets[size_t(k + threads)].start;
-                prefetchAround(vertices, n, dropletStart(n, ahead), brush.reach + 1);
+                prefetchAround(vertices, n, dropletStart(n, ahead), brush.reach + 1, PrefetchFor::Reading);
             }
             // Past a droplet that drew more, every start is wrong: nothing to run.
             if (k <= firstOff.load(std::memory_order_acquire)) {
