@@ -25,32 +25,49 @@ struct DropletFaulted {
     DropletFault fault;
 };
 
-// The Positions policy of FastTerrain for a droplet run beside others: the vertex array itself, every
-// overwritten position noted first so that the droplet can be undone.
+// Where a stretch stands, for the droplets running in it.
+struct StretchProgress {
+    std::atomic<int32_t> firstUnfinished{0};                            // every droplet before it is done
+    std::atomic<int32_t> firstOff{std::numeric_limits<int32_t>::max()}; // the first that drew more, or failed
+};
+
+// The Positions policy of FastTerrain for droplet `droplet` of a stretch: the vertex array itself, every
+// overwritten position noted first so that the droplet can be undone, as long as it may have to be: once
+// every droplet before it has run, and none drew more than three numbers, nothing can undo it.
 struct UndoablePositions {
     std::span<Vertex> vertices;
     DropletThread& own;
+    const StretchProgress& progress;
+    int32_t droplet;
+    mutable bool noting = true;
 
     glm::vec3* at(int32_t v) const { return &vertices[size_t(v)].position; }
     glm::vec3* forWrite(int32_t v) const {
         glm::vec3* p = at(v);
-        *room(1) = {*p, v};
+        if (UndoEntry* note = room(1)) *note = {*p, v};
         return p;
     }
     // The old positions of a brush are copied after all their addresses are known, so that their
     // loads overlap.
     void forWriteMany(const int32_t* vs, size_t count, glm::vec3** out) const {
         for (size_t k = 0; k < count; ++k) out[k] = at(vs[k]);
-        UndoEntry* notes = room(count);
-        for (size_t k = 0; k < count; ++k) notes[k] = {*out[k], vs[k]};
+        if (UndoEntry* notes = room(count))
+            for (size_t k = 0; k < count; ++k) notes[k] = {*out[k], vs[k]};
     }
-    // Room for `count` more notes. May throw std::bad_alloc.
+    // Room for `count` more notes, or null when they are no longer needed. May throw std::bad_alloc.
     UndoEntry* room(size_t count) const {
+        if (!stillNoting()) return nullptr;
         if (own.noted + count > own.undo.size()) [[unlikely]]
             own.undo.resize(std::max(own.noted + count, 2 * own.undo.size()));
         UndoEntry* notes = own.undo.data() + own.noted;
         own.noted += count;
         return notes;
+    }
+    bool stillNoting() const {
+        if (noting && progress.firstUnfinished.load(std::memory_order_acquire) >= droplet &&
+            progress.firstOff.load(std::memory_order_acquire) > droplet)
+            noting = false;
+        return noting;
     }
     void noteMoved(int32_t v) const { own.moved.vertices.push_back(v); }
     void noteSquare(int32_t centre) const { own.moved.squareCentres.push_back(centre); }
@@ -87,8 +104,7 @@ struct Stretch {
     float nearSquared; // droplets whose centres are closer than this (squared) may touch the same vertex
 
     std::atomic<int32_t> next{0};
-    std::atomic<int32_t> firstUnfinished{0};                            // every droplet before it is done
-    std::atomic<int32_t> firstOff{std::numeric_limits<int32_t>::max()}; // the first that drew more, or failed
+    StretchProgress progress{};
     std::atomic<int64_t> waited{0};
 
     bool near(const StretchDroplet& a, const StretchDroplet& b) const {
@@ -100,7 +116,7 @@ struct Stretch {
     void waitForNeighbours(int32_t k) {
         const StretchDroplet& d = scratch.droplets[size_t(k)];
         bool hadToWait = false;
-        for (int32_t j = firstUnfinished.load(std::memory_order_acquire); j < k; ++j) {
+        for (int32_t j = progress.firstUnfinished.load(std::memory_order_acquire); j < k; ++j) {
             std::atomic<uint8_t>& doneJ = scratch.done[size_t(j)];
             if (doneJ.load(std::memory_order_acquire) || !near(scratch.droplets[size_t(j)], d)) continue;
             hadToWait = true;
@@ -119,7 +135,7 @@ struct Stretch {
         DropletThread& own = scratch.threads[thread];
         d.thread = int32_t(thread);
         d.undoFirst = own.noted;
-        UndoablePositions positions{vertices, own};
+        UndoablePositions positions{vertices, own, progress, k};
         const FastTerrain<UndoablePositions> terrain{vertices, n, brush, positions};
         Random15 random = d.start;
         try {
@@ -132,19 +148,21 @@ struct Stretch {
         }
         d.end = random;
         d.undoLast = own.noted;
+        d.notedAll = positions.noting;
         d.ran = true;
         if (d.faulted || d.interrupted || !(d.end == scratch.starts[size_t(k + 1)])) {
-            int32_t first = firstOff.load(std::memory_order_relaxed);
-            while (k < first && !firstOff.compare_exchange_weak(first, k, std::memory_order_acq_rel)) {
+            int32_t first = progress.firstOff.load(std::memory_order_relaxed);
+            while (k < first &&
+                   !progress.firstOff.compare_exchange_weak(first, k, std::memory_order_acq_rel)) {
             }
         }
     }
 
     void markDone(int32_t k) {
         scratch.done[size_t(k)].store(1, std::memory_order_release);
-        int32_t w = firstUnfinished.load(std::memory_order_acquire);
+        int32_t w = progress.firstUnfinished.load(std::memory_order_acquire);
         while (w < size && scratch.done[size_t(w)].load(std::memory_order_acquire))
-            if (firstUnfinished.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel)) ++w;
+            if (progress.firstUnfinished.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel)) ++w;
     }
 
     void work(unsigned thread) {
@@ -157,7 +175,7 @@ struct Stretch {
                 prefetchAround(vertices, n, dropletStart(n, ahead), brush.reach + 1, PrefetchFor::Reading);
             }
             // Past a droplet that drew more, every start is wrong: nothing to run.
-            if (k <= firstOff.load(std::memory_order_acquire)) {
+            if (k <= progress.firstOff.load(std::memory_order_acquire)) {
                 waitForNeighbours(k);
                 run(k, thread);
             }
@@ -187,7 +205,7 @@ int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_
     const Clock::time_point parallelEnd = Clock::now();
 
     int32_t kept = size;
-    const int32_t off = stretch.firstOff.load();
+    const int32_t off = stretch.progress.firstOff.load();
     if (off < size) {
         for (int32_t m = size - 1; m > off; --m)
             if (scratch.droplets[size_t(m)].ran) {
@@ -197,6 +215,8 @@ int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_
         StretchDroplet& d = scratch.droplets[size_t(off)];
         if (d.faulted) stopOn(d.fault); // every droplet before it ran as in turn
         if (d.interrupted) {
+            // Without its notes it stays as far as it came, as one after another it would have.
+            if (!d.notedAll) throw std::bad_alloc();
             undo(scratch, d, vertices);
             random = d.start;
             DirectPositions positions{vertices, moved};

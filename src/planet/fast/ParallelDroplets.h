@@ -65,6 +65,7 @@ struct alignas(64) StretchDroplet {
     int32_t thread = 0;
     size_t undoFirst = 0, undoLast = 0; // its notes in that thread's undo
     bool ran = false;
+    bool notedAll = true;     // it noted every position it overwrote (it stops once nothing can undo it)
     bool interrupted = false; // memory ran out for its notes: undone, then run in turn
     bool faulted = false;
     DropletFault fault = DropletFault::BrokenHeights;
