@@ -25,10 +25,12 @@ struct DropletFaulted {
     DropletFault fault;
 };
 
-// Where a stretch stands, for the droplets running in it.
+// Where a stretch stands, for the droplets running in it. Each on a cache line of its own: a running
+// droplet reads them at every step, and other threads write them (rarely) or write next to them (often).
 struct StretchProgress {
-    std::atomic<int32_t> firstUnfinished{0};                            // every droplet before it is done
-    std::atomic<int32_t> firstOff{std::numeric_limits<int32_t>::max()}; // the first that drew more, or failed
+    alignas(64) std::atomic<int32_t> firstUnfinished{0}; // every droplet before it is done
+    alignas(64) std::atomic<int32_t> firstOff{
+        std::numeric_limits<int32_t>::max()}; // the first that drew more, or failed
 };
 
 // The Positions policy of FastTerrain for droplet `droplet` of a stretch: the vertex array itself, every
@@ -103,9 +105,9 @@ struct Stretch {
     int32_t size;
     float nearSquared; // droplets whose centres are closer than this (squared) may touch the same vertex
 
-    std::atomic<int32_t> next{0};
+    alignas(64) std::atomic<int32_t> next{0};
     StretchProgress progress{};
-    std::atomic<int64_t> waited{0};
+    alignas(64) std::atomic<int64_t> waited{0};
 
     bool near(const StretchDroplet& a, const StretchDroplet& b) const {
         const glm::vec3 d = a.centre - b.centre;
