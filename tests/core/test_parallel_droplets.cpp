@@ -83,6 +83,7 @@ TEST(ParallelDroplets, GiveTheSequentialTerrainWhateverTheThreadCount) {
             fast::resetMovedVertices(moved, parallel.size());
             fast::ParallelDroplets scratch;
             ASSERT_TRUE(fast::prepareParallelDroplets(scratch, threads));
+            scratch.skipPastShift = false; // the droplets after a fresh direction run, and are undone
             Random15 random(11);
             for (int batch = 0; batch < 4; ++batch) {
                 const std::vector<Vertex> before = parallel;
@@ -100,14 +101,13 @@ TEST(ParallelDroplets, GiveTheSequentialTerrainWhateverTheThreadCount) {
             EXPECT_TRUE(sameBytes(parallel, sequential));
             EXPECT_TRUE(random == sequentialRandom) << "the same draws were taken";
             EXPECT_EQ(scratch.counts.droplets + scratch.counts.sequential, 4 * c.batch);
-            total.waited += scratch.counts.waited;
             total.shifted += scratch.counts.shifted;
             total.undone += scratch.counts.undone;
             total.sequential += scratch.counts.sequential;
         }
     }
-    // The cases reach every way a stretch can go.
-    EXPECT_GT(total.waited, 0);
+    // The cases reach every way a stretch can go. (Whether a droplet waits depends on the timing, so
+    // the waits are not counted on here: without them the terrains differ.)
     EXPECT_GT(total.shifted, 0);
     EXPECT_GT(total.undone, 0);
     EXPECT_GT(total.sequential, 0);

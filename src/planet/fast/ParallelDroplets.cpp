@@ -177,7 +177,7 @@ struct Stretch {
                 prefetchAround(vertices, n, dropletStart(n, ahead), brush.reach + 1, PrefetchFor::Reading);
             }
             // Past a droplet that drew more, every start is wrong: nothing to run.
-            if (k <= progress.firstOff.load(std::memory_order_acquire)) {
+            if (!scratch.skipPastShift || k <= progress.firstOff.load(std::memory_order_acquire)) {
                 waitForNeighbours(k);
                 run(k, thread);
             }

@@ -79,6 +79,9 @@ struct ParallelDroplets {
     std::vector<Random15> starts;                 // the stretch's start states, and the one after it
     std::unique_ptr<std::atomic<uint8_t>[]> done; // per droplet of the stretch
     int32_t sequentialAhead = 0;                  // droplets to run one after another before the next stretch
+    // Droplets past one that drew more are not run, as their starts are wrong; tests run them anyway
+    // (to be undone) so that undoing happens whatever the timing.
+    bool skipPastShift = true;
     ParallelCounts counts;
 };
 
