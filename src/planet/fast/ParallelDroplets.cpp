@@ -267,6 +267,9 @@ glm::vec3 dropletCentre(int32_t n, Random15 random) {
     return glm::normalize(f.origin + f.columnAxis * (p.x * step) + f.rowAxis * (p.y * step));
 }
 
+// A megabyte of notes a thread.
+constexpr size_t kNotesAhead = size_t(1) << 16;
+
 int32_t stretchSize(unsigned threads) {
     return int32_t(std::max(256u, 64u * threads));
 }
@@ -278,6 +281,9 @@ bool prepareParallelDroplets(ParallelDroplets& scratch, unsigned threads) {
             scratch.pool = std::make_unique<WorkerPool>(threads);
         }
         scratch.threads.resize(threads);
+        // Room for the notes of a busy stretch from the start, so that they rarely grow later.
+        for (DropletThread& own : scratch.threads)
+            if (own.undo.size() < kNotesAhead) own.undo.resize(kNotesAhead);
         const size_t size = size_t(stretchSize(threads));
         if (scratch.droplets.size() != size) {
             scratch.droplets.resize(size);
