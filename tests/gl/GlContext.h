@@ -2,10 +2,26 @@
 // A real OpenGL 4.4 core context in a hidden GLFW window, for tests that need GL (run under Xvfb).
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
+#include <cstring>
 #include <iostream>
 #include <sstream>
+
+// Keeps the GL driver Mesa loaded (swrast_dri.so) mapped until the process ends. glfwTerminate unloads
+// it, and the leak check at exit could then neither name nor suppress what the driver still holds: its
+// frames would be unknown addresses (the end-to-end tests preload the driver for the same reason).
+inline void keepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 class GlTest : public testing::Test {
 protected:
@@ -18,6 +34,7 @@ protected:
         window = glfwCreateWindow(64, 64, "gl-test", nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         glfwMakeContextCurrent(window);
+        keepGlDriverLoaded();
         glewExperimental = GL_TRUE;
         ASSERT_EQ(glewInit(), GLEW_OK);
     }
