@@ -122,6 +122,38 @@ void SimulateDropletsParallel(benchmark::State& state) {
 }
 BENCHMARK(SimulateDropletsParallel)->ArgsProduct({{300, 1000}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond);
 
+// The droplets at detail 300 on {threads, recording the erosion maps or not}: what the maps cost.
+void DropletsRecordingMaps(benchmark::State& state) {
+    const int32_t n = 300;
+    const unsigned threads = unsigned(state.range(0));
+    const bool record = state.range(1) != 0;
+    std::vector<Vertex> vertices = hillyTerrain(n);
+    const fast::CompactBrush brush = fast::buildErosionBrush(n, 3.0f);
+    fast::MovedVertices moved;
+    fast::resetMovedVertices(moved, vertices.size());
+    fast::ParallelDroplets scratch;
+    if (threads > 1 && !fast::prepareParallelDroplets(scratch, threads))
+        return state.SkipWithError("no memory for the scratch");
+    ErosionMaps maps{std::vector<float>(vertices.size()), std::vector<float>(vertices.size())};
+    ErosionMaps* into = record ? &maps : nullptr;
+    const PlanetSettings settings;
+    Random15 random;
+    for (auto _ : state) {
+        if (threads > 1)
+            fast::simulateDropletsInParallel(vertices, n, brush, settings, random, settings.dropletsPerBatch,
+                                             moved, scratch, into);
+        else
+            fast::simulateDroplets(vertices, n, brush, settings, random, settings.dropletsPerBatch, moved,
+                                   into);
+        state.PauseTiming();
+        moved.vertices.clear();
+        moved.squareCentres.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * settings.dropletsPerBatch);
+}
+BENCHMARK(DropletsRecordingMaps)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 // A frame's erosion without the upload, on the fast path: a batch of droplets on a generated planet, then
 // the normals it made stale (items per second = droplets per second).
 void ErosionFrameArraysFast(benchmark::State& state) {

@@ -21,6 +21,7 @@
 #include "gpu/Vertex.h"
 #include "planet/DropletCrossing.h"
 #include "planet/EdgeCopies.h"
+#include "planet/ErosionMaps.h"
 #include "planet/PlanetSettings.h"
 #include "planet/Random.h"
 
@@ -145,9 +146,9 @@ inline bool cellTouchesFaceBorder(int32_t n, float x, float y) {
 // of one point (the cell has no width), and near a cube corner even one vertex. Such a point takes the
 // sum of its corners' shares, added in corner order, so that the deposit is neither lost nor doubled;
 // every copy carries the one result.
-template <DropletTerrain Terrain>
+template <DropletTerrain Terrain, DropletRecord Record>
 [[gnu::noinline, gnu::cold]] void depositAtFaceBorder(Terrain& t, const CellCorners& c,
-                                                      const float (&shares)[4]) {
+                                                      const float (&shares)[4], const Record& record) {
     const int32_t corner[4] = {c.c00, c.c10, c.c01, c.c11};
     int32_t point[4];
     float share[4];
@@ -165,17 +166,18 @@ template <DropletTerrain Terrain>
     float height[4];
     for (int32_t k = 0; k < count; ++k) height[k] = t.height(point[k]);
     for (int32_t k = 0; k < count; ++k) t.setPointHeight(point[k], height[k] + share[k]);
+    for (int32_t k = 0; k < count; ++k) record.deposit(point[k], share[k]);
 }
 
 // Raises the four corners of the cell by their bilinear shares of `amount` at (x, y).
-template <DropletTerrain Terrain>
-void depositInCell(Terrain& t, int32_t base, float amount, float x, float y) {
+template <DropletTerrain Terrain, DropletRecord Record = NoRecord>
+void depositInCell(Terrain& t, int32_t base, float amount, float x, float y, const Record& record = {}) {
     const float fx = cellFraction(x), fy = cellFraction(y);
     const CellCorners c = t.corners(base, x, y);
     if (cellTouchesFaceBorder(t.n, x, y)) [[unlikely]] {
         const float shares[4] = {amount * (1 - fx) * (1 - fy), amount * fx * (1 - fy), amount * (1 - fx) * fy,
                                  amount * fx * fy};
-        depositAtFaceBorder(t, c, shares);
+        depositAtFaceBorder(t, c, shares, record);
         return;
     }
     const float h00 = t.height(c.c00);
@@ -186,6 +188,10 @@ void depositInCell(Terrain& t, int32_t base, float amount, float x, float y) {
     t.setHeight(c.c10, h10 + amount * fx * (1 - fy));
     t.setHeight(c.c01, h01 + amount * (1 - fx) * fy);
     t.setHeight(c.c11, h11 + amount * fx * fy);
+    record.deposit(c.c00, amount * (1 - fx) * (1 - fy));
+    record.deposit(c.c10, amount * fx * (1 - fy));
+    record.deposit(c.c01, amount * (1 - fx) * fy);
+    record.deposit(c.c11, amount * fx * fy);
 }
 
 // The new unit direction from the old one and the gradient. When both leave it at zero length, two
@@ -232,9 +238,10 @@ inline DropletPosition dropletFirstPlace(int32_t n, Random15& random) {
 }
 
 // One droplet from its start until it stops: at sea, past a cube corner, with nowhere to turn, or at
-// the end of its lifetime. It sees the terrain as the droplets before it left it.
-template <DropletTerrain Terrain>
-void simulateDroplet(Terrain& t, const PlanetSettings& s, Random15& random) {
+// the end of its lifetime. It sees the terrain as the droplets before it left it. `record` is told its
+// water at each step and its deposits (ErosionMaps.h).
+template <DropletTerrain Terrain, DropletRecord Record = NoRecord>
+void simulateDroplet(Terrain& t, const PlanetSettings& s, Random15& random, const Record& record = {}) {
     const int32_t n = t.n;
     DropletPosition p = dropletFirstPlace(n, random);
 
@@ -246,6 +253,7 @@ void simulateDroplet(Terrain& t, const PlanetSettings& s, Random15& random) {
     for (int32_t step = 0; step < s.maxDropletLifetime; ++step) {
         const int32_t base = cellBase(n, p.x, p.y, p.face);
         const HeightAndGradient here = sampleCell(t, base, p.x, p.y);
+        record.flow(nearestVertex(n, p), water);
 
         const std::optional<DropletDirection> turned =
             steerDroplet(direction, here.gradientX, here.gradientY, s.inertia, random);
@@ -267,7 +275,7 @@ void simulateDroplet(Terrain& t, const PlanetSettings& s, Random15& random) {
         const float deltaHeight = newHeight - here.height;
         if (deltaHeight > 0) {
             const float amount = std::min(sediment, deltaHeight);
-            depositInCell(t, base, amount, p.x, p.y);
+            depositInCell(t, base, amount, p.x, p.y, record);
             sediment -= amount;
         } else {
             // std::max keeps a NaN first argument, so a broken capacity is caught below.
@@ -276,7 +284,7 @@ void simulateDroplet(Terrain& t, const PlanetSettings& s, Random15& random) {
             if (std::isnan(capacity)) t.fail(DropletFault::BrokenDroplet);
             if (sediment > capacity) {
                 const float amount = (sediment - capacity) * s.depositSpeed;
-                depositInCell(t, base, amount, p.x, p.y);
+                depositInCell(t, base, amount, p.x, p.y, record);
                 sediment -= amount;
             } else {
                 const float erodeAmount = std::min(-deltaHeight, (capacity - sediment) * s.erodeSpeed);

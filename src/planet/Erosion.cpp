@@ -70,7 +70,12 @@ float erodeUnderBrush(std::span<Vertex> vertices, std::span<const int32_t> brush
 
 void simulateDroplets(std::span<Vertex> vertices, int32_t n, const BrushIndices& brushIndices,
                       const BrushWeights& brushWeights, const PlanetSettings& settings, Random15& random,
-                      int32_t count) {
+                      int32_t count, ErosionMaps* maps) {
     ReferenceTerrain terrain{vertices, n, &brushIndices, &brushWeights};
-    for (int32_t i = 0; i < count; ++i) simulateDroplet(terrain, settings, random);
+    for (int32_t i = 0; i < count; ++i) {
+        if (maps != nullptr)
+            simulateDroplet(terrain, settings, random, RecordInMaps{*maps});
+        else
+            simulateDroplet(terrain, settings, random);
+    }
 }

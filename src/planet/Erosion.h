@@ -32,7 +32,7 @@ float erodeUnderBrush(std::span<Vertex> vertices, std::span<const int32_t> brush
                       std::span<const float> brushWeights, float amount);
 
 // Runs `count` droplets one after the other; each sees the terrain as the previous ones left it.
-// No normals, no upload: the caller does those.
+// No normals, no upload: the caller does those. With `maps`, sized for these vertices, records into them.
 void simulateDroplets(std::span<Vertex> vertices, int32_t n, const BrushIndices& brushIndices,
                       const BrushWeights& brushWeights, const PlanetSettings& settings, Random15& random,
-                      int32_t count);
+                      int32_t count, ErosionMaps* maps = nullptr);

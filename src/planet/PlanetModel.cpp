@@ -138,7 +138,28 @@ void PlanetModel::generate() {
 void PlanetModel::startErosion() {
     erosionRandom = Random15(uint64_t(seed));
     dropletsSimulated = 0;
+    erosionMaps = ErosionMaps{};
     if (fastPath()) fast::resetMovedVertices(movedVertices, vertices.size());
+}
+
+bool PlanetModel::erosionMapsComplete() const {
+    return erosionMaps.flow.size() == vertices.size() && erosionMaps.droplets == dropletsSimulated &&
+           unerodedPositions.size() == vertices.size() && !vertices.empty();
+}
+
+ErosionMaps* PlanetModel::mapsToRecordInto() {
+    if (!recordErosionMaps) return nullptr;
+    if (dropletsSimulated == 0 && erosionMaps.flow.size() != vertices.size()) {
+        // Without the memory for them the erosion goes on unrecorded; the export says so.
+        if (!ranWithinMemory([&] {
+                erosionMaps.flow.assign(vertices.size(), 0.0f);
+                erosionMaps.deposit.assign(vertices.size(), 0.0f);
+            }))
+            erosionMaps = ErosionMaps{};
+    }
+    const bool whole =
+        erosionMaps.flow.size() == vertices.size() && erosionMaps.droplets == dropletsSimulated;
+    return whole ? &erosionMaps : nullptr;
 }
 
 bool PlanetModel::restartErosion() {
@@ -169,15 +190,17 @@ bool PlanetModel::simulateBatch() {
     }
     const int32_t count = std::min(dropletsPerBatch, maxErosionDroplets - dropletsSimulated);
     const unsigned threads = workerCount();
+    ErosionMaps* maps = mapsToRecordInto();
     if (fastPath() && threads > 1 && fast::prepareParallelDroplets(parallelDroplets, threads))
         fast::simulateDropletsInParallel(vertices, meshDetail, compactBrush, *this, erosionRandom, count,
-                                         movedVertices, parallelDroplets);
+                                         movedVertices, parallelDroplets, maps);
     else if (fastPath())
-        fast::simulateDroplets(vertices, meshDetail, compactBrush, *this, erosionRandom, count,
-                               movedVertices);
+        fast::simulateDroplets(vertices, meshDetail, compactBrush, *this, erosionRandom, count, movedVertices,
+                               maps);
     else
-        simulateDroplets(vertices, meshDetail, brushIndices, brushWeights, *this, erosionRandom, count);
+        simulateDroplets(vertices, meshDetail, brushIndices, brushWeights, *this, erosionRandom, count, maps);
     dropletsSimulated += count;
+    if (maps != nullptr) maps->droplets += count;
     return true;
 }
 
@@ -218,6 +241,7 @@ struct PlanetArrays {
     fast::CompactBrush compactBrush;
     fast::MovedVertices movedVertices;
     std::vector<glm::vec3> unerodedPositions;
+    ErosionMaps erosionMaps;
 };
 
 void swapArrays(PlanetModel& planet, PlanetArrays& arrays) {
@@ -229,6 +253,7 @@ void swapArrays(PlanetModel& planet, PlanetArrays& arrays) {
     std::swap(planet.compactBrush, arrays.compactBrush);
     std::swap(planet.movedVertices, arrays.movedVertices);
     std::swap(planet.unerodedPositions, arrays.unerodedPositions);
+    std::swap(planet.erosionMaps, arrays.erosionMaps);
 }
 
 void sayNotEnoughMemory(int32_t detail) {

@@ -10,6 +10,7 @@
 #include "gpu/Vertex.h"
 #include "gpu/VertexRange.h"
 #include "planet/ErosionBrush.h"
+#include "planet/ErosionMaps.h"
 #include "planet/PlanetSettings.h"
 #include "planet/Random.h"
 #include "planet/fast/Erosion.h"
@@ -71,6 +72,12 @@ public:
     Random15 erosionRandom; // the droplets' sequence, from `seed`
     // The positions generate() made, for restartErosion; kept when the first droplet of a planet falls.
     std::vector<glm::vec3> unerodedPositions;
+    // Set before the first droplet falls, the droplets record what they do into erosionMaps (sized then).
+    bool recordErosionMaps = false;
+    ErosionMaps erosionMaps;
+    // True when erosionMaps holds every droplet simulated so far, and the uneroded positions the wear is
+    // measured from are kept.
+    bool erosionMapsComplete() const;
 
     // The fast path's brush, and the vertices its droplets moved since their normals were last updated.
     fast::CompactBrush compactBrush;
@@ -79,6 +86,7 @@ public:
     fast::ParallelDroplets parallelDroplets;
 
 private:
+    ErosionMaps* mapsToRecordInto();
     void ensureBrushForPath();
     void startErosion();
 };

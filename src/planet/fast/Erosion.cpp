@@ -74,7 +74,8 @@ float erodePositions(glm::vec3* const* positions, const float* weights, size_t c
 }
 
 void simulateDroplets(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
-                      const PlanetSettings& settings, Random15& random, int32_t count, MovedVertices& moved) {
+                      const PlanetSettings& settings, Random15& random, int32_t count, MovedVertices& moved,
+                      ErosionMaps* maps) {
     keepMovedVerticesBounded(moved, vertices.size(), brush.reach);
     DirectPositions positions{vertices, moved};
     const FastTerrain<DirectPositions> t{vertices, n, brush, positions};
@@ -84,7 +85,10 @@ void simulateDroplets(std::span<Vertex> vertices, int32_t n, const CompactBrush&
         Random15 ahead = random;
         dropletStart(n, ahead);
         prefetchAround(vertices, n, dropletStart(n, ahead), brush.reach + 1);
-        simulateDroplet(t, settings, random);
+        if (maps != nullptr)
+            simulateDroplet(t, settings, random, RecordInMaps{*maps});
+        else
+            simulateDroplet(t, settings, random);
     }
 }
 

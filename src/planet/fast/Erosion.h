@@ -10,6 +10,7 @@
 
 #include "gpu/Vertex.h"
 #include "planet/DropletCrossing.h"
+#include "planet/ErosionMaps.h"
 #include "planet/GridPlace.h"
 #include "planet/PlanetSettings.h"
 #include "planet/Random.h"
@@ -53,7 +54,9 @@ void prefetchAround(std::span<const Vertex> vertices, int32_t n, DropletPosition
 
 // Runs `count` droplets one after the other; each sees the terrain as the previous ones left it. `brush`
 // must be built for this N; `moved` sized for these vertices (resetMovedVertices) and gains what moved.
+// With `maps`, sized for these vertices, records into them (ErosionMaps.h).
 void simulateDroplets(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
-                      const PlanetSettings& settings, Random15& random, int32_t count, MovedVertices& moved);
+                      const PlanetSettings& settings, Random15& random, int32_t count, MovedVertices& moved,
+                      ErosionMaps* maps = nullptr);
 
 } // namespace fast

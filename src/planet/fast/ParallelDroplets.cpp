@@ -76,6 +76,29 @@ struct UndoablePositions {
     [[noreturn]] void fail(DropletFault fault) const { throw DropletFaulted{fault}; }
 };
 
+// A droplet's records, kept aside in its thread's list until the stretch is over. May throw
+// std::bad_alloc.
+struct KeptAside {
+    DropletThread& own;
+    void flow(int32_t v, float water) const { add({v, water}); }
+    void deposit(int32_t v, float amount) const { add({-1 - v, amount}); }
+    void add(MapEntry entry) const {
+        if (own.recorded == own.records.size()) [[unlikely]]
+            own.records.resize(std::max<size_t>(4096, 2 * own.records.size()));
+        own.records[own.recorded++] = entry;
+    }
+};
+
+void writeRecords(const DropletThread& own, const StretchDroplet& d, ErosionMaps& maps) {
+    for (size_t k = d.recordFirst; k < d.recordLast; ++k) {
+        const MapEntry e = own.records[k];
+        if (e.vertex >= 0)
+            maps.flow[size_t(e.vertex)] += e.amount;
+        else
+            maps.deposit[size_t(-1 - e.vertex)] += e.amount;
+    }
+}
+
 inline void pause() {
 #if defined(__SSE2__)
     _mm_pause();
@@ -104,6 +127,7 @@ struct Stretch {
     const PlanetSettings& settings;
     int32_t size;
     float nearSquared; // droplets whose centres are closer than this (squared) may touch the same vertex
+    bool recording;    // the droplets keep their records aside
 
     alignas(64) std::atomic<int32_t> next{0};
     StretchProgress progress{};
@@ -137,11 +161,15 @@ struct Stretch {
         DropletThread& own = scratch.threads[thread];
         d.thread = int32_t(thread);
         d.undoFirst = own.noted;
+        d.recordFirst = own.recorded;
         UndoablePositions positions{vertices, own, progress, k};
         const FastTerrain<UndoablePositions> terrain{vertices, n, brush, positions};
         Random15 random = d.start;
         try {
-            simulateDroplet(terrain, settings, random);
+            if (recording)
+                simulateDroplet(terrain, settings, random, KeptAside{own});
+            else
+                simulateDroplet(terrain, settings, random);
         } catch (const DropletFaulted& f) {
             d.faulted = true;
             d.fault = f.fault;
@@ -150,6 +178,7 @@ struct Stretch {
         }
         d.end = random;
         d.undoLast = own.noted;
+        d.recordLast = own.recorded;
         d.notedAll = positions.noting;
         d.ran = true;
         if (d.faulted || d.interrupted || !(d.end == scratch.starts[size_t(k + 1)])) {
@@ -196,18 +225,26 @@ void undo(ParallelDroplets& scratch, const StretchDroplet& d, std::span<Vertex> 
 // `random` after the last of them.
 int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_t n,
                    const CompactBrush& brush, const PlanetSettings& settings, Random15& random, int32_t count,
-                   float nearSquared, MovedVertices& moved) {
+                   float nearSquared, MovedVertices& moved, ErosionMaps* maps) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     const int32_t size = std::min(count, int32_t(scratch.droplets.size()));
     predictStarts(scratch, n, random, size);
-    Stretch stretch{scratch, vertices, n, brush, settings, size, nearSquared};
+    Stretch stretch{scratch, vertices, n, brush, settings, size, nearSquared, maps != nullptr};
     const Clock::time_point parallelStart = Clock::now();
     scratch.pool->run([&](unsigned thread) { stretch.work(thread); });
     const Clock::time_point parallelEnd = Clock::now();
 
     int32_t kept = size;
     const int32_t off = stretch.progress.firstOff.load();
+    // The droplets before `off` are kept as they ran, and so is `off` unless it was interrupted.
+    const auto writeKeptRecords = [&](int32_t last) {
+        if (maps == nullptr) return;
+        for (int32_t k = 0; k < last; ++k) {
+            const StretchDroplet& d = scratch.droplets[size_t(k)];
+            writeRecords(scratch.threads[size_t(d.thread)], d, *maps);
+        }
+    };
     if (off < size) {
         for (int32_t m = size - 1; m > off; --m)
             if (scratch.droplets[size_t(m)].ran) {
@@ -216,6 +253,7 @@ int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_
             }
         StretchDroplet& d = scratch.droplets[size_t(off)];
         if (d.faulted) stopOn(d.fault); // every droplet before it ran as in turn
+        writeKeptRecords(d.interrupted ? off : off + 1);
         if (d.interrupted) {
             // Without its notes it stays as far as it came, as one after another it would have.
             if (!d.notedAll) throw std::bad_alloc();
@@ -223,13 +261,17 @@ int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_
             random = d.start;
             DirectPositions positions{vertices, moved};
             const FastTerrain<DirectPositions> terrain{vertices, n, brush, positions};
-            simulateDroplet(terrain, settings, random);
+            if (maps != nullptr)
+                simulateDroplet(terrain, settings, random, RecordInMaps{*maps});
+            else
+                simulateDroplet(terrain, settings, random);
         } else {
             random = d.end;
             ++scratch.counts.shifted;
         }
         kept = off + 1;
     } else {
+        writeKeptRecords(size);
         random = scratch.droplets[size_t(size - 1)].end;
     }
     scratch.counts.waited += stretch.waited.load();
@@ -242,6 +284,7 @@ int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_
         own.moved.vertices.clear();
         own.moved.squareCentres.clear();
         own.noted = 0;
+        own.recorded = 0;
     }
     const Clock::time_point end = Clock::now();
     scratch.counts.parallelSeconds += std::chrono::duration<double>(parallelEnd - parallelStart).count();
@@ -297,12 +340,12 @@ bool prepareParallelDroplets(ParallelDroplets& scratch, unsigned threads) {
 
 void simulateDropletsInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
                                 const PlanetSettings& settings, Random15& random, int32_t count,
-                                MovedVertices& moved, ParallelDroplets& scratch) {
+                                MovedVertices& moved, ParallelDroplets& scratch, ErosionMaps* maps) {
     const double near = 2.0 * dropletReach(n, settings.maxDropletLifetime, brush.reach);
     // Every droplet may meet every other, or every droplet draws a fresh direction at its first step
     // (an inertia of 1 keeps the zero heading it starts with): one after another, without the notes.
     if (near >= 2.0 || !(settings.inertia < 1.0f) || scratch.pool->size() < 2) {
-        simulateDroplets(vertices, n, brush, settings, random, count, moved);
+        simulateDroplets(vertices, n, brush, settings, random, count, moved, maps);
         scratch.counts.sequential += count;
         return;
     }
@@ -310,7 +353,7 @@ void simulateDropletsInParallel(std::span<Vertex> vertices, int32_t n, const Com
         if (scratch.sequentialAhead > 0) {
             // After a fresh direction more may follow (level ground): a stretch one after another.
             const int32_t some = std::min(scratch.sequentialAhead, count - done);
-            simulateDroplets(vertices, n, brush, settings, random, some, moved);
+            simulateDroplets(vertices, n, brush, settings, random, some, moved, maps);
             scratch.sequentialAhead -= some;
             scratch.counts.sequential += some;
             done += some;
@@ -319,7 +362,7 @@ void simulateDropletsInParallel(std::span<Vertex> vertices, int32_t n, const Com
         keepMovedVerticesBounded(moved, vertices.size(), brush.reach);
         const int64_t shifted = scratch.counts.shifted;
         done += runStretch(scratch, vertices, n, brush, settings, random, count - done, float(near * near),
-                           moved);
+                           moved, maps);
         if (scratch.counts.shifted != shifted) scratch.sequentialAhead = int32_t(scratch.droplets.size());
     }
 }

@@ -50,11 +50,20 @@ struct UndoEntry {
     int32_t vertex = 0;
 };
 
-// What one thread keeps: its droplets' undo notes and what they moved. On a cache line of its own.
+// One thing a droplet told its recorder (ErosionMaps.h): water at `vertex`, or a deposit at -1 - vertex.
+struct MapEntry {
+    int32_t vertex = 0;
+    float amount = 0.0f;
+};
+
+// What one thread keeps: its droplets' undo notes, what they moved, and what they would record. On a
+// cache line of its own.
 struct alignas(64) DropletThread {
     std::vector<UndoEntry> undo; // the notes are its first `noted`; grown, never shrunk
     size_t noted = 0;
     MovedVertices moved;
+    std::vector<MapEntry> records; // the first `recorded`, written into the maps in droplet order
+    size_t recorded = 0;
 };
 
 // One droplet of a stretch run in parallel; on a cache line of its own, as threads write them side by side.
@@ -63,7 +72,8 @@ struct alignas(64) StretchDroplet {
     Random15 end;     // its state after it ran
     glm::vec3 centre; // where it starts, on the unit sphere (near enough: the reach allows for it)
     int32_t thread = 0;
-    size_t undoFirst = 0, undoLast = 0; // its notes in that thread's undo
+    size_t undoFirst = 0, undoLast = 0;     // its notes in that thread's undo
+    size_t recordFirst = 0, recordLast = 0; // its records in that thread's records
     bool ran = false;
     bool notedAll = true;     // it noted every position it overwrote (it stops once nothing can undo it)
     bool interrupted = false; // memory ran out for its notes: undone, then run in turn
@@ -106,9 +116,10 @@ bool prepareParallelDroplets(ParallelDroplets& scratch, unsigned threads);
 // As simulateDroplets (Erosion.h), on the threads prepareParallelDroplets made ready. Runs them one after
 // another where that is as fast: on one thread, when a droplet's reach is as big as the planet (small
 // grids, long lives), when every droplet draws a fresh direction (an inertia of 1), and for a stretch
-// after one did.
+// after one did. With `maps` records into them what one after another would record, in the same order:
+// each droplet keeps its records aside, and those kept go in, in droplet order, after each stretch.
 void simulateDropletsInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
                                 const PlanetSettings& settings, Random15& random, int32_t count,
-                                MovedVertices& moved, ParallelDroplets& scratch);
+                                MovedVertices& moved, ParallelDroplets& scratch, ErosionMaps* maps = nullptr);
 
 } // namespace fast
