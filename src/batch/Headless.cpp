@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "io/CubeFaceFiles.h"
+#include "io/ErosionMapExport.h"
 #include "io/NumberText.h"
 #include "io/PlanetFiles.h"
 #include "io/Presets.h"
@@ -295,7 +297,9 @@ std::string settingJson(const SettingField& field, const std::vector<std::string
 struct OutputOption {
     const char* name;
     std::string* path;
-    const char* extension; // nullptr: a prefix, which names six files
+    const char* extension;         // nullptr: a prefix, which names several files
+    FacePathOf facePath = nullptr; // those files' names
+    int fileCount = kCubeFaceCount;
 };
 
 bool endsWithIgnoringCase(const std::string& text, const std::string& ending) {
@@ -310,8 +314,7 @@ bool endsWithIgnoringCase(const std::string& text, const std::string& ending) {
 std::vector<std::string> filesOf(const OutputOption& output) {
     if (output.extension) return {*output.path};
     std::vector<std::string> files;
-    for (int face = 0; face < 6; ++face)
-        files.push_back(*output.path + "_face" + std::to_string(face) + ".png");
+    for (int k = 0; k < output.fileCount; ++k) files.push_back(output.facePath(*output.path, k));
     return files;
 }
 
@@ -373,22 +376,39 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
         {"--glb", &options.glb, ".glb"},
         {"--obj", &options.obj, ".obj"},
         {"--ply", &options.ply, ".ply"},
+        {"--stl", &options.stl, ".stl"},
         {"--heightmap", &options.heightmap, ".png"},
-        {"--cube-faces", &options.cubeFaces, nullptr},
+        {"--cube-faces", &options.cubeFaces, nullptr, cubeFacePath},
+        {"--colour-map", &options.colourMap, ".png"},
+        {"--normal-map", &options.normalMap, ".png"},
+        {"--colour-faces", &options.colourFaces, nullptr, colourFacePath},
+        {"--normal-faces", &options.normalFaces, nullptr, normalFacePath},
+        {"--erosion-maps", &options.erosionMaps, nullptr, erosionMapPath, kErosionMapCount},
     };
-    const char* help[] = {"Write the mesh as glTF 2.0 binary (FILE.glb)",
-                          "Write the mesh as Wavefront OBJ with vertex colours (FILE.obj)",
-                          "Write the mesh as binary PLY with vertex colours (FILE.ply)",
-                          "Write a 16-bit equirectangular heightmap (FILE.png)",
-                          "Write the six cube faces as PREFIX_face0.png ... _face5.png"};
+    const char* help[] = {
+        "Write the mesh as glTF 2.0 binary (FILE.glb)",
+        "Write the mesh as Wavefront OBJ with vertex colours (FILE.obj)",
+        "Write the mesh as binary PLY with vertex colours (FILE.ply)",
+        "Write the mesh as binary STL, welded into one closed surface (FILE.stl)",
+        "Write a 16-bit equirectangular heightmap (FILE.png)",
+        "Write the six cube faces as PREFIX_face0.png ... _face5.png",
+        "Write the planet's colours, unlit, as an 8-bit sRGB equirectangular map (FILE.png)",
+        "Write the surface normals as an 8-bit equirectangular map (FILE.png)",
+        "Write the colours as six cube faces, PREFIX_colour_face0.png ... _face5.png",
+        "Write the normals as six cube faces, PREFIX_normal_face0.png ... _face5.png",
+        "Record where the droplets went and write 16-bit equirectangular maps of it: PREFIX_flow.png (water "
+        "that flowed), PREFIX_wear.png (material worn away), PREFIX_deposit.png (material laid down)"};
     std::vector<CLI::Option*> outputOptions;
     for (size_t i = 0; i < outputs.size(); ++i)
         outputOptions.push_back(app.add_option(outputs[i].name, *outputs[i].path, help[i])
                                     ->type_name(outputs[i].extension ? "FILE" : "PREFIX"));
-    CLI::Option* widthOption = app.add_option("--heightmap-width", width,
-                                              "Heightmap width, " + rangeText(kHeightmapWidthRange) +
-                                                  " (default 2048); its height is half")
-                                   ->type_name("W");
+    CLI::Option* widthOption =
+        app.add_option("--heightmap-width", width,
+                       "Width of the heightmap, the colour and normal maps and the erosion maps, " +
+                           rangeText(kHeightmapWidthRange) + " (default 2048); their height is half")
+            ->type_name("W");
+    app.add_flag("--weld", options.weld,
+                 "Weld the --glb, --obj and --ply meshes into one closed surface (--stl always is)");
     app.add_flag("-q,--quiet", options.quiet, "Print only problems: no progress, no summaries");
 
     struct SettingOption {
@@ -457,12 +477,20 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
         options.threads = count;
     }
     if (widthOption->count() > 0) {
-        if (app.count("--heightmap") == 0)
-            return usageError(err, exitCode, "--heightmap-width needs --heightmap, the file to write.");
+        if (app.count("--heightmap") + app.count("--colour-map") + app.count("--normal-map") +
+                app.count("--erosion-maps") ==
+            0)
+            return usageError(
+                err, exitCode,
+                "--heightmap-width needs --heightmap, --colour-map, --normal-map or --erosion-maps, "
+                "the files to write.");
         const std::string problem = readWholeOption("--heightmap-width", width, kHeightmapWidthRange, number);
         if (!problem.empty()) return usageError(err, exitCode, problem);
         options.heightmapWidth = number;
     }
+    if (options.weld &&
+        app.count("--glb") + app.count("--obj") + app.count("--ply") + app.count("--stl") == 0)
+        return usageError(err, exitCode, "--weld needs a mesh to weld: --glb, --obj, --ply or --stl.");
 
     for (const SettingOption& setting : settingOptions) {
         if (setting.option->count() == 0) continue;
@@ -484,7 +512,8 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
     if (std::find(given.begin(), given.end(), true) == given.end())
         return usageError(
             err, exitCode,
-            "Nothing to write: give at least one of --glb, --obj, --ply, --heightmap, --cube-faces.");
+            "Nothing to write: give at least one of --glb, --obj, --ply, --stl, --heightmap, --cube-faces, "
+            "--colour-map, --normal-map, --colour-faces, --normal-faces, --erosion-maps.");
     if (const std::string problem = outputProblem(outputs, given); !problem.empty())
         return usageError(err, exitCode, problem + ".");
     return options;
@@ -512,6 +541,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
                 << planet.meshDetail << ", as the controls would." << std::endl;
     }
     if (options.droplets) planet.maxErosionDroplets = *options.droplets;
+    planet.recordErosionMaps = !options.erosionMaps.empty();
     for (const auto& [name, json] : options.settings) {
         const SettingField& field = *findSetting(name);
         std::string note;
@@ -538,14 +568,27 @@ int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         auto bar = std::make_shared<WritingBar>(err, path);
         return [bar](int32_t rows, int32_t height) { bar->update(rows, height); };
     };
-    if (!options.glb.empty()) report(writeMesh(source, options.glb, MeshFormat::Glb));
-    if (!options.obj.empty()) report(writeMesh(source, options.obj, MeshFormat::Obj));
-    if (!options.ply.empty()) report(writeMesh(source, options.ply, MeshFormat::Ply));
+    if (!options.glb.empty()) report(writeMesh(source, options.glb, MeshFormat::Glb, options.weld));
+    if (!options.obj.empty()) report(writeMesh(source, options.obj, MeshFormat::Obj, options.weld));
+    if (!options.ply.empty()) report(writeMesh(source, options.ply, MeshFormat::Ply, options.weld));
+    if (!options.stl.empty()) report(writeMesh(source, options.stl, MeshFormat::Stl));
     if (!options.heightmap.empty())
         report(writeHeightmap(source, options.heightmap, options.heightmapWidth,
                               imageProgress(options.heightmap)));
     if (!options.cubeFaces.empty())
         report(writeCubeFaces(source, options.cubeFaces, imageProgress(options.cubeFaces + "_face*.png")));
+    for (const auto& [path, map] : {std::pair{&options.colourMap, SurfaceMap::Colour},
+                                    std::pair{&options.normalMap, SurfaceMap::Normal}})
+        if (!path->empty())
+            report(writeSurfaceMap(source, *path, map, options.heightmapWidth, imageProgress(*path)));
+    for (const auto& [prefix, map] : {std::pair{&options.colourFaces, SurfaceMap::Colour},
+                                      std::pair{&options.normalFaces, SurfaceMap::Normal}})
+        if (!prefix->empty())
+            report(writeSurfaceFaces(source, *prefix, map,
+                                     imageProgress(surfaceFacePath(map)(*prefix, 0) + " ...")));
+    if (!options.erosionMaps.empty())
+        report(writeErosionMaps(source, options.erosionMaps, options.heightmapWidth,
+                                imageProgress(erosionMapPath(options.erosionMaps, 0) + " ...")));
     return status;
 }
 

@@ -22,9 +22,16 @@ struct HeadlessOptions {
     std::string glb;
     std::string obj;
     std::string ply;
+    std::string stl;   // always welded
+    bool weld = false; // the GLB, OBJ and PLY meshes as one closed surface
     std::string heightmap;
     int32_t heightmapWidth = 2048;
     std::string cubeFaces; // path prefix of the six face images
+    std::string colourMap; // equirectangular, heightmapWidth wide, as the heightmap
+    std::string normalMap;
+    std::string colourFaces; // path prefixes of six face images each
+    std::string normalFaces;
+    std::string erosionMaps; // path prefix of the three erosion maps; recorded only when given
     bool quiet = false;
     bool openWindow = false; // `geodrome --preset FILE`: the window, started from the preset
     // Settings given as options (--inertia 0.1), each as the JSON a preset would hold for it, applied

@@ -16,11 +16,14 @@ struct PlanetMesh {
     std::span<const uint32_t> indices;
     int32_t meshDetail = 0;
     const PlanetSettings* settings = nullptr; // palette for vertex colours
+    bool welded = false; // written as one closed surface (WeldedMesh.h) rather than the grid as it is
 };
 
 FileResult exportGlb(const std::string& path, const PlanetMesh& mesh);
 FileResult exportObj(const std::string& path, const PlanetMesh& mesh);
 FileResult exportPly(const std::string& path, const PlanetMesh& mesh);
+// Binary STL, always welded: slicers and mesh tools want a closed surface.
+FileResult exportStl(const std::string& path, const PlanetMesh& mesh);
 // The widths a heightmap may have; its height is half. The window's field and batch mode's option hold
 // to this range too.
 inline constexpr Range<int32_t> kHeightmapWidthRange{2, 65536};

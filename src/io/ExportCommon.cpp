@@ -4,6 +4,7 @@
 #include <glm/geometric.hpp>
 
 #include "io/Palette.h"
+#include "planet/CubeSphere.h"
 
 std::string planetMeshProblem(const PlanetMesh& mesh) {
     if (mesh.vertices.empty()) return "there is no planet to export yet";
@@ -12,10 +13,22 @@ std::string planetMeshProblem(const PlanetMesh& mesh) {
         return "the mesh has " + std::to_string(mesh.vertices.size()) +
                " vertices, which is not a planet grid at Mesh Detail " + std::to_string(n);
     if (mesh.indices.size() % 3 != 0) return "the triangle list does not hold whole triangles";
+    if (int64_t(mesh.indices.size()) != totalIndexCount(int32_t(n)))
+        return "the triangle list has " + std::to_string(mesh.indices.size()) +
+               " indices, which is not the planet grid's " + std::to_string(totalIndexCount(int32_t(n)));
     for (uint32_t index : mesh.indices)
         if (index >= mesh.vertices.size())
             return "the triangle list refers to vertex " + std::to_string(index) + ", which does not exist";
     return {};
+}
+
+PlanetMesh meshToWrite(const PlanetMesh& grid, WeldedMesh& welded) {
+    if (!grid.welded) return grid;
+    welded = weldSeams(grid);
+    PlanetMesh mesh = grid;
+    mesh.vertices = welded.vertices;
+    mesh.indices = welded.indices;
+    return mesh;
 }
 
 glm::vec3 unitNormal(const Vertex& vertex) {
@@ -29,10 +42,15 @@ float exportRadius(const PlanetMesh& mesh) {
 }
 
 glm::vec3 displayColour(const PlanetMesh& mesh, const Vertex& vertex) {
+    return displayColour(mesh, vertex.position, vertex.normal, vertex.colour);
+}
+
+glm::vec3 displayColour(const PlanetMesh& mesh, glm::vec3 position, glm::vec3 normal,
+                        glm::vec3 vertexColour) {
     static const PlanetSettings defaults;
     const PlanetSettings& settings = mesh.settings != nullptr ? *mesh.settings : defaults;
     // The shader multiplies by the vertex colour too (white on every planet vertex).
-    const glm::vec3 colour = surfaceColour(settings, vertex.position, vertex.normal) * vertex.colour;
+    const glm::vec3 colour = surfaceColour(settings, position, normal) * vertexColour;
     // Written so that a component that is not a number becomes 0 rather than passing through.
     glm::vec3 shown;
     for (int i = 0; i < 3; ++i) shown[i] = colour[i] >= 0.0f ? std::min(colour[i], 1.0f) : 0.0f;
@@ -51,5 +69,5 @@ HeightRange heightRange(const PlanetMesh& mesh) {
 
 std::string meshSummary(const PlanetMesh& mesh) {
     return std::to_string(mesh.vertices.size()) + " vertices, " + std::to_string(mesh.indices.size() / 3) +
-           " triangles";
+           " triangles" + (mesh.welded ? " (welded)" : "");
 }

@@ -1,16 +1,22 @@
 #pragma once
-// What the mesh exporters share: the check that a mesh is a whole planet grid, the per-vertex values
-// they write, and little-endian packing for the binary formats.
+// What the mesh exporters share: the check that a mesh is a whole planet grid, the mesh they write of
+// it (the grid or the welded surface), the per-vertex values they write, and little-endian packing for the
+// binary formats.
 #include <bit>
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <string>
 
 #include "io/Export.h"
+#include "io/WeldedMesh.h"
 
-// "" when `mesh` holds a whole planet (6 N^2 vertices, whole triangles, indices in range), else the
-// problem in words.
+// "" when `mesh` holds a whole planet (6 N^2 vertices, the grid's number of whole triangles, indices in
+// range), else the problem in words.
 std::string planetMeshProblem(const PlanetMesh& mesh);
+
+// What a writer writes of `grid`: the grid itself, or when grid.welded asks for it the welded surface,
+// which `welded` then holds. For a grid planetMeshProblem has found nothing wrong with.
+PlanetMesh meshToWrite(const PlanetMesh& grid, WeldedMesh& welded);
 
 // Planet Radius of the mesh's settings (1 without settings): exports are at the size the planet is shown.
 float exportRadius(const PlanetMesh& mesh);
@@ -25,6 +31,9 @@ glm::vec3 unitNormal(const Vertex& vertex);
 
 // The palette colour of a vertex (Palette.h) limited to [0, 1]: what a display shows.
 glm::vec3 displayColour(const PlanetMesh& mesh, const Vertex& vertex);
+// The same at any point of the surface: its position and normal as the shader has them between vertices,
+// and the vertex colour it multiplies by.
+glm::vec3 displayColour(const PlanetMesh& mesh, glm::vec3 position, glm::vec3 normal, glm::vec3 vertexColour);
 
 struct HeightRange {
     float lowest = 0.0f;
@@ -32,7 +41,7 @@ struct HeightRange {
 };
 HeightRange heightRange(const PlanetMesh& mesh);
 
-// "540000 vertices, 1087152 triangles"
+// "540000 vertices, 1087152 triangles", and " (welded)" after a welded mesh's.
 std::string meshSummary(const PlanetMesh& mesh);
 
 inline char* putU32(char* out, uint32_t value) {

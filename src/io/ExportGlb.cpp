@@ -100,13 +100,15 @@ void writeVec3s(AtomicFile& out, const PlanetMesh& mesh, VertexToVec3 valueOf) {
 
 } // namespace
 
-FileResult exportGlb(const std::string& path, const PlanetMesh& mesh) {
+FileResult exportGlb(const std::string& path, const PlanetMesh& grid) {
     AtomicFile out(path);
-    if (const std::string problem = planetMeshProblem(mesh); !problem.empty()) return out.abandon(problem);
+    if (const std::string problem = planetMeshProblem(grid); !problem.empty()) return out.abandon(problem);
     // GLB sizes are 32-bit; the largest planet (N = 1000) needs about 360 MB.
-    if (mesh.vertices.size() * 36 + mesh.indices.size() * 4 > 0xFFFFFF00ull)
+    if (grid.vertices.size() * 36 + grid.indices.size() * 4 > 0xFFFFFF00ull)
         return out.abandon("the planet is too large for a GLB file (4 GB at most)");
     if (!out.ok()) return out.finish("");
+    WeldedMesh welded;
+    const PlanetMesh mesh = meshToWrite(grid, welded);
 
     const uint32_t vertexCount = uint32_t(mesh.vertices.size());
     const uint32_t indexCount = uint32_t(mesh.indices.size());

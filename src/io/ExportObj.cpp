@@ -36,10 +36,12 @@ void appendCorner(std::string& line, uint32_t index) {
 
 } // namespace
 
-FileResult exportObj(const std::string& path, const PlanetMesh& mesh) {
+FileResult exportObj(const std::string& path, const PlanetMesh& grid) {
     AtomicFile out(path);
-    if (const std::string problem = planetMeshProblem(mesh); !problem.empty()) return out.abandon(problem);
+    if (const std::string problem = planetMeshProblem(grid); !problem.empty()) return out.abandon(problem);
     if (!out.ok()) return out.finish("");
+    WeldedMesh welded;
+    const PlanetMesh mesh = meshToWrite(grid, welded);
 
     out.write("# Geodrome planet at Mesh Detail " + std::to_string(mesh.meshDetail) + ": " +
               meshSummary(mesh) +

@@ -12,7 +12,7 @@ std::string plyHeader(const PlanetMesh& mesh) {
     return "ply\n"
            "format binary_little_endian 1.0\n"
            "comment Geodrome planet at Mesh Detail " +
-           std::to_string(mesh.meshDetail) +
+           std::to_string(mesh.meshDetail) + (mesh.welded ? ", welded" : "") +
            "\n"
            "element vertex " +
            std::to_string(mesh.vertices.size()) +
@@ -33,10 +33,12 @@ char toByte(float c) {
 
 } // namespace
 
-FileResult exportPly(const std::string& path, const PlanetMesh& mesh) {
+FileResult exportPly(const std::string& path, const PlanetMesh& grid) {
     AtomicFile out(path);
-    if (const std::string problem = planetMeshProblem(mesh); !problem.empty()) return out.abandon(problem);
+    if (const std::string problem = planetMeshProblem(grid); !problem.empty()) return out.abandon(problem);
     if (!out.ok()) return out.finish("");
+    WeldedMesh welded;
+    const PlanetMesh mesh = meshToWrite(grid, welded);
 
     out.write(plyHeader(mesh));
     const float radius = exportRadius(mesh);

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "io/CubeFaceFiles.h"
+#include "io/ErosionMapExport.h"
 #include "planet/OutOfMemory.h"
 #include "planet/fast/CubeSphere.h"
 
@@ -50,20 +52,32 @@ std::optional<MeshFormat> meshFormatOf(const std::string& path) {
     if (extension == ".glb") return MeshFormat::Glb;
     if (extension == ".obj") return MeshFormat::Obj;
     if (extension == ".ply") return MeshFormat::Ply;
+    if (extension == ".stl") return MeshFormat::Stl;
     return std::nullopt;
 }
 
 ExportSource exportSourceOf(const PlanetModel& planet) {
-    return {planet, planet.vertices, planet.indices};
+    ExportSource source;
+    source.settings = planet;
+    source.vertices = planet.vertices;
+    source.indices = planet.indices;
+    if (planet.erosionMapsComplete()) {
+        source.erosionMaps = &planet.erosionMaps;
+        source.uneroded = planet.unerodedPositions;
+    }
+    return source;
 }
 
-FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFormat format) {
-    return writePlanet(source, path, [&](const PlanetMesh& mesh) {
+FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFormat format, bool weld) {
+    return writePlanet(source, path, [&](PlanetMesh mesh) {
+        mesh.welded = weld;
         switch (format) {
         case MeshFormat::Glb:
             return exportGlb(path, mesh);
         case MeshFormat::Obj:
             return exportObj(path, mesh);
+        case MeshFormat::Stl:
+            return exportStl(path, mesh);
         case MeshFormat::Ply:
             break;
         }
@@ -71,11 +85,11 @@ FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFo
     });
 }
 
-FileResult writeMesh(const ExportSource& source, const std::string& path) {
+FileResult writeMesh(const ExportSource& source, const std::string& path, bool weld) {
     if (source.vertices.empty()) return kNoPlanetYet;
     const std::optional<MeshFormat> format = meshFormatOf(path);
-    if (!format) return {false, path + ": unknown mesh format; end the name with .glb, .obj or .ply"};
-    return writeMesh(source, path, *format);
+    if (!format) return {false, path + ": unknown mesh format; end the name with .glb, .obj, .ply or .stl"};
+    return writeMesh(source, path, *format, weld);
 }
 
 FileResult writeHeightmap(const ExportSource& source, const std::string& path, int32_t width,
@@ -86,6 +100,35 @@ FileResult writeHeightmap(const ExportSource& source, const std::string& path, i
 
 FileResult writeCubeFaces(const ExportSource& source, const std::string& pathPrefix,
                           const PngProgress& progress) {
-    return writePlanet(source, pathPrefix + "_face0.png",
+    return writePlanet(source, cubeFacePath(pathPrefix, 0),
                        [&](const PlanetMesh& mesh) { return exportCubeFaces(pathPrefix, mesh, progress); });
+}
+
+FileResult writeSurfaceMap(const ExportSource& source, const std::string& path, SurfaceMap map, int32_t width,
+                           const PngProgress& progress) {
+    return writePlanet(source, path, [&](const PlanetMesh& mesh) {
+        return exportSurfaceMap(path, mesh, map, width, progress);
+    });
+}
+
+FileResult writeSurfaceFaces(const ExportSource& source, const std::string& pathPrefix, SurfaceMap map,
+                             const PngProgress& progress) {
+    return writePlanet(source, surfaceFacePath(map)(pathPrefix, 0), [&](const PlanetMesh& mesh) {
+        return exportSurfaceFaces(pathPrefix, mesh, map, progress);
+    });
+}
+
+FileResult writeErosionMaps(const ExportSource& source, const std::string& prefix, int32_t width,
+                            const PngProgress& progress) {
+    const std::string first = erosionMapPath(prefix, 0);
+    if (source.vertices.empty()) return kNoPlanetYet;
+    if (source.erosionMaps == nullptr)
+        return {false, "Could not write " + first +
+                           ": the erosion maps were not recorded; tick \"Record erosion maps\" (the erosion "
+                           "starts over and records from its first droplet)"};
+    return writePlanet(source, first, [&](const PlanetMesh& mesh) {
+        const PointMaps maps =
+            pointMaps(*source.erosionMaps, source.uneroded, mesh.vertices, mesh.meshDetail);
+        return exportErosionMaps(prefix, mesh, maps, width, progress);
+    });
 }

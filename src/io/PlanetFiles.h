@@ -10,11 +10,12 @@
 #include "io/Export.h"
 #include "io/FileResult.h"
 #include "io/Png16.h"
+#include "io/SurfaceMaps.h"
 #include "planet/PlanetModel.h"
 
-enum class MeshFormat { Glb, Obj, Ply };
+enum class MeshFormat { Glb, Obj, Ply, Stl };
 
-// The format a mesh file's extension names (.glb, .obj, .ply, in any case), or nullopt.
+// The format a mesh file's extension names (.glb, .obj, .ply, .stl, in any case), or nullopt.
 std::optional<MeshFormat> meshFormatOf(const std::string& path);
 
 // What an export reads. The settings are a copy (the controls may go on changing the planet's while a
@@ -24,6 +25,10 @@ struct ExportSource {
     PlanetSettings settings;
     std::span<const Vertex> vertices;
     std::span<const uint32_t> indices;
+    // The erosion maps when they hold every droplet so far (PlanetModel::erosionMapsComplete), and the
+    // uneroded positions the wear is measured from; null and empty otherwise.
+    const ErosionMaps* erosionMaps = nullptr;
+    std::span<const glm::vec3> uneroded;
 };
 
 // The planet as it is now, erosion included.
@@ -31,11 +36,22 @@ ExportSource exportSourceOf(const PlanetModel& planet);
 
 // Each writes the source; "No planet to export yet" when it has no vertices. The heightmap writers tell
 // `progress` the rows done as they go (from the calling thread).
-FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFormat format);
+// `weld`: the planet as one closed surface (WeldedMesh.h) rather than the grid; STL is always welded.
+FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFormat format,
+                     bool weld = false);
 // The format from the name's extension.
-FileResult writeMesh(const ExportSource& source, const std::string& path);
+FileResult writeMesh(const ExportSource& source, const std::string& path, bool weld = false);
 // `width` within kHeightmapWidthRange.
 FileResult writeHeightmap(const ExportSource& source, const std::string& path, int32_t width,
                           const PngProgress& progress = nullptr);
 FileResult writeCubeFaces(const ExportSource& source, const std::string& pathPrefix,
                           const PngProgress& progress = nullptr);
+// The colour or normal map, equirectangular (`width` within kHeightmapWidthRange) or as six cube faces.
+FileResult writeSurfaceMap(const ExportSource& source, const std::string& path, SurfaceMap map, int32_t width,
+                           const PngProgress& progress = nullptr);
+FileResult writeSurfaceFaces(const ExportSource& source, const std::string& pathPrefix, SurfaceMap map,
+                             const PngProgress& progress = nullptr);
+// <prefix>_flow.png, _wear.png and _deposit.png (ErosionMapExport.h), `width` within kHeightmapWidthRange;
+// refused with a word on what to do when the source has no erosion maps.
+FileResult writeErosionMaps(const ExportSource& source, const std::string& prefix, int32_t width,
+                            const PngProgress& progress = nullptr);

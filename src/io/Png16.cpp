@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include <zlib.h>
 
@@ -61,32 +62,49 @@ private:
     std::vector<uint8_t> mPending;
 };
 
+// How a row's pixels are stored (the IHDR's bit depth and colour type, and the bytes a pixel takes) and
+// compressed.
+struct PixelFormat {
+    uint8_t bitDepth;
+    uint8_t colourType;
+    size_t bytesPerPixel;
+    int deflateStrategy = Z_DEFAULT_STRATEGY;
+};
+constexpr PixelFormat kGrey16{16, 0, 2};
+constexpr PixelFormat kRgb8{8, 2, 3};
+// Data such as normals varies smoothly but hardly repeats: string matching finds little in it and costs a
+// fifth of the time; Huffman coding alone gives files as small.
+constexpr PixelFormat kRgb8Data{8, 2, 3, Z_HUFFMAN_ONLY};
+
+// Puts the bytes of row `y` as the file stores them (samples big-endian) at `bytes`.
+using ScanlineFiller = std::function<void(int32_t y, uint8_t* bytes)>;
+
 struct Band {
-    std::vector<uint16_t> samples; // one row
-    std::vector<uint8_t> raw;      // the band's filtered scanlines
-    std::vector<uint8_t> packed;   // raw, deflated
+    std::vector<uint8_t> raw;    // the band's filtered scanlines
+    std::vector<uint8_t> packed; // raw, deflated
     uLong adler = 1;
     bool failed = false;
 };
 
 // Fills the band's rows and filters them: Sub for its first row (so a band needs no row of the band
-// before it), Up for the others; samples are big-endian.
-void fillBand(Band& band, int32_t width, int32_t firstRow, int32_t rows, const PngRowFiller& fillRow) {
-    const size_t stride = 1 + 2 * size_t(width);
-    band.samples.resize(size_t(width));
+// before it), Up for the others.
+void fillBand(Band& band, int32_t width, const PixelFormat& format, int32_t firstRow, int32_t rows,
+              const ScanlineFiller& fillScanline) {
+    const size_t lineBytes = format.bytesPerPixel * size_t(width);
+    const size_t stride = 1 + lineBytes;
     band.raw.assign(stride * size_t(rows), 0);
-    std::vector<uint8_t> previous(2 * size_t(width)), current(2 * size_t(width));
+    std::vector<uint8_t> previous(lineBytes), current(lineBytes);
     for (int32_t r = 0; r < rows; ++r) {
-        fillRow(firstRow + r, band.samples.data());
-        for (int32_t x = 0; x < width; ++x) {
-            current[2 * size_t(x)] = uint8_t(band.samples[size_t(x)] >> 8);
-            current[2 * size_t(x) + 1] = uint8_t(band.samples[size_t(x)] & 0xff);
-        }
+        fillScanline(firstRow + r, current.data());
         uint8_t* line = band.raw.data() + stride * size_t(r);
-        line[0] = r == 0 ? kFilterSub : kFilterUp;
-        for (size_t i = 0; i < current.size(); ++i) {
-            const uint8_t before = r == 0 ? (i >= 2 ? current[i - 2] : 0) : previous[i];
-            line[1 + i] = uint8_t(current[i] - before);
+        if (r == 0) {
+            line[0] = kFilterSub;
+            const size_t step = format.bytesPerPixel;
+            for (size_t i = 0; i < lineBytes; ++i)
+                line[1 + i] = uint8_t(current[i] - (i >= step ? current[i - step] : 0));
+        } else {
+            line[0] = kFilterUp;
+            for (size_t i = 0; i < lineBytes; ++i) line[1 + i] = uint8_t(current[i] - previous[i]);
         }
         std::swap(previous, current);
     }
@@ -94,9 +112,9 @@ void fillBand(Band& band, int32_t width, int32_t firstRow, int32_t rows, const P
 
 // Raw deflate of the band, ended with a full flush (byte-aligned, not final) or, for the last band, the
 // final block: the bands' outputs joined are one valid deflate stream.
-void packBand(Band& band, bool last) {
+void packBand(Band& band, int strategy, bool last) {
     z_stream stream{};
-    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -15, 8, strategy) != Z_OK) {
         band.failed = true;
         return;
     }
@@ -113,25 +131,25 @@ void packBand(Band& band, bool last) {
 }
 
 // The IHDR chunk's data.
-std::string ihdrData(int32_t width, int32_t height) {
+std::string ihdrData(int32_t width, int32_t height, const PixelFormat& format) {
     std::string ihdr;
     putU32(ihdr, uint32_t(width));
     putU32(ihdr, uint32_t(height));
-    ihdr += char(16); // bit depth
-    ihdr += char(0);  // greyscale
-    ihdr += char(0);  // deflate
-    ihdr += char(0);  // adaptive filtering, one filter type a row
-    ihdr += char(0);  // no interlace
+    ihdr += char(format.bitDepth);
+    ihdr += char(format.colourType);
+    ihdr += char(0); // deflate
+    ihdr += char(0); // adaptive filtering, one filter type a row
+    ihdr += char(0); // no interlace
     return ihdr;
 }
 
-} // namespace
-
-std::string writeGreyPng16(AtomicFile& file, int32_t width, int32_t height, const std::vector<PngText>& texts,
-                           const PngRowFiller& fillRow, const PngProgress& progress) {
+std::string writePng(AtomicFile& file, int32_t width, int32_t height, const PixelFormat& format, bool srgb,
+                     const std::vector<PngText>& texts, const ScanlineFiller& fillScanline,
+                     const PngProgress& progress) {
     static const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     file.write(kSignature, sizeof kSignature);
-    writeChunk(file, "IHDR", ihdrData(width, height));
+    writeChunk(file, "IHDR", ihdrData(width, height, format));
+    if (srgb) writeChunk(file, "sRGB", std::string(1, char(0))); // perceptual rendering intent
     for (const PngText& text : texts) writeChunk(file, "tEXt", text.key + '\0' + text.text);
 
     IdatWriter idat(file);
@@ -148,8 +166,9 @@ std::string writeGreyPng16(AtomicFile& file, int32_t width, int32_t height, cons
             for (size_t b = begin; b < end; ++b) {
                 const int32_t band = first + int32_t(b);
                 const int32_t firstRow = band * kBandRows;
-                fillBand(bands[b], width, firstRow, std::min(kBandRows, height - firstRow), fillRow);
-                packBand(bands[b], band == bandCount - 1);
+                fillBand(bands[b], width, format, firstRow, std::min(kBandRows, height - firstRow),
+                         fillScanline);
+                packBand(bands[b], format.deflateStrategy, band == bandCount - 1);
             }
         });
         for (int32_t b = 0; b < count; ++b) {
@@ -165,4 +184,27 @@ std::string writeGreyPng16(AtomicFile& file, int32_t width, int32_t height, cons
     idat.flush();
     writeChunk(file, "IEND", nullptr, 0);
     return file.ok() ? std::string() : "the file could not be written";
+}
+
+} // namespace
+
+std::string writeGreyPng16(AtomicFile& file, int32_t width, int32_t height, const std::vector<PngText>& texts,
+                           const PngRowFiller& fillRow, const PngProgress& progress) {
+    const ScanlineFiller bigEndian = [&](int32_t y, uint8_t* bytes) {
+        thread_local std::vector<uint16_t> samples; // a row a thread, kept from row to row
+        samples.resize(size_t(width));
+        fillRow(y, samples.data());
+        for (size_t x = 0; x < samples.size(); ++x) {
+            bytes[2 * x] = uint8_t(samples[x] >> 8);
+            bytes[2 * x + 1] = uint8_t(samples[x] & 0xff);
+        }
+    };
+    return writePng(file, width, height, kGrey16, false, texts, bigEndian, progress);
+}
+
+std::string writeRgbPng8(AtomicFile& file, int32_t width, int32_t height, RgbMeaning meaning,
+                         const std::vector<PngText>& texts, const PngRgbRowFiller& fillRow,
+                         const PngProgress& progress) {
+    const bool colour = meaning == RgbMeaning::SrgbColour;
+    return writePng(file, width, height, colour ? kRgb8 : kRgb8Data, colour, texts, fillRow, progress);
 }

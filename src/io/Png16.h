@@ -1,8 +1,8 @@
 #pragma once
-// 16-bit greyscale PNG output, written by bands of rows so that no whole image is held in memory, and
-// with the bands filled and compressed across the cores. Each band is compressed on its own (a deflate
-// stream flushed at its end, as parallel compressors do), and the bands are fixed by the image alone, so
-// the file is the same bytes whatever the number of threads. Any PNG reader reads it.
+// PNG output, 16-bit greyscale or 8-bit RGB, written by bands of rows so that no whole image is held in
+// memory, and with the bands filled and compressed across the cores. Each band is compressed on its own (a
+// deflate stream flushed at its end, as parallel compressors do), and the bands are fixed by the image alone,
+// so the file is the same bytes whatever the number of threads. Any PNG reader reads it.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +18,8 @@ struct PngText {
 // Fills the samples of image row `y` (0 = top), `width` of them. Called from several threads at once,
 // each with its own row: it must only read shared data.
 using PngRowFiller = std::function<void(int32_t y, uint16_t* samples)>;
+// The same for 8-bit RGB: 3 * `width` bytes, red, green and blue of each pixel in turn.
+using PngRgbRowFiller = std::function<void(int32_t y, uint8_t* rgb)>;
 
 // Told the rows written so far and the height, after each group of bands (from the calling thread).
 using PngProgress = std::function<void(int32_t rowsDone, int32_t height)>;
@@ -26,3 +28,11 @@ using PngProgress = std::function<void(int32_t rowsDone, int32_t height)>;
 // word: see AtomicFile::abandon). Preconditions: width and height above 0.
 std::string writeGreyPng16(AtomicFile& file, int32_t width, int32_t height, const std::vector<PngText>& texts,
                            const PngRowFiller& fillRow, const PngProgress& progress = nullptr);
+
+// What an RGB image's bytes are: colours to be shown (an sRGB chunk says so), or numbers (a normal map)
+// that a viewer must not colour-manage, which are compressed the way that suits them.
+enum class RgbMeaning { SrgbColour, Data };
+
+std::string writeRgbPng8(AtomicFile& file, int32_t width, int32_t height, RgbMeaning meaning,
+                         const std::vector<PngText>& texts, const PngRgbRowFiller& fillRow,
+                         const PngProgress& progress = nullptr);

@@ -8,10 +8,12 @@
 
 #include <imgui.h>
 
+#include "io/ErosionMapExport.h"
 #include "io/NumberText.h"
 #include "io/PlanetFiles.h"
 #include "io/Presets.h"
 #include "io/ResourceFolders.h"
+#include "io/SurfaceMaps.h"
 #include "io/TypedPath.h"
 #include "planet/Planet.h"
 #include "planet/SettingsTable.h"
@@ -194,18 +196,24 @@ static void drawPresets(Planet& planet, PlanetToolsState& state) {
     drawShippedPresets(planet, state);
 }
 
-// Starts writing the file named in `buffer` on the export thread (see ExportJob.h); its outcome is
-// reported when it ends. One export at a time: another asked for meanwhile is refused with a word.
+// Starts writing `path` on the export thread (see ExportJob.h), shown as writing `shown`; its outcome
+// is reported when it ends. One export at a time: another asked for meanwhile is refused with a word.
 template <class Write>
-static void startExport(PlanetToolsState& state, const char* buffer, const char* what, Write write) {
-    const std::optional<std::string> path = namedPath(state, buffer, what);
-    if (!path) return;
+static void startExportOf(PlanetToolsState& state, const std::string& path, const std::string& shown,
+                          Write write) {
     if (state.exportJob.running()) {
-        reportOutcome(state, {false, "Still writing the last export: " + *path + " waits until it is done"});
+        reportOutcome(state, {false, "Still writing the last export: " + shown + " waits until it is done"});
         return;
     }
-    state.exportJob.start(
-        *path, [path = *path, write](const PngProgress& progress) { return write(path, progress); });
+    state.exportJob.start(shown,
+                          [path, write](const PngProgress& progress) { return write(path, progress); });
+}
+
+// The same for the file named in `buffer`.
+template <class Write>
+static void startExport(PlanetToolsState& state, const char* buffer, const char* what, Write write) {
+    if (const std::optional<std::string> path = namedPath(state, buffer, what))
+        startExportOf(state, *path, *path, write);
 }
 
 static void drawExportProgress(const PlanetToolsState& state) {
@@ -221,24 +229,92 @@ static void drawExportProgress(const PlanetToolsState& state) {
             "waits until the file is done");
 }
 
+// One map's button: the map of `mapPrefix`, equirectangular at the Heightmap Width or as cube faces.
+static void drawMapButton(Planet& planet, PlanetToolsState& state, SurfaceMap map, const char* label) {
+    if (!ImGui::Button(label)) return;
+    const char* what = map == SurfaceMap::Colour ? "colour map" : "normal map";
+    const std::optional<std::string> prefix = namedPath(state, state.mapPrefix, what);
+    if (!prefix) return;
+    const ExportSource source = exportSourceOf(planet);
+    if (state.mapsAsCubeFaces)
+        startExportOf(state, *prefix, surfaceFacePath(map)(*prefix, 0) + " ...",
+                      [source, map](const std::string& path, const PngProgress& progress) {
+                          return writeSurfaceFaces(source, path, map, progress);
+                      });
+    else
+        startExportOf(state, surfaceMapPath(*prefix, map), surfaceMapPath(*prefix, map),
+                      [source, map, width = state.heightmapWidth](const std::string& path,
+                                                                  const PngProgress& progress) {
+                          return writeSurfaceMap(source, path, map, width, progress);
+                      });
+}
+
+// The erosion maps of the Map Prefix, at the Heightmap Width (see "Record erosion maps").
+static void drawErosionMapButton(Planet& planet, PlanetToolsState& state) {
+    if (ImGui::Button("Export Erosion Maps"))
+        if (const std::optional<std::string> prefix = namedPath(state, state.mapPrefix, "erosion maps"))
+            startExportOf(state, *prefix, erosionMapPath(*prefix, 0) + " ...",
+                          [source = exportSourceOf(planet), width = state.heightmapWidth](
+                              const std::string& path, const PngProgress& progress) {
+                              return writeErosionMaps(source, path, width, progress);
+                          });
+    tooltip("Three 16-bit greyscale PNGs at the Heightmap Width: <prefix>_flow.png (the water that flowed), "
+            "<prefix>_wear.png (material worn away) and <prefix>_deposit.png (material laid down), each "
+            "with its scale in its text. Needs \"Record erosion maps\" ticked");
+}
+
+// Turned on, the erosion starts over so that the maps hold every droplet.
+static void drawRecordErosionMaps(Planet& planet) {
+    if (ImGui::Checkbox("Record erosion maps", &planet.recordErosionMaps) && planet.recordErosionMaps &&
+        planet.dropletsSimulated > 0)
+        planet.restart = true;
+    tooltip("Note where the water flows, where the ground is worn away and where it is laid down, for "
+            "\"Export Erosion Maps\". Ticking it starts the erosion over (the same droplets again); it "
+            "changes nothing on the planet");
+}
+
+static void drawMapExports(Planet& planet, PlanetToolsState& state) {
+    pathField(state, "Map Prefix", state.mapPrefix);
+    tooltip("The start of the maps' names: <prefix>_colour.png and <prefix>_normal.png, or as cube faces "
+            "<prefix>_colour_face0.png ... <prefix>_normal_face5.png; <prefix>_flow.png, _wear.png and "
+            "_deposit.png for the erosion maps");
+    drawMapButton(planet, state, SurfaceMap::Colour, "Export Colour Map");
+    tooltip("8-bit sRGB PNG of the planet's colours as the Planet Controls set them, unlit: what the planet "
+            "shows without its light");
+    ImGui::SameLine();
+    drawMapButton(planet, state, SurfaceMap::Normal, "Export Normal Map");
+    tooltip("8-bit RGB PNG of the surface normals in the planet's own frame, each channel 0.5 + 0.5 n");
+    ImGui::SameLine();
+    ImGui::Checkbox("as cube faces", &state.mapsAsCubeFaces);
+    tooltip("Each map as six images, one per cube face with a pixel a vertex, instead of one "
+            "equirectangular image at the Heightmap Width");
+    drawErosionMapButton(planet, state);
+}
+
 static void drawExports(Planet& planet, PlanetToolsState& state) {
     heading("Export (erosion included):");
     pathField(state, "Mesh File", state.meshPath);
-    tooltip("The format follows the name: .glb (glTF with vertex colours), .obj or .ply");
+    tooltip("The format follows the name: .glb (glTF with vertex colours), .obj, .ply or .stl (binary STL, "
+            "always welded)");
     // The settings are copied now; the vertices stay put while the export runs.
     const auto source = [&] { return exportSourceOf(planet); };
     if (ImGui::Button("Export Mesh"))
         startExport(state, state.meshPath, "mesh",
-                    [source = source()](const std::string& path, const PngProgress&) {
-                        return writeMesh(source, path);
+                    [source = source(), weld = state.weldSeams](const std::string& path, const PngProgress&) {
+                        return writeMesh(source, path, weld);
                     });
     tooltip("Writes the planet as it is now, erosion included, at its Planet Radius");
+    ImGui::SameLine();
+    ImGui::Checkbox("Weld seams", &state.weldSeams);
+    tooltip("One vertex for each point of the cube's edges and no seam triangles: a closed surface that mesh "
+            "tools and 3-D printers accept. Off, the mesh is the grid the planet is drawn with");
 
     pathField(state, "Heightmap File", state.heightmapPath);
     tooltip("The heightmap's file name (.png)");
     ImGui::InputInt("Heightmap Width", &state.heightmapWidth, 256, 1024);
     state.typing |= ImGui::IsItemActive();
-    tooltip("Pixels across, 2 to 65536; the heightmap is half as high");
+    tooltip("Pixels across, 2 to 65536, of the heightmap and of the colour and normal maps; they are half as "
+            "high");
     state.heightmapWidth = clampToRange(state.heightmapWidth, kHeightmapWidthRange);
     if (ImGui::Button("Export Heightmap"))
         startExport(state, state.heightmapPath, "heightmap",
@@ -256,6 +332,8 @@ static void drawExports(Planet& planet, PlanetToolsState& state) {
                         return writeCubeFaces(source, path, progress);
                     });
     tooltip("Six 16-bit greyscale PNGs: <prefix>_face0.png ... <prefix>_face5.png");
+
+    drawMapExports(planet, state);
     drawExportProgress(state);
 }
 
@@ -295,6 +373,7 @@ void drawPlanetTools(Planet& planet, PlanetToolsState& state) {
     heading("Erosion:");
     drawErosionProgress(planet);
     drawErosionButtons(planet);
+    drawRecordErosionMaps(planet);
     drawErosionSettings(planet);
     ImGui::Spacing();
     if (ImGui::Button("Randomize")) {

@@ -23,9 +23,12 @@ struct PlanetToolsState {
     static constexpr int kPathSize = 512;
     char presetPath[kPathSize] = "planet.json";
     char meshPath[kPathSize] = "planet.glb";
+    bool weldSeams = false; // the mesh as one closed surface (STL always is)
     char heightmapPath[kPathSize] = "heightmap.png";
     int heightmapWidth = 2048;
     char cubeFacePrefix[kPathSize] = "planet";
+    char mapPrefix[kPathSize] = "planet"; // <prefix>_colour.png, <prefix>_normal.png
+    bool mapsAsCubeFaces = false;
     char screenshotPath[kPathSize] = "screenshot.png";
 
     std::string status; // the last outcome, shown at the bottom of the window

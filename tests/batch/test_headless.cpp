@@ -30,17 +30,41 @@ Parsed parse(std::vector<const char*> args) {
 }
 
 TEST(HeadlessCommandLine, TakesEveryOption) {
-    const Parsed p = parse({"--headless", "--preset",
-                            "p.json",     "--detail",
-                            "20",         "--droplets",
-                            "20000",      "--glb",
-                            "a.glb",      "--obj",
-                            "a.obj",      "--ply",
-                            "a.ply",      "--heightmap",
-                            "h.png",      "--heightmap-width",
-                            "300",        "--cube-faces",
-                            "faces",      "--quiet",
-                            "--threads",  "3"});
+    const Parsed p = parse({"--headless",
+                            "--preset",
+                            "p.json",
+                            "--detail",
+                            "20",
+                            "--droplets",
+                            "20000",
+                            "--glb",
+                            "a.glb",
+                            "--obj",
+                            "a.obj",
+                            "--ply",
+                            "a.ply",
+                            "--heightmap",
+                            "h.png",
+                            "--heightmap-width",
+                            "300",
+                            "--cube-faces",
+                            "faces",
+                            "--quiet",
+                            "--threads",
+                            "3",
+                            "--colour-map",
+                            "c.png",
+                            "--normal-map",
+                            "n.png",
+                            "--colour-faces",
+                            "cf",
+                            "--normal-faces",
+                            "nf",
+                            "--stl",
+                            "a.stl",
+                            "--weld",
+                            "--erosion-maps",
+                            "em"});
     ASSERT_TRUE(p.options) << p.err;
     const HeadlessOptions& o = *p.options;
     EXPECT_EQ(o.preset, "p.json");
@@ -49,17 +73,25 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
     EXPECT_EQ(o.glb, "a.glb");
     EXPECT_EQ(o.obj, "a.obj");
     EXPECT_EQ(o.ply, "a.ply");
+    EXPECT_EQ(o.stl, "a.stl");
+    EXPECT_TRUE(o.weld);
     EXPECT_EQ(o.heightmap, "h.png");
     EXPECT_EQ(o.heightmapWidth, 300);
     EXPECT_EQ(o.cubeFaces, "faces");
     EXPECT_TRUE(o.quiet);
     EXPECT_EQ(o.threads, 3u);
+    EXPECT_EQ(o.colourMap, "c.png");
+    EXPECT_EQ(o.normalMap, "n.png");
+    EXPECT_EQ(o.colourFaces, "cf");
+    EXPECT_EQ(o.normalFaces, "nf");
+    EXPECT_EQ(o.erosionMaps, "em");
 
     const Parsed defaults = parse({"--headless", "--glb", "a.glb"});
     ASSERT_TRUE(defaults.options);
     EXPECT_FALSE(defaults.options->detail);
     EXPECT_FALSE(defaults.options->droplets);
     EXPECT_FALSE(defaults.options->threads);
+    EXPECT_FALSE(defaults.options->weld);
     EXPECT_EQ(defaults.options->heightmapWidth, 2048);
 }
 
@@ -67,8 +99,10 @@ TEST(HeadlessCommandLine, HelpListsEveryOptionAndEndsWithStatusZero) {
     const Parsed p = parse({"--help"});
     EXPECT_FALSE(p.options);
     EXPECT_EQ(p.exitCode, 0);
-    for (const char* option : {"--headless", "--preset", "--detail", "--droplets", "--glb", "--obj", "--ply",
-                               "--heightmap ", "--heightmap-width", "--cube-faces", "--quiet", "Exit status"})
+    for (const char* option :
+         {"--headless", "--preset", "--detail", "--droplets", "--glb", "--obj", "--ply", "--stl", "--weld",
+          "--heightmap ", "--heightmap-width", "--cube-faces", "--colour-map", "--normal-map",
+          "--colour-faces", "--normal-faces", "--erosion-maps", "--quiet", "Exit status"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option << " missing from\n" << p.out;
 }
 
@@ -97,15 +131,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--headless", "--glb", "a.glb", "--detail", "many"}, "many"},
         BadLine{{"--headless", "--glb", "a.glb", "--droplets", "-5"}, "--droplets"},
         BadLine{{"--headless", "--glb", "a.glb", "--droplets", "3000000000"}, "--droplets"},
-        BadLine{{"--headless", "--glb", "a.glb", "--heightmap-width", "512"}, "needs --heightmap"},
+        BadLine{{"--headless", "--glb", "a.glb", "--heightmap-width", "512"},
+                "--heightmap-width needs --heightmap, --colour-map, --normal-map or --erosion-maps"},
+        BadLine{{"--headless", "--colour-faces", "p", "--heightmap-width", "512"}, "needs --heightmap"},
+        BadLine{{"--headless", "--normal-map", "n.png", "--heightmap-width", "70000"}, "--heightmap-width"},
         BadLine{{"--headless", "--heightmap", "h.png", "--heightmap-width", "1"}, "--heightmap-width"},
         BadLine{{"--headless", "--glb"}, "--glb"},
         BadLine{{"--preset", "p.json", "--glb", "a.glb"}, "\"--glb\" needs --headless"},
         BadLine{{"--headless", "--glb", "out.stl"}, "--glb out.stl: the name must end in .glb"},
         BadLine{{"--headless", "--heightmap", "hm.jpg"}, "--heightmap hm.jpg: the name must end in .png"},
         BadLine{{"--headless", "--ply", "same.obj", "--obj", "same.obj"}, "must end in .ply"},
+        BadLine{{"--headless", "--stl", "a.ply"}, "--stl a.ply: the name must end in .stl"},
+        BadLine{{"--headless", "--ply", "same.stl", "--stl", "same.stl"},
+                "--ply same.stl: the name must end in .ply"},
+        BadLine{{"--headless", "--stl", "a.stl", "--stl", "b.stl"}, "--stl"},
+        BadLine{{"--headless", "--heightmap", "h.png", "--weld"}, "--weld needs a mesh to weld"},
         BadLine{{"--headless", "--heightmap", "p_face2.png", "--cube-faces", "p"},
                 "--heightmap and --cube-faces would both write p_face2.png"},
+        BadLine{{"--headless", "--colour-map", "c.tif"}, "--colour-map c.tif: the name must end in .png"},
+        BadLine{{"--headless", "--normal-map", "n"}, "--normal-map n: the name must end in .png"},
+        BadLine{{"--headless", "--colour-map", "m.png", "--normal-map", "m.png"},
+                "--colour-map and --normal-map would both write m.png"},
+        BadLine{{"--headless", "--cube-faces", "p_colour", "--colour-faces", "p"},
+                "--cube-faces and --colour-faces would both write p_colour_face0.png"},
+        BadLine{{"--headless", "--normal-map", "p_normal_face5.png", "--normal-faces", "p"},
+                "--normal-map and --normal-faces would both write p_normal_face5.png"},
+        BadLine{{"--headless", "--normal-faces", ""}, "--normal-faces: the file name is empty"},
+        BadLine{{"--headless", "--erosion-maps", "p", "--heightmap", "p_deposit.png"},
+                "--heightmap and --erosion-maps would both write p_deposit.png"},
         BadLine{{"--headless", "--ply", "a.ply", "--glb", ""}, "--glb: the file name is empty"},
         BadLine{{"--headless", "--ply", "a.ply", "--droplets", "1e10"},
                 "--droplets 1e10: expected a whole number from 0 to 2,000,000,000"},
@@ -150,6 +203,13 @@ TEST(HeadlessCommandLine, ReadsNumbersAsUsersWriteThem) {
     EXPECT_EQ(p.options->droplets, 1000000000);
     EXPECT_EQ(p.options->detail, 1000);
     EXPECT_EQ(p.options->heightmapWidth, 4096);
+
+    // The maps take the width too, without a heightmap.
+    for (const char* map : {"--colour-map", "--normal-map"}) {
+        const Parsed alone = parse({"--headless", map, "m.png", "--heightmap-width", "1,024"});
+        ASSERT_TRUE(alone.options) << alone.err;
+        EXPECT_EQ(alone.options->heightmapWidth, 1024);
+    }
 }
 
 TEST(HeadlessCommandLine, VersionAndTheWindowFromAPreset) {
@@ -213,14 +273,63 @@ TEST_F(HeadlessRun, BuildsErodesAndWritesEachFileSayingWhere) {
     options.heightmap = (dir / "h.png").string();
     options.heightmapWidth = 64;
     options.cubeFaces = (dir / "p").string();
+    options.colourMap = (dir / "c.png").string();
+    options.normalMap = (dir / "n.png").string();
+    options.colourFaces = (dir / "p").string();
+    options.normalFaces = (dir / "p").string();
     EXPECT_EQ(run(options), kExitWritten) << err;
     EXPECT_EQ(err, "");
     EXPECT_NE(out.find("Mesh Detail 12"), std::string::npos) << out;
     EXPECT_NE(out.find("Eroded 3,000 droplets"), std::string::npos) << out;
-    for (const char* file : {"p.glb", "h.png", "p_face0.png", "p_face5.png"}) {
+    EXPECT_NE(out.find("64 x 32 colour map"), std::string::npos) << "at the heightmap's width\n" << out;
+    for (const char* file :
+         {"p.glb", "h.png", "p_face0.png", "p_face5.png", "c.png", "n.png", "p_colour_face0.png",
+          "p_colour_face5.png", "p_normal_face0.png", "p_normal_face5.png"}) {
         EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
         EXPECT_NE(out.find((dir / file).string()), std::string::npos) << file << " not named in\n" << out;
     }
+}
+
+// Detail 8: 6 * 8^2 = 384 grid vertices; welded, 6 * 6^2 + 12 * 6 + 8 = 296 points and 2 * 296 - 4
+// triangles.
+TEST_F(HeadlessRun, WeldWritesTheMeshesWeldedAndStlIsWeldedAlways) {
+    const struct {
+        bool weld;
+        const char* ply;
+    } cases[] = {{false, "p.ply: 384 vertices, 912 triangles\n"},
+                 {true, "p.ply: 296 vertices, 588 triangles (welded)\n"}};
+    for (const auto& c : cases) {
+        HeadlessOptions options;
+        options.detail = 8;
+        options.droplets = 1000;
+        options.weld = c.weld;
+        options.ply = (dir / "p.ply").string();
+        options.stl = (dir / "p.stl").string();
+        EXPECT_EQ(run(options), kExitWritten) << err;
+        EXPECT_NE(out.find(c.ply), std::string::npos) << out;
+        EXPECT_NE(out.find("p.stl: 296 vertices, 588 triangles (welded)\n"), std::string::npos) << out;
+        EXPECT_EQ(std::filesystem::file_size(dir / "p.stl"), 84u + 50u * 588u);
+    }
+}
+
+// Recording the erosion maps changes nothing on the planet: the same mesh, byte for byte.
+TEST_F(HeadlessRun, ErosionMapsAreWrittenAndLeaveTheMeshAsItWas) {
+    std::string meshes[2];
+    for (const bool maps : {false, true}) {
+        HeadlessOptions options;
+        options.detail = 24;
+        options.droplets = 8000;
+        options.ply = (dir / "p.ply").string();
+        if (maps) options.erosionMaps = (dir / "e").string();
+        options.heightmapWidth = 64;
+        EXPECT_EQ(run(options), kExitWritten) << err;
+        std::ifstream in(dir / "p.ply", std::ios::binary);
+        meshes[maps] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(meshes[0], meshes[1]);
+    EXPECT_NE(out.find("64 x 32 erosion maps"), std::string::npos) << out;
+    for (const char* file : {"e_flow.png", "e_wear.png", "e_deposit.png"})
+        EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
 }
 
 TEST_F(HeadlessRun, TheSameSeedGivesTheSameFileAndAnotherSeedAnother) {

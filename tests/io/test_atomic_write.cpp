@@ -10,6 +10,7 @@
 #include "IoTestSupport.h"
 #include "io/Export.h"
 #include "io/Presets.h"
+#include "io/SurfaceMaps.h"
 
 using namespace iotest;
 
@@ -32,6 +33,24 @@ const Writer kWriters[] = {
     {"CubeFaces",
      [](const std::string& prefix, const PlanetMesh& mesh) { return exportCubeFaces(prefix, mesh); },
      [](const std::string& prefix) { return prefix + "_face5.png"; }},
+    {"ColourMap",
+     [](const std::string& path, const PlanetMesh& mesh) {
+         return exportSurfaceMap(path, mesh, SurfaceMap::Colour, 256);
+     }},
+    {"NormalMap",
+     [](const std::string& path, const PlanetMesh& mesh) {
+         return exportSurfaceMap(path, mesh, SurfaceMap::Normal, 256);
+     }},
+    {"ColourFaces",
+     [](const std::string& prefix, const PlanetMesh& mesh) {
+         return exportSurfaceFaces(prefix, mesh, SurfaceMap::Colour);
+     },
+     [](const std::string& prefix) { return prefix + "_colour_face5.png"; }},
+    {"NormalFaces",
+     [](const std::string& prefix, const PlanetMesh& mesh) {
+         return exportSurfaceFaces(prefix, mesh, SurfaceMap::Normal);
+     },
+     [](const std::string& prefix) { return prefix + "_normal_face5.png"; }},
     {"Preset",
      [](const std::string& path, const PlanetMesh& mesh) { return savePreset(path, *mesh.settings); }},
 };

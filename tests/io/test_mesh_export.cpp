@@ -164,11 +164,15 @@ TEST(MeshExportErrors, AMeshThatIsNotAWholePlanetIsRefusedAndNothingIsWritten) {
     outOfRange[7] = uint32_t(planet.vertices.size());
     PlanetMesh badIndex = planet.mesh();
     badIndex.indices = outOfRange;
+    PlanetMesh fewTriangles = planet.mesh();
+    fewTriangles.indices = fewTriangles.indices.first(fewTriangles.indices.size() - 3);
 
-    const std::pair<PlanetMesh, const char*> cases[] = {
-        {empty, "no planet"}, {wrongDetail, "Mesh Detail 5"}, {badIndex, "vertex 96"}};
+    const std::pair<PlanetMesh, const char*> cases[] = {{empty, "no planet"},
+                                                        {wrongDetail, "Mesh Detail 5"},
+                                                        {badIndex, "vertex 96"},
+                                                        {fewTriangles, "not the planet grid's"}};
     for (const auto& [mesh, problem] : cases)
-        for (Exporter exporter : {exportGlb, exportObj, exportPly}) {
+        for (Exporter exporter : {exportGlb, exportObj, exportPly, exportStl}) {
             const FileResult result = exporter(dir / "out", mesh);
             EXPECT_FALSE(result.ok);
             EXPECT_NE(result.message.find(problem), std::string::npos) << result.message;

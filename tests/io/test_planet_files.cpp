@@ -15,15 +15,10 @@ TEST(MeshFormatOf, ReadsTheExtensionInAnyCaseAndOnlyFromTheFileName) {
         const char* path;
         std::optional<MeshFormat> format;
     } cases[] = {
-        {"planet.glb", MeshFormat::Glb},
-        {"PLANET.GLB", MeshFormat::Glb},
-        {"a/b.Obj", MeshFormat::Obj},
-        {"x.ply", MeshFormat::Ply},
-        {"planet.stl", std::nullopt},
-        {"planet", std::nullopt},
-        {"", std::nullopt},
-        {"dir.glb/planet", std::nullopt},
-        {"planet.glb.png", std::nullopt},
+        {"planet.glb", MeshFormat::Glb},  {"PLANET.GLB", MeshFormat::Glb},  {"a/b.Obj", MeshFormat::Obj},
+        {"x.ply", MeshFormat::Ply},       {"planet.stl", MeshFormat::Stl},  {"Print.STL", MeshFormat::Stl},
+        {"planet.step", std::nullopt},    {"planet", std::nullopt},         {"", std::nullopt},
+        {"dir.glb/planet", std::nullopt}, {"planet.glb.png", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(meshFormatOf(c.path), c.format) << c.path;
 }

@@ -343,7 +343,7 @@ TEST_F(PlanetTools, ExportErrorsShowInTheStatusAndOnStandardOutput) {
     };
     const Case cases[] = {
         {"Export Mesh", state.meshPath, directory / "missing" / "planet.glb", "planet.glb"},
-        {"Export Mesh", state.meshPath, directory / "planet.stl", ".glb, .obj or .ply"},
+        {"Export Mesh", state.meshPath, directory / "planet.step", ".glb, .obj, .ply or .stl"},
         {"Export Heightmap", state.heightmapPath, directory / "missing" / "height.png", "height.png"},
     };
     for (const Case& c : cases) {
@@ -421,6 +421,21 @@ TEST_F(PlanetTools, AMeshExportWithoutTheIndexArrayWritesTheSameFile) {
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     EXPECT_EQ(bytes(directory / "with.ply"), bytes(directory / "without.ply"));
+}
+
+TEST_F(PlanetTools, WeldSeamsWritesTheMeshAsOneClosedSurface) {
+    setPath(state.meshPath, directory / "grid.ply");
+    click("Export Mesh");
+    EXPECT_EQ(state.status.find("(welded)"), std::string::npos) << state.status;
+
+    click("Weld seams", "Export Mesh");
+    EXPECT_TRUE(state.weldSeams);
+    setPath(state.meshPath, directory / "welded.ply");
+    click("Export Mesh");
+    ASSERT_TRUE(state.statusOk) << state.status;
+    // Detail 6: 6 * 4^2 + 12 * 4 + 8 points, against the grid's 6 * 6^2 vertices.
+    EXPECT_NE(state.status.find("152 vertices, 300 triangles (welded)"), std::string::npos) << state.status;
+    EXPECT_LT(fs::file_size(directory / "welded.ply"), fs::file_size(directory / "grid.ply"));
 }
 
 TEST_F(PlanetTools, ScreenshotButtonsRequestOneForTheApplicationToTake) {

@@ -1,0 +1,19 @@
+#include "io/CubeFaceFiles.h"
+
+#include <vector>
+
+#include "io/FileGroup.h"
+
+std::string cubeFacePath(const std::string& prefix, int face) {
+    return prefix + "_face" + std::to_string(face) + ".png";
+}
+
+FileResult writeCubeFaceFiles(const std::string& prefix, FacePathOf pathOf,
+                              const std::function<std::string(int face, AtomicFile& file)>& writeFace,
+                              const std::string& summary) {
+    std::vector<std::string> paths;
+    for (int face = 0; face < kCubeFaceCount; ++face) paths.push_back(pathOf(prefix, face));
+    return writeFileGroup(
+        paths, [&](size_t face, AtomicFile& file) { return writeFace(int(face), file); },
+        "Wrote " + paths.front() + " to " + paths.back() + ": " + summary);
+}

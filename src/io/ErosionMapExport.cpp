@@ -1,0 +1,94 @@
+#include "io/ErosionMapExport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "io/AtomicFile.h"
+#include "io/CubeSampling.h"
+#include "io/Equirectangular.h"
+#include "io/ExportCommon.h"
+#include "io/FileGroup.h"
+#include "io/Png16.h"
+
+namespace {
+
+struct MapKind {
+    const char* suffix;
+    const char* what;
+};
+
+const MapKind kMaps[kErosionMapCount] = {
+    {"_flow", "Water that flowed past each point: a droplet adds its water (1 as it starts, less as it "
+              "evaporates) at each step to the grid point nearest it."},
+    {"_wear", "Material worn away at each point by the droplets, in the units of the heights."},
+    {"_deposit", "Material laid down at each point by the droplets, in the units of the heights."},
+};
+
+std::string scaleText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", double(value));
+    return text;
+}
+
+uint16_t greyOf(float value, float scale) {
+    if (!(scale > 0.0f)) return 0;
+    return uint16_t(std::lround(std::clamp(double(value) / double(scale), 0.0, 1.0) * 65535.0));
+}
+
+float largest(const std::vector<float>& values) {
+    float most = 0.0f;
+    for (float v : values) most = std::max(most, v);
+    return most;
+}
+
+} // namespace
+
+std::string erosionMapPath(const std::string& prefix, int map) {
+    return prefix + kMaps[map].suffix + ".png";
+}
+
+FileResult exportErosionMaps(const std::string& prefix, const PlanetMesh& mesh, const PointMaps& maps,
+                             int32_t width, const PngProgress& progress) {
+    const std::string first = erosionMapPath(prefix, 0);
+    if (const std::string problem = planetMeshProblem(mesh); !problem.empty())
+        return {false, "Could not write " + first + ": " + problem};
+    if (const std::string problem = equirectangularWidthProblem(width, "erosion maps"); !problem.empty())
+        return {false, "Could not write " + first + ": " + problem};
+
+    const float radius = exportRadius(mesh);
+    const std::vector<float>* values[kErosionMapCount] = {&maps.flow, &maps.wear, &maps.deposit};
+    const float unit[kErosionMapCount] = {1.0f, radius, radius}; // heights are written at Planet Radius
+    const EquirectangularGrid grid = equirectangularGrid(width);
+    std::vector<std::string> paths;
+    for (int map = 0; map < kErosionMapCount; ++map) paths.push_back(erosionMapPath(prefix, map));
+    float scale[kErosionMapCount];
+    std::string scales;
+    for (int map = 0; map < kErosionMapCount; ++map) {
+        scale[map] = largest(*values[map]);
+        scales += std::string(map == 0 ? "" : ", ") + (kMaps[map].suffix + 1) + " " +
+                  scaleText(scale[map] * unit[map]);
+    }
+    const auto writeMap = [&](size_t map, AtomicFile& out) {
+        const std::vector<PngText> texts = {
+            {"Software", "Geodrome"},
+            {"Scale", scaleText(scale[map] * unit[map])},
+            {"Description", std::string(kMaps[map].what) + " Grey 0 is none and 65535 is Scale, linearly. " +
+                                kEquirectangularLayout}};
+        const PngProgress mapProgress = [&](int32_t rows, int32_t) {
+            if (progress) progress(int32_t(map) * grid.height + rows, kErosionMapCount * grid.height);
+        };
+        return writeGreyPng16(
+            out, grid.width, grid.height, texts,
+            [&](int32_t y, uint16_t* row) {
+                forEachDirectionOfRow(grid, y, [&](size_t x, glm::vec3 direction) {
+                    row[x] = greyOf(sampleHeight(*values[map], mesh.meshDetail, direction), scale[map]);
+                });
+            },
+            mapProgress);
+    };
+    return writeFileGroup(paths, writeMap,
+                          "Wrote " + paths[0] + ", " + paths[1] + " and " + paths[2] + ": " +
+                              std::to_string(grid.width) + " x " + std::to_string(grid.height) +
+                              " erosion maps, largest " + scales);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The erosion maps as images: where water flowed, where material was worn away, where it was laid down;
+// three 16-bit greyscale equirectangular PNGs, <prefix>_flow.png, <prefix>_wear.png and
+// <prefix>_deposit.png, written together or not at all. Each maps 0 to 0 and its largest value to 65535,
+// linearly, and says that value in its "Scale" text.
+#include <cstdint>
+#include <string>
+
+#include "io/Export.h"
+#include "planet/ErosionMaps.h"
+
+// The three files' names from the prefix, in the order flow, wear, deposit.
+std::string erosionMapPath(const std::string& prefix, int map);
+inline constexpr int kErosionMapCount = 3;
+
+// `maps` is pointMaps of the mesh's vertices. `width` within kHeightmapWidthRange; `progress` counts the
+// rows of all three together.
+FileResult exportErosionMaps(const std::string& prefix, const PlanetMesh& mesh, const PointMaps& maps,
+                             int32_t width, const PngProgress& progress = nullptr);

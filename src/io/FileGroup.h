@@ -1,0 +1,17 @@
+#pragma once
+// Files that belong together (the six faces of a cube, the three erosion maps): all of them put in
+// place, or none.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "io/FileResult.h"
+
+class AtomicFile;
+
+// Writes each of `paths` with `writeOne(index, file)` (which returns "" or the problem), then puts all in
+// place: a failure leaves every target as it was. {true, successMessage} when all are in place.
+FileResult writeFileGroup(const std::vector<std::string>& paths,
+                          const std::function<std::string(size_t index, AtomicFile& file)>& writeOne,
+                          const std::string& successMessage);

@@ -1,0 +1,137 @@
+#include "io/SurfaceMaps.h"
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+#include <vector>
+
+#include "io/AtomicFile.h"
+#include "io/CubeSampling.h"
+#include "io/Equirectangular.h"
+#include "io/ExportCommon.h"
+
+namespace {
+
+// [0, 1] to 0 ... 255, rounded; what is not a number becomes 0.
+uint8_t unitByte(float value) {
+    return uint8_t(std::min(std::max(0.0f, value), 1.0f) * 255.0f + 0.5f);
+}
+
+void putRgb(uint8_t* pixel, glm::vec3 value) {
+    for (int i = 0; i < 3; ++i) pixel[i] = unitByte(value[i]);
+}
+
+glm::vec3 encodedNormal(glm::vec3 unit) {
+    return 0.5f + 0.5f * unit;
+}
+
+const char* namePart(SurfaceMap map) {
+    return map == SurfaceMap::Colour ? "_colour" : "_normal";
+}
+
+const char* nameOf(SurfaceMap map) {
+    return map == SurfaceMap::Colour ? "colour map" : "normal map";
+}
+
+RgbMeaning meaningOf(SurfaceMap map) {
+    return map == SurfaceMap::Colour ? RgbMeaning::SrgbColour : RgbMeaning::Data;
+}
+
+std::vector<PngText> textsOf(SurfaceMap map, const char* layout) {
+    const std::string what =
+        map == SurfaceMap::Colour
+            ? "Planet colours as the planet shader gives them, unlit, in sRGB. "
+            : "Planet surface normals in the planet's own frame (+y the north pole): each channel is "
+              "0.5 + 0.5 n, so 128 is 0. ";
+    return {{"Software", "Geodrome"}, {"Description", what + layout}};
+}
+
+// What the maps sample besides the vertices, in arrays of their own: fewer bytes to read a pixel.
+struct Compact {
+    std::vector<float> heights;     // the colour map's
+    std::vector<glm::vec3> normals; // the normal map's
+};
+
+Compact compactOf(const PlanetMesh& mesh, SurfaceMap map) {
+    if (map == SurfaceMap::Colour) return {vertexHeights(mesh.vertices), {}};
+    return {{}, vertexNormals(mesh.vertices)};
+}
+
+// The pixels of one equirectangular row of `map`.
+void fillMapRow(const PlanetMesh& mesh, SurfaceMap map, const EquirectangularGrid& grid,
+                const Compact& compact, int32_t y, uint8_t* rgb) {
+    const int32_t n = mesh.meshDetail;
+    if (map == SurfaceMap::Colour)
+        forEachDirectionOfRow(grid, y, [&](size_t x, glm::vec3 direction) {
+            const SurfacePoint p = sampleSurface(mesh.vertices, compact.heights, n, direction);
+            putRgb(rgb + 3 * x, displayColour(mesh, p.position, p.normal, p.colour));
+        });
+    else
+        forEachDirectionOfRow(grid, y, [&](size_t x, glm::vec3 direction) {
+            putRgb(rgb + 3 * x, encodedNormal(sampleNormal(compact.normals, n, direction)));
+        });
+}
+
+glm::vec3 vertexValue(const PlanetMesh& mesh, SurfaceMap map, const Vertex& vertex) {
+    return map == SurfaceMap::Colour ? displayColour(mesh, vertex) : encodedNormal(unitNormal(vertex));
+}
+
+} // namespace
+
+std::string surfaceMapPath(const std::string& prefix, SurfaceMap map) {
+    return prefix + namePart(map) + ".png";
+}
+
+std::string colourFacePath(const std::string& prefix, int face) {
+    return cubeFacePath(prefix + namePart(SurfaceMap::Colour), face);
+}
+
+std::string normalFacePath(const std::string& prefix, int face) {
+    return cubeFacePath(prefix + namePart(SurfaceMap::Normal), face);
+}
+
+FacePathOf surfaceFacePath(SurfaceMap map) {
+    return map == SurfaceMap::Colour ? colourFacePath : normalFacePath;
+}
+
+FileResult exportSurfaceMap(const std::string& path, const PlanetMesh& mesh, SurfaceMap map, int32_t width,
+                            const PngProgress& progress) {
+    AtomicFile out(path);
+    if (const std::string problem = planetMeshProblem(mesh); !problem.empty()) return out.abandon(problem);
+    if (const std::string problem = equirectangularWidthProblem(width, nameOf(map)); !problem.empty())
+        return out.abandon(problem);
+    if (!out.ok()) return out.finish("");
+
+    const EquirectangularGrid grid = equirectangularGrid(width);
+    const Compact compact = compactOf(mesh, map);
+    const std::string problem = writeRgbPng8(
+        out, grid.width, grid.height, meaningOf(map), textsOf(map, kEquirectangularLayout),
+        [&](int32_t y, uint8_t* rgb) { fillMapRow(mesh, map, grid, compact, y, rgb); }, progress);
+    if (!problem.empty()) return out.abandon(problem);
+    return out.finish("Wrote " + path + ": " + std::to_string(grid.width) + " x " +
+                      std::to_string(grid.height) + " " + nameOf(map));
+}
+
+FileResult exportSurfaceFaces(const std::string& pathPrefix, const PlanetMesh& mesh, SurfaceMap map,
+                              const PngProgress& progress) {
+    const FacePathOf pathOf = surfaceFacePath(map);
+    if (const std::string problem = planetMeshProblem(mesh); !problem.empty())
+        return {false, "Could not write " + pathOf(pathPrefix, 0) + ": " + problem};
+
+    const int32_t n = mesh.meshDetail;
+    const auto texts = textsOf(map, kCubeFaceLayout);
+    return writeCubeFaceFiles(
+        pathPrefix, pathOf,
+        [&](int face, AtomicFile& out) {
+            return writeRgbPng8(
+                out, n, n, meaningOf(map), texts,
+                [&](int32_t y, uint8_t* rgb) {
+                    for (int32_t x = 0; x < n; ++x)
+                        putRgb(rgb + 3 * size_t(x),
+                               vertexValue(mesh, map, mesh.vertices[faceVertexIndex(n, face, x, y)]));
+                },
+                [&](int32_t rows, int32_t) {
+                    if (progress) progress(face * n + rows, kCubeFaceCount * n);
+                });
+        },
+        std::to_string(n) + " x " + std::to_string(n) + " " + nameOf(map) + " faces");
+}

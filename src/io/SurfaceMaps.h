@@ -1,0 +1,34 @@
+#pragma once
+// Colour and normal maps of the planet, 8-bit RGB PNGs: the whole planet in the heightmap's
+// equirectangular projection (sampled between the vertices as the planet shader interpolates them), or
+// the six cube faces with a pixel a vertex, laid out as the height faces.
+//
+// Colour: what the planet shader gives the surface for the current colouring, unlit, limited to [0, 1]
+// and written as sRGB (the palette's values are what the screen shows). Normal: the unit surface normal
+// in the planet's own frame, each channel 0.5 + 0.5 n (128 is 0), no colour space.
+#include <cstdint>
+#include <string>
+
+#include "io/CubeFaceFiles.h"
+#include "io/Export.h"
+#include "io/FileResult.h"
+#include "io/Png16.h"
+
+enum class SurfaceMap { Colour, Normal };
+
+// Width within kHeightmapWidthRange; the height is half.
+FileResult exportSurfaceMap(const std::string& path, const PlanetMesh& mesh, SurfaceMap map, int32_t width,
+                            const PngProgress& progress = nullptr);
+
+// <prefix>_colour_face0.png ... _face5.png, or <prefix>_normal_face0.png ...: N x N each. `progress`
+// counts the rows of all six together (6 N in all).
+FileResult exportSurfaceFaces(const std::string& pathPrefix, const PlanetMesh& mesh, SurfaceMap map,
+                              const PngProgress& progress = nullptr);
+
+// The names of the maps' images from one prefix: the window's <prefix>_colour.png and
+// <prefix>_normal.png, and the faces' <prefix>_colour_face3.png and <prefix>_normal_face3.png, apart from
+// the height faces' <prefix>_face3.png.
+std::string surfaceMapPath(const std::string& prefix, SurfaceMap map);
+std::string colourFacePath(const std::string& prefix, int face);
+std::string normalFacePath(const std::string& prefix, int face);
+FacePathOf surfaceFacePath(SurfaceMap map);

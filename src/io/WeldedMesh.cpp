@@ -1,0 +1,83 @@
+#include "io/WeldedMesh.h"
+
+#include <glm/geometric.hpp>
+
+#include "planet/CubeSphere.h"
+#include "planet/EdgeCopies.h"
+
+namespace {
+
+// The mean of the copies' positions, taken as offsets from the first so that copies that agree (as they
+// do unless something moved one) give their own position bit for bit.
+glm::vec3 meanPosition(const PlanetMesh& grid, const PointCopies& copies) {
+    const glm::vec3 first = grid.vertices[size_t(copies.vertices[0])].position;
+    glm::vec3 offsets(0.0f);
+    for (int32_t c = 1; c < copies.count; ++c)
+        offsets += grid.vertices[size_t(copies.vertices[c])].position - first;
+    return first + offsets / float(copies.count);
+}
+
+// Appends one vertex a point to `welded`, in the order of the points' canonical copies, and returns the
+// welded vertex of every grid vertex. A copy comes after its canonical one, so that is already placed.
+std::vector<uint32_t> mergeCopies(const PlanetMesh& grid, std::vector<Vertex>& welded) {
+    const int32_t n = grid.meshDetail;
+    std::vector<uint32_t> weldedOf(grid.vertices.size());
+    welded.reserve(size_t(weldedVertexCount(n)));
+    uint32_t vertex = 0;
+    for (int32_t face = 0; face < 6; ++face)
+        for (int32_t row = 0; row < n; ++row)
+            for (int32_t column = 0; column < n; ++column, ++vertex) {
+                const GridPlace place{column, row, face};
+                Vertex point = grid.vertices[vertex];
+                if (onFaceBorder(place, n)) {
+                    const PointCopies copies = copiesOfPoint(place, n);
+                    if (uint32_t(copies.vertices[0]) != vertex) {
+                        weldedOf[vertex] = weldedOf[size_t(copies.vertices[0])];
+                        continue;
+                    }
+                    point.position = meanPosition(grid, copies);
+                }
+                weldedOf[vertex] = uint32_t(welded.size());
+                point.index = int32_t(welded.size());
+                welded.push_back(point);
+            }
+    return weldedOf;
+}
+
+// The grid triangles over the welded vertices. The seam triangles after them join copies of one point:
+// welded, most repeat a vertex and the rest fold back as slivers over the grid triangles along the edge.
+std::vector<uint32_t> weldedTriangles(const PlanetMesh& grid, const std::vector<uint32_t>& weldedOf) {
+    const std::span<const uint32_t> gridTriangles =
+        grid.indices.first(size_t(gridIndexCount(grid.meshDetail)));
+    std::vector<uint32_t> triangles(gridTriangles.size());
+    for (size_t i = 0; i < gridTriangles.size(); ++i) triangles[i] = weldedOf[gridTriangles[i]];
+    return triangles;
+}
+
+void computeWeldedNormals(std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices) {
+    for (Vertex& v : vertices) v.normal = glm::vec3(0.0f);
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        Vertex& a = vertices[indices[t]];
+        Vertex& b = vertices[indices[t + 1]];
+        Vertex& c = vertices[indices[t + 2]];
+        // Unnormalised, so that each triangle weighs by its area.
+        const glm::vec3 normal = glm::cross(b.position - a.position, c.position - a.position);
+        a.normal += normal;
+        b.normal += normal;
+        c.normal += normal;
+    }
+    for (Vertex& v : vertices) {
+        const float length = glm::length(v.normal);
+        v.normal = length > 0.0f ? v.normal / length : glm::normalize(v.position);
+    }
+}
+
+} // namespace
+
+WeldedMesh weldSeams(const PlanetMesh& grid) {
+    WeldedMesh welded;
+    const std::vector<uint32_t> weldedOf = mergeCopies(grid, welded.vertices);
+    welded.indices = weldedTriangles(grid, weldedOf);
+    computeWeldedNormals(welded.vertices, welded.indices);
+    return welded;
+}
