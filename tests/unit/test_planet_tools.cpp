@@ -438,6 +438,28 @@ TEST_F(PlanetTools, WeldSeamsWritesTheMeshAsOneClosedSurface) {
     EXPECT_LT(fs::file_size(directory / "welded.ply"), fs::file_size(directory / "grid.ply"));
 }
 
+TEST_F(PlanetTools, RecordingErosionMapsStartsTheErosionOverAndThenTheyExport) {
+    planet.maxErosionDroplets = 3000;
+    while (planet.simulateBatch()) {
+    }
+    setPath(state.mapPrefix, directory / "e");
+    state.heightmapWidth = 64;
+    click("Export Erosion Maps");
+    EXPECT_FALSE(state.statusOk);
+    EXPECT_NE(state.status.find("Record erosion maps"), std::string::npos) << state.status;
+
+    click("Record erosion maps");
+    EXPECT_TRUE(planet.recordErosionMaps);
+    EXPECT_TRUE(planet.restart) << "the maps must hold every droplet";
+    ASSERT_TRUE(planet.restartErosion());
+    while (planet.simulateBatch()) {
+    }
+    click("Export Erosion Maps");
+    EXPECT_TRUE(state.statusOk) << state.status;
+    for (const char* file : {"e_flow.png", "e_wear.png", "e_deposit.png"})
+        EXPECT_TRUE(fs::exists(directory / file)) << file;
+}
+
 TEST_F(PlanetTools, ScreenshotButtonsRequestOneForTheApplicationToTake) {
     setPath(state.screenshotPath, directory / "shot.png");
     EXPECT_FALSE(state.screenshot.pending);
