@@ -33,7 +33,7 @@ std::string scaleText(float value) {
 
 uint16_t greyOf(float value, float scale) {
     if (!(scale > 0.0f)) return 0;
-    return uint16_t(std::lround(std::clamp(double(value) / double(scale), 0.0, 1.0) * 65535.0));
+    return sample16(double(value) / double(scale));
 }
 
 float largest(const std::vector<float>& values) {

@@ -23,9 +23,7 @@ uint16_t greyOf(float height, HeightRange range) {
     // Heights that differ by rounding alone (the undisplaced sphere) would be stretched into noise.
     if (!(range.highest - range.lowest > kFlatHeightSpread)) return 0;
     const double t = (double(height) - range.lowest) / (double(range.highest) - range.lowest);
-    // std::lround, without a library call a pixel: x + 0.5 is exact from 0.5 up, and below it rounds to 0.
-    const double x = std::clamp(t, 0.0, 1.0) * 65535.0;
-    return x < 0.5 ? 0 : uint16_t(x + 0.5);
+    return sample16(t);
 }
 
 std::string floatText(float value) {

@@ -21,6 +21,13 @@ using PngRowFiller = std::function<void(int32_t y, uint16_t* samples)>;
 // The same for 8-bit RGB: 3 * `width` bytes, red, green and blue of each pixel in turn.
 using PngRgbRowFiller = std::function<void(int32_t y, uint8_t* rgb)>;
 
+// A fraction (limited to [0, 1]) as a 16-bit sample, rounded to nearest as std::lround would, without its
+// library call a pixel: x + 0.5 is exact from 0.5 up, and below it rounds to 0.
+inline uint16_t sample16(double fraction) {
+    const double x = (fraction > 0.0 ? (fraction < 1.0 ? fraction : 1.0) : 0.0) * 65535.0;
+    return x < 0.5 ? 0 : uint16_t(x + 0.5);
+}
+
 // Told the rows written so far and the height, after each group of bands (from the calling thread).
 using PngProgress = std::function<void(int32_t rowsDone, int32_t height)>;
 
