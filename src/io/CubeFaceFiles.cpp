@@ -14,6 +14,12 @@ FileResult writeCubeFaceFiles(const std::string& prefix, FacePathOf pathOf,
     std::vector<std::string> paths;
     for (int face = 0; face < kCubeFaceCount; ++face) paths.push_back(pathOf(prefix, face));
     return writeFileGroup(
-        paths, [&](size_t face, AtomicFile& file) { return writeFace(int(face), file); },
+        paths,
+        [&](std::span<AtomicFile* const> files) {
+            for (int face = 0; face < kCubeFaceCount; ++face)
+                if (const std::string problem = writeFace(face, *files[size_t(face)]); !problem.empty())
+                    return problem;
+            return std::string();
+        },
         "Wrote " + paths.front() + " to " + paths.back() + ": " + summary);
 }

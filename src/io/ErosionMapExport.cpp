@@ -69,25 +69,28 @@ FileResult exportErosionMaps(const std::string& prefix, const PlanetMesh& mesh, 
         scales += std::string(map == 0 ? "" : ", ") + (kMaps[map].suffix + 1) + " " +
                   scaleText(scale[map] * unit[map]);
     }
-    const auto writeMap = [&](size_t map, AtomicFile& out) {
-        const std::vector<PngText> texts = {
-            {"Software", "Geodrome"},
-            {"Scale", scaleText(scale[map] * unit[map])},
-            {"Description", std::string(kMaps[map].what) + " Grey 0 is none and 65535 is Scale, linearly. " +
-                                kEquirectangularLayout}};
-        const PngProgress mapProgress = [&](int32_t rows, int32_t) {
-            if (progress) progress(int32_t(map) * grid.height + rows, kErosionMapCount * grid.height);
-        };
-        return writeGreyPng16(
-            out, grid.width, grid.height, texts,
-            [&](int32_t y, uint16_t* row) {
+    std::vector<std::vector<PngText>> texts;
+    for (int map = 0; map < kErosionMapCount; ++map)
+        texts.push_back(
+            {{"Software", "Geodrome"},
+             {"Scale", scaleText(scale[map] * unit[map])},
+             {"Description", std::string(kMaps[map].what) + " Grey 0 is none and 65535 is Scale, linearly. " +
+                                 kEquirectangularLayout}});
+    // The three are written side by side, so that each pixel's grid cell is found once for all three.
+    const auto writeMaps = [&](std::span<AtomicFile* const> files) {
+        return writeGreyPng16Set(
+            files, grid.width, grid.height, texts,
+            [&](int32_t y, uint16_t* const* rows) {
                 forEachDirectionOfRow(grid, y, [&](size_t x, glm::vec3 direction) {
-                    row[x] = greyOf(sampleHeight(*values[map], mesh.meshDetail, direction), scale[map]);
+                    const GridCell cell = gridCellOf(direction, mesh.meshDetail);
+                    for (int map = 0; map < kErosionMapCount; ++map)
+                        rows[map][x] =
+                            greyOf(bilinear(cell, [&](size_t v) { return (*values[map])[v]; }), scale[map]);
                 });
             },
-            mapProgress);
+            progress);
     };
-    return writeFileGroup(paths, writeMap,
+    return writeFileGroup(paths, writeMaps,
                           "Wrote " + paths[0] + ", " + paths[1] + " and " + paths[2] + ": " +
                               std::to_string(grid.width) + " x " + std::to_string(grid.height) +
                               " erosion maps, largest " + scales);

@@ -6,14 +6,20 @@
 #include "io/AtomicFile.h"
 
 FileResult writeFileGroup(const std::vector<std::string>& paths,
-                          const std::function<std::string(size_t index, AtomicFile& file)>& writeOne,
+                          const std::function<std::string(std::span<AtomicFile* const> files)>& write,
                           const std::string& successMessage) {
     std::vector<std::unique_ptr<AtomicFile>> files;
-    for (size_t k = 0; k < paths.size(); ++k) {
-        AtomicFile& out = *files.emplace_back(std::make_unique<AtomicFile>(paths[k]));
+    std::vector<AtomicFile*> open;
+    for (const std::string& path : paths) {
+        AtomicFile& out = *files.emplace_back(std::make_unique<AtomicFile>(path));
         if (!out.ok()) return out.finish("");
-        const std::string problem = writeOne(k, out);
-        if (!problem.empty()) return out.abandon(problem);
+        open.push_back(&out);
+    }
+    if (const std::string problem = write(open); !problem.empty()) {
+        // The file that failed says why in its own words; a problem of the content is the first file's.
+        for (AtomicFile* file : open)
+            if (!file->ok()) return file->abandon(problem);
+        return open.front()->abandon(problem);
     }
     // A directory in the way is the one failure a rename meets in practice: look before replacing any.
     for (size_t k = 0; k < paths.size(); ++k)

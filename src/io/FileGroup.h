@@ -3,6 +3,7 @@
 // place, or none.
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,8 @@
 
 class AtomicFile;
 
-// Writes each of `paths` with `writeOne(index, file)` (which returns "" or the problem), then puts all in
-// place: a failure leaves every target as it was. {true, successMessage} when all are in place.
+// Opens each of `paths`, writes them all with `write(files)` (which returns "" or the problem), then puts
+// all in place: a failure leaves every target as it was. {true, successMessage} when all are in place.
 FileResult writeFileGroup(const std::vector<std::string>& paths,
-                          const std::function<std::string(size_t index, AtomicFile& file)>& writeOne,
+                          const std::function<std::string(std::span<AtomicFile* const> files)>& write,
                           const std::string& successMessage);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <span>
 
 #include <zlib.h>
 
@@ -76,8 +77,8 @@ constexpr PixelFormat kRgb8{8, 2, 3};
 // fifth of the time; Huffman coding alone gives files as small.
 constexpr PixelFormat kRgb8Data{8, 2, 3, Z_HUFFMAN_ONLY};
 
-// Puts the bytes of row `y` as the file stores them (samples big-endian) at `bytes`.
-using ScanlineFiller = std::function<void(int32_t y, uint8_t* bytes)>;
+// Puts the bytes of row `y` of each image as its file stores them (samples big-endian) at `bytes[k]`.
+using ScanlineFiller = std::function<void(int32_t y, uint8_t* const* bytes)>;
 
 struct Band {
     std::vector<uint8_t> raw;    // the band's filtered scanlines
@@ -86,26 +87,35 @@ struct Band {
     bool failed = false;
 };
 
-// Fills the band's rows and filters them: Sub for its first row (so a band needs no row of the band
-// before it), Up for the others.
-void fillBand(Band& band, int32_t width, const PixelFormat& format, int32_t firstRow, int32_t rows,
-              const ScanlineFiller& fillScanline) {
+// Filters a band's row `r` from its bytes and the row before: Sub for the band's first row (so a band
+// needs no row of the band before it), Up for the others.
+void filterRow(Band& band, size_t lineBytes, size_t step, int32_t r, const uint8_t* current,
+               const uint8_t* previous) {
+    uint8_t* line = band.raw.data() + (1 + lineBytes) * size_t(r);
+    if (r == 0) {
+        line[0] = kFilterSub;
+        for (size_t i = 0; i < lineBytes; ++i)
+            line[1 + i] = uint8_t(current[i] - (i >= step ? current[i - step] : 0));
+    } else {
+        line[0] = kFilterUp;
+        for (size_t i = 0; i < lineBytes; ++i) line[1 + i] = uint8_t(current[i] - previous[i]);
+    }
+}
+
+// Fills the rows of one band of each image (`bands[k]` of image k) and filters them.
+void fillBands(std::span<Band> bands, int32_t width, const PixelFormat& format, int32_t firstRow,
+               int32_t rows, const ScanlineFiller& fillScanline) {
     const size_t lineBytes = format.bytesPerPixel * size_t(width);
-    const size_t stride = 1 + lineBytes;
-    band.raw.assign(stride * size_t(rows), 0);
-    std::vector<uint8_t> previous(lineBytes), current(lineBytes);
+    const size_t images = bands.size();
+    for (Band& band : bands) band.raw.assign((1 + lineBytes) * size_t(rows), 0);
+    std::vector<uint8_t> previous(images * lineBytes), current(images * lineBytes);
+    std::vector<uint8_t*> lines(images);
     for (int32_t r = 0; r < rows; ++r) {
-        fillScanline(firstRow + r, current.data());
-        uint8_t* line = band.raw.data() + stride * size_t(r);
-        if (r == 0) {
-            line[0] = kFilterSub;
-            const size_t step = format.bytesPerPixel;
-            for (size_t i = 0; i < lineBytes; ++i)
-                line[1 + i] = uint8_t(current[i] - (i >= step ? current[i - step] : 0));
-        } else {
-            line[0] = kFilterUp;
-            for (size_t i = 0; i < lineBytes; ++i) line[1 + i] = uint8_t(current[i] - previous[i]);
-        }
+        for (size_t k = 0; k < images; ++k) lines[k] = current.data() + k * lineBytes;
+        fillScanline(firstRow + r, lines.data());
+        for (size_t k = 0; k < images; ++k)
+            filterRow(bands[k], lineBytes, format.bytesPerPixel, r, current.data() + k * lineBytes,
+                      previous.data() + k * lineBytes);
         std::swap(previous, current);
     }
 }
@@ -143,63 +153,106 @@ std::string ihdrData(int32_t width, int32_t height, const PixelFormat& format) {
     return ihdr;
 }
 
-std::string writePng(AtomicFile& file, int32_t width, int32_t height, const PixelFormat& format, bool srgb,
-                     const std::vector<PngText>& texts, const ScanlineFiller& fillScanline,
-                     const PngProgress& progress) {
+// Writes the images, all of one size and format, each to its file, a band of each at a time.
+std::string writePngs(std::span<AtomicFile* const> files, int32_t width, int32_t height,
+                      const PixelFormat& format, bool srgb, std::span<const std::vector<PngText>> texts,
+                      const ScanlineFiller& fillScanline, const PngProgress& progress) {
     static const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-    file.write(kSignature, sizeof kSignature);
-    writeChunk(file, "IHDR", ihdrData(width, height, format));
-    if (srgb) writeChunk(file, "sRGB", std::string(1, char(0))); // perceptual rendering intent
-    for (const PngText& text : texts) writeChunk(file, "tEXt", text.key + '\0' + text.text);
-
-    IdatWriter idat(file);
-    const uint8_t zlibHeader[2] = {0x78, 0x5e}; // deflate, 32 KiB window, a fast level (check bits fit)
-    idat.write(zlibHeader, 2);
+    const size_t images = files.size();
+    std::vector<IdatWriter> idats;
+    idats.reserve(images);
+    for (size_t k = 0; k < images; ++k) {
+        AtomicFile& file = *files[k];
+        file.write(kSignature, sizeof kSignature);
+        writeChunk(file, "IHDR", ihdrData(width, height, format));
+        if (srgb) writeChunk(file, "sRGB", std::string(1, char(0))); // perceptual rendering intent
+        for (const PngText& text : texts[k]) writeChunk(file, "tEXt", text.key + '\0' + text.text);
+        const uint8_t zlibHeader[2] = {0x78, 0x5e}; // deflate, 32 KiB window, a fast level (check bits fit)
+        idats.emplace_back(file).write(zlibHeader, 2);
+    }
+    const auto allOk = [&] {
+        return std::all_of(files.begin(), files.end(), [](const AtomicFile* f) { return f->ok(); });
+    };
     const int32_t bandCount = (height + kBandRows - 1) / kBandRows;
     // A few bands a core at a time: the memory held stays a few rows per band whatever the image.
     const int32_t groupSize = int32_t(2 * workerCount());
-    std::vector<Band> bands(static_cast<size_t>(groupSize));
-    uLong adler = 1;
-    for (int32_t first = 0; first < bandCount && file.ok(); first += groupSize) {
+    std::vector<Band> bands(size_t(groupSize) * images); // band b of image k at b * images + k
+    std::vector<uLong> adler(images, 1);
+    for (int32_t first = 0; first < bandCount && allOk(); first += groupSize) {
         const int32_t count = std::min(groupSize, bandCount - first);
         parallelFor(size_t(count), 1, [&](size_t begin, size_t end) {
             for (size_t b = begin; b < end; ++b) {
                 const int32_t band = first + int32_t(b);
                 const int32_t firstRow = band * kBandRows;
-                fillBand(bands[b], width, format, firstRow, std::min(kBandRows, height - firstRow),
-                         fillScanline);
-                packBand(bands[b], format.deflateStrategy, band == bandCount - 1);
+                const std::span<Band> ofBand(bands.data() + b * images, images);
+                fillBands(ofBand, width, format, firstRow, std::min(kBandRows, height - firstRow),
+                          fillScanline);
+                for (Band& one : ofBand) packBand(one, format.deflateStrategy, band == bandCount - 1);
             }
         });
-        for (int32_t b = 0; b < count; ++b) {
-            if (bands[size_t(b)].failed) return "could not compress the image";
-            idat.write(bands[size_t(b)].packed.data(), bands[size_t(b)].packed.size());
-            adler = adler32_combine(adler, bands[size_t(b)].adler, z_off_t(bands[size_t(b)].raw.size()));
-        }
+        for (size_t b = 0; b < size_t(count); ++b)
+            for (size_t k = 0; k < images; ++k) {
+                const Band& one = bands[b * images + k];
+                if (one.failed) return "could not compress the image";
+                idats[k].write(one.packed.data(), one.packed.size());
+                adler[k] = adler32_combine(adler[k], one.adler, z_off_t(one.raw.size()));
+            }
         if (progress) progress(std::min(height, (first + count) * kBandRows), height);
     }
-    std::array<uint8_t, 4> trailer{};
-    for (int i = 0; i < 4; ++i) trailer[size_t(i)] = uint8_t((adler >> (24 - 8 * i)) & 0xff);
-    idat.write(trailer.data(), trailer.size());
-    idat.flush();
-    writeChunk(file, "IEND", nullptr, 0);
-    return file.ok() ? std::string() : "the file could not be written";
+    for (size_t k = 0; k < images; ++k) {
+        std::array<uint8_t, 4> trailer{};
+        for (int i = 0; i < 4; ++i) trailer[size_t(i)] = uint8_t((adler[k] >> (24 - 8 * i)) & 0xff);
+        idats[k].write(trailer.data(), trailer.size());
+        idats[k].flush();
+        writeChunk(*files[k], "IEND", nullptr, 0);
+    }
+    return allOk() ? std::string() : "the file could not be written";
+}
+
+std::string writePng(AtomicFile& file, int32_t width, int32_t height, const PixelFormat& format, bool srgb,
+                     const std::vector<PngText>& texts, const std::function<void(int32_t, uint8_t*)>& fill,
+                     const PngProgress& progress) {
+    AtomicFile* const files[1] = {&file};
+    return writePngs(
+        files, width, height, format, srgb, std::span(&texts, 1),
+        [&](int32_t y, uint8_t* const* bytes) { fill(y, bytes[0]); }, progress);
+}
+
+// Big-endian samples from native ones, a row a thread kept from row to row.
+void putBigEndian(const uint16_t* samples, size_t count, uint8_t* bytes) {
+    for (size_t x = 0; x < count; ++x) {
+        bytes[2 * x] = uint8_t(samples[x] >> 8);
+        bytes[2 * x + 1] = uint8_t(samples[x] & 0xff);
+    }
 }
 
 } // namespace
 
 std::string writeGreyPng16(AtomicFile& file, int32_t width, int32_t height, const std::vector<PngText>& texts,
                            const PngRowFiller& fillRow, const PngProgress& progress) {
-    const ScanlineFiller bigEndian = [&](int32_t y, uint8_t* bytes) {
+    const auto bigEndian = [&](int32_t y, uint8_t* bytes) {
         thread_local std::vector<uint16_t> samples; // a row a thread, kept from row to row
         samples.resize(size_t(width));
         fillRow(y, samples.data());
-        for (size_t x = 0; x < samples.size(); ++x) {
-            bytes[2 * x] = uint8_t(samples[x] >> 8);
-            bytes[2 * x + 1] = uint8_t(samples[x] & 0xff);
-        }
+        putBigEndian(samples.data(), samples.size(), bytes);
     };
     return writePng(file, width, height, kGrey16, false, texts, bigEndian, progress);
+}
+
+std::string writeGreyPng16Set(std::span<AtomicFile* const> files, int32_t width, int32_t height,
+                              std::span<const std::vector<PngText>> texts, const PngRowsFiller& fillRows,
+                              const PngProgress& progress) {
+    const size_t images = files.size();
+    const auto bigEndian = [&](int32_t y, uint8_t* const* bytes) {
+        thread_local std::vector<uint16_t> samples; // the rows of a thread, kept from row to row
+        thread_local std::vector<uint16_t*> rows;
+        samples.resize(images * size_t(width));
+        rows.resize(images);
+        for (size_t k = 0; k < images; ++k) rows[k] = samples.data() + k * size_t(width);
+        fillRows(y, rows.data());
+        for (size_t k = 0; k < images; ++k) putBigEndian(rows[k], size_t(width), bytes[k]);
+    };
+    return writePngs(files, width, height, kGrey16, false, texts, bigEndian, progress);
 }
 
 std::string writeRgbPng8(AtomicFile& file, int32_t width, int32_t height, RgbMeaning meaning,

@@ -5,6 +5,7 @@
 // so the file is the same bytes whatever the number of threads. Any PNG reader reads it.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ using PngProgress = std::function<void(int32_t rowsDone, int32_t height)>;
 // word: see AtomicFile::abandon). Preconditions: width and height above 0.
 std::string writeGreyPng16(AtomicFile& file, int32_t width, int32_t height, const std::vector<PngText>& texts,
                            const PngRowFiller& fillRow, const PngProgress& progress = nullptr);
+
+// Several 16-bit greyscale images of one size written side by side, each to its file: `fillRows(y,
+// samples)` fills row `y` of every image at once (image k's at samples[k]), so that what they share is
+// worked out once a pixel. The same bytes as writing each alone. `texts[k]` are image k's.
+using PngRowsFiller = std::function<void(int32_t y, uint16_t* const* samples)>;
+std::string writeGreyPng16Set(std::span<AtomicFile* const> files, int32_t width, int32_t height,
+                              std::span<const std::vector<PngText>> texts, const PngRowsFiller& fillRows,
+                              const PngProgress& progress = nullptr);
 
 // What an RGB image's bytes are: colours to be shown (an sRGB chunk says so), or numbers (a normal map)
 // that a viewer must not colour-manage, which are compressed the way that suits them.
