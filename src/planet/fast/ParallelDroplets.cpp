@@ -76,28 +76,27 @@ struct UndoablePositions {
     [[noreturn]] void fail(DropletFault fault) const { throw DropletFaulted{fault}; }
 };
 
-// A droplet's records, kept aside in its thread's list until the stretch is over. May throw
-// std::bad_alloc.
-struct KeptAside {
-    DropletThread& own;
-    void flow(int32_t v, float water) const { add({v, water}); }
-    void deposit(int32_t v, float amount) const { add({-1 - v, amount}); }
-    void add(MapEntry entry) const {
-        if (own.recorded == own.records.size()) [[unlikely]]
-            own.records.resize(std::max<size_t>(4096, 2 * own.records.size()));
-        own.records[own.recorded++] = entry;
+// Records into the maps as they are, noting each value first while the droplet's positions are noted
+// (UndoablePositions), so that it can be undone with them. May throw std::bad_alloc.
+struct UndoableRecord {
+    ErosionMaps& maps;
+    const UndoablePositions& positions;
+    void flow(int32_t v, float water) const {
+        note(v, maps.flow[size_t(v)]);
+        maps.flow[size_t(v)] += water;
+    }
+    void deposit(int32_t v, float amount) const {
+        note(-1 - v, maps.deposit[size_t(v)]);
+        maps.deposit[size_t(v)] += amount;
+    }
+    void note(int32_t code, float value) const {
+        if (!positions.stillNoting()) return;
+        DropletThread& own = positions.own;
+        if (own.mapNoted == own.mapUndo.size()) [[unlikely]]
+            own.mapUndo.resize(std::max<size_t>(4096, 2 * own.mapUndo.size()));
+        own.mapUndo[own.mapNoted++] = {code, value};
     }
 };
-
-void writeRecords(const DropletThread& own, const StretchDroplet& d, ErosionMaps& maps) {
-    for (size_t k = d.recordFirst; k < d.recordLast; ++k) {
-        const MapEntry e = own.records[k];
-        if (e.vertex >= 0)
-            maps.flow[size_t(e.vertex)] += e.amount;
-        else
-            maps.deposit[size_t(-1 - e.vertex)] += e.amount;
-    }
-}
 
 inline void pause() {
 #if defined(__SSE2__)
@@ -127,7 +126,7 @@ struct Stretch {
     const PlanetSettings& settings;
     int32_t size;
     float nearSquared; // droplets whose centres are closer than this (squared) may touch the same vertex
-    bool recording;    // the droplets keep their records aside
+    ErosionMaps* maps; // recorded into, when not null
 
     alignas(64) std::atomic<int32_t> next{0};
     StretchProgress progress{};
@@ -161,13 +160,13 @@ struct Stretch {
         DropletThread& own = scratch.threads[thread];
         d.thread = int32_t(thread);
         d.undoFirst = own.noted;
-        d.recordFirst = own.recorded;
+        d.mapUndoFirst = own.mapNoted;
         UndoablePositions positions{vertices, own, progress, k};
         const FastTerrain<UndoablePositions> terrain{vertices, n, brush, positions};
         Random15 random = d.start;
         try {
-            if (recording)
-                simulateDroplet(terrain, settings, random, KeptAside{own});
+            if (maps != nullptr)
+                simulateDroplet(terrain, settings, random, UndoableRecord{*maps, positions});
             else
                 simulateDroplet(terrain, settings, random);
         } catch (const DropletFaulted& f) {
@@ -178,7 +177,7 @@ struct Stretch {
         }
         d.end = random;
         d.undoLast = own.noted;
-        d.recordLast = own.recorded;
+        d.mapUndoLast = own.mapNoted;
         d.notedAll = positions.noting;
         d.ran = true;
         if (d.faulted || d.interrupted || !(d.end == scratch.starts[size_t(k + 1)])) {
@@ -215,10 +214,18 @@ struct Stretch {
     }
 };
 
-void undo(ParallelDroplets& scratch, const StretchDroplet& d, std::span<Vertex> vertices) {
-    const std::vector<UndoEntry>& notes = scratch.threads[size_t(d.thread)].undo;
+void undo(ParallelDroplets& scratch, const StretchDroplet& d, std::span<Vertex> vertices, ErosionMaps* maps) {
+    const DropletThread& own = scratch.threads[size_t(d.thread)];
     for (size_t k = d.undoLast; k > d.undoFirst; --k)
-        vertices[size_t(notes[k - 1].vertex)].position = notes[k - 1].position;
+        vertices[size_t(own.undo[k - 1].vertex)].position = own.undo[k - 1].position;
+    if (maps == nullptr) return;
+    for (size_t k = d.mapUndoLast; k > d.mapUndoFirst; --k) {
+        const MapUndoEntry& e = own.mapUndo[k - 1];
+        if (e.vertex >= 0)
+            maps->flow[size_t(e.vertex)] = e.value;
+        else
+            maps->deposit[size_t(-1 - e.vertex)] = e.value;
+    }
 }
 
 // Runs one stretch of at most `count` droplets from `random`; returns how many it kept, and leaves
@@ -230,34 +237,25 @@ int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_
     const Clock::time_point start = Clock::now();
     const int32_t size = std::min(count, int32_t(scratch.droplets.size()));
     predictStarts(scratch, n, random, size);
-    Stretch stretch{scratch, vertices, n, brush, settings, size, nearSquared, maps != nullptr};
+    Stretch stretch{scratch, vertices, n, brush, settings, size, nearSquared, maps};
     const Clock::time_point parallelStart = Clock::now();
     scratch.pool->run([&](unsigned thread) { stretch.work(thread); });
     const Clock::time_point parallelEnd = Clock::now();
 
     int32_t kept = size;
     const int32_t off = stretch.progress.firstOff.load();
-    // The droplets before `off` are kept as they ran, and so is `off` unless it was interrupted.
-    const auto writeKeptRecords = [&](int32_t last) {
-        if (maps == nullptr) return;
-        for (int32_t k = 0; k < last; ++k) {
-            const StretchDroplet& d = scratch.droplets[size_t(k)];
-            writeRecords(scratch.threads[size_t(d.thread)], d, *maps);
-        }
-    };
     if (off < size) {
         for (int32_t m = size - 1; m > off; --m)
             if (scratch.droplets[size_t(m)].ran) {
-                undo(scratch, scratch.droplets[size_t(m)], vertices);
+                undo(scratch, scratch.droplets[size_t(m)], vertices, maps);
                 ++scratch.counts.undone;
             }
         StretchDroplet& d = scratch.droplets[size_t(off)];
         if (d.faulted) stopOn(d.fault); // every droplet before it ran as in turn
-        writeKeptRecords(d.interrupted ? off : off + 1);
         if (d.interrupted) {
             // Without its notes it stays as far as it came, as one after another it would have.
             if (!d.notedAll) throw std::bad_alloc();
-            undo(scratch, d, vertices);
+            undo(scratch, d, vertices, maps);
             random = d.start;
             DirectPositions positions{vertices, moved};
             const FastTerrain<DirectPositions> terrain{vertices, n, brush, positions};
@@ -271,7 +269,6 @@ int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_
         }
         kept = off + 1;
     } else {
-        writeKeptRecords(size);
         random = scratch.droplets[size_t(size - 1)].end;
     }
     scratch.counts.waited += stretch.waited.load();
@@ -284,7 +281,7 @@ int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_
         own.moved.vertices.clear();
         own.moved.squareCentres.clear();
         own.noted = 0;
-        own.recorded = 0;
+        own.mapNoted = 0;
     }
     const Clock::time_point end = Clock::now();
     scratch.counts.parallelSeconds += std::chrono::duration<double>(parallelEnd - parallelStart).count();

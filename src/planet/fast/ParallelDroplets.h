@@ -50,20 +50,20 @@ struct UndoEntry {
     int32_t vertex = 0;
 };
 
-// One thing a droplet told its recorder (ErosionMaps.h): water at `vertex`, or a deposit at -1 - vertex.
-struct MapEntry {
+// An erosion-map value a droplet overwrote (ErosionMaps.h), to put back if it is undone: the flow at
+// `vertex`, or the deposit at -1 - vertex.
+struct MapUndoEntry {
     int32_t vertex = 0;
-    float amount = 0.0f;
+    float value = 0.0f;
 };
 
-// What one thread keeps: its droplets' undo notes, what they moved, and what they would record. On a
-// cache line of its own.
+// What one thread keeps: its droplets' undo notes and what they moved. On a cache line of its own.
 struct alignas(64) DropletThread {
     std::vector<UndoEntry> undo; // the notes are its first `noted`; grown, never shrunk
     size_t noted = 0;
+    std::vector<MapUndoEntry> mapUndo; // the same for the erosion maps, when they are recorded
+    size_t mapNoted = 0;
     MovedVertices moved;
-    std::vector<MapEntry> records; // the first `recorded`, written into the maps in droplet order
-    size_t recorded = 0;
 };
 
 // One droplet of a stretch run in parallel; on a cache line of its own, as threads write them side by side.
@@ -72,8 +72,8 @@ struct alignas(64) StretchDroplet {
     Random15 end;     // its state after it ran
     glm::vec3 centre; // where it starts, on the unit sphere (near enough: the reach allows for it)
     int32_t thread = 0;
-    size_t undoFirst = 0, undoLast = 0;     // its notes in that thread's undo
-    size_t recordFirst = 0, recordLast = 0; // its records in that thread's records
+    size_t undoFirst = 0, undoLast = 0;       // its notes in that thread's undo
+    size_t mapUndoFirst = 0, mapUndoLast = 0; // its notes in that thread's mapUndo
     bool ran = false;
     bool notedAll = true;     // it noted every position it overwrote (it stops once nothing can undo it)
     bool interrupted = false; // memory ran out for its notes: undone, then run in turn
@@ -117,7 +117,7 @@ bool prepareParallelDroplets(ParallelDroplets& scratch, unsigned threads);
 // another where that is as fast: on one thread, when a droplet's reach is as big as the planet (small
 // grids, long lives), when every droplet draws a fresh direction (an inertia of 1), and for a stretch
 // after one did. With `maps` records into them what one after another would record, in the same order:
-// each droplet keeps its records aside, and those kept go in, in droplet order, after each stretch.
+// a droplet's records lie within its reach, as its writes do, and are noted and undone with them.
 void simulateDropletsInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
                                 const PlanetSettings& settings, Random15& random, int32_t count,
                                 MovedVertices& moved, ParallelDroplets& scratch, ErosionMaps* maps = nullptr);
