@@ -20,7 +20,7 @@ struct MapKind {
 
 const MapKind kMaps[kErosionMapCount] = {
     {"_flow", "Water that flowed past each point: a droplet adds its water (1 as it starts, less as it "
-              "evaporates) at each step to the grid point nearest it."},
+              "evaporates) at each step it flows on to the grid point nearest the place it leaves."},
     {"_wear", "Material worn away at each point by the droplets, in the units of the heights."},
     {"_deposit", "Material laid down at each point by the droplets, in the units of the heights."},
 };

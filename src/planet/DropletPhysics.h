@@ -253,7 +253,6 @@ void simulateDroplet(Terrain& t, const PlanetSettings& s, Random15& random, cons
     for (int32_t step = 0; step < s.maxDropletLifetime; ++step) {
         const int32_t base = cellBase(n, p.x, p.y, p.face);
         const HeightAndGradient here = sampleCell(t, base, p.x, p.y);
-        record.flow(nearestVertex(n, p), water);
 
         const std::optional<DropletDirection> turned =
             steerDroplet(direction, here.gradientX, here.gradientY, s.inertia, random);
@@ -270,6 +269,7 @@ void simulateDroplet(Terrain& t, const PlanetSettings& s, Random15& random, cons
 
         const float newHeight = sampleCell(t, cellBase(n, next.x, next.y, next.face), next.x, next.y).height;
         if (double(newHeight) <= kSeaLevel) return;
+        record.flow(nearestVertex(n, p), water); // it flows on: at sea it would have stopped
 
         // Deposits and erosion act on the cell being left, with the fractions of the old position.
         const float deltaHeight = newHeight - here.height;
