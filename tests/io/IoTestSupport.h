@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -87,6 +88,19 @@ struct ScratchDir {
         return names;
     }
 };
+
+// Little-endian numbers of the binary formats, at a byte offset.
+inline uint32_t u32At(const std::string& bytes, size_t offset) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | uint8_t(bytes[offset + size_t(i)]);
+    return value;
+}
+inline float f32At(const std::string& bytes, size_t offset) {
+    const uint32_t bits = u32At(bytes, offset);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
 
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -86,18 +86,6 @@ INSTANTIATE_TEST_SUITE_P(Formats, MeshExport,
                                          MeshFormat{"Ply", "planet.ply", exportPly, false}),
                          [](const testing::TestParamInfo<MeshFormat>& info) { return info.param.name; });
 
-uint32_t u32At(const std::string& bytes, size_t offset) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | uint8_t(bytes[offset + size_t(i)]);
-    return value;
-}
-float f32At(const std::string& bytes, size_t offset) {
-    const uint32_t bits = u32At(bytes, offset);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
 // The parts of the GLB layout that viewers are strict about and assimp forgives.
 TEST(GlbExport, ChunksAreAlignedAndAccessorsDescribeTheBinaryData) {
     TestPlanet planet = terrainPlanet(8);

@@ -28,19 +28,6 @@ struct ReadMesh {
     std::string problem; // "" when the file read back whole
 };
 
-uint32_t u32At(const std::string& bytes, size_t offset) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | uint8_t(bytes[offset + size_t(i)]);
-    return value;
-}
-
-float f32At(const std::string& bytes, size_t offset) {
-    const uint32_t bits = u32At(bytes, offset);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
 glm::vec3 vec3At(const std::string& bytes, size_t offset) {
     return {f32At(bytes, offset), f32At(bytes, offset + 4), f32At(bytes, offset + 8)};
 }
