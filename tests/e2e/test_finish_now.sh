@@ -5,8 +5,8 @@
 source "$(dirname "$0")/lib.sh"
 
 # Where the default layout puts the buttons (the tools window opens in the bottom-right corner).
-FINISH_NOW=(1668 554)
-EXPORT_MESH=(1500 738)
+FINISH_NOW=(1668 462)
+EXPORT_MESH=(1498 669)
 
 click_at() { drag "$1" "$2" "$1" "$2" 1; }
 

@@ -4,11 +4,11 @@
 source "$(dirname "$0")/lib.sh"
 
 # Where the default layout puts the buttons (the tools window opens in the bottom-right corner, its
-# title bar at y = 524 to 543).
-RANDOMIZE=(1492 605)
-SAVE_PRESET=(1500 672)
-SHOT_WITH_GUI=(1528 921)
-SHOT_WITHOUT_GUI=(1688 921)
+# title bar at y = 382 to 400).
+RANDOMIZE=(1492 535)
+SAVE_PRESET=(1500 602)
+SHOT_WITH_GUI=(1528 920)
+SHOT_WITHOUT_GUI=(1688 920)
 
 click_at() { drag "$1" "$2" "$1" "$2" 1; }
 
@@ -35,7 +35,7 @@ echo "bright pixels where the controls window lies: with GUI $with_panel, withou
 ((with_panel > 10 * (without_panel + 100))) || fail "the GUI is not told apart in the screenshots"
 (($(planet_pixels "$APP/screenshot.png") > 1000)) || fail "the planet is missing from the screenshot"
 # Rows are the right way up: the tools window's blue title bar is where the window shows it.
-title=$(convert "$WORK/with-gui.png" -crop 400x14+1460+526 +repage -format "%[fx:mean.b]" info:)
+title=$(convert "$WORK/with-gui.png" -crop 400x14+1460+384 +repage -format "%[fx:mean.b]" info:)
 awk -v t="$title" 'BEGIN { exit !(t > 0.3) }' || fail "the screenshot is upside down (title bar blue $title)"
 
 before=$(timing_lines)
