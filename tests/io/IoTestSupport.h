@@ -119,8 +119,9 @@ struct GreyImage {
     uint16_t at(uint32_t x, uint32_t y) const { return samples[size_t(y) * width + x]; }
 };
 
-// Reads any greyscale PNG with libpng's high-level reader; 16-bit samples stay 16-bit.
-inline bool readPngFrom(FILE* file, GreyImage& image) {
+// Reads a whole PNG with libpng's high-level reader (samples as stored: 16-bit stays 16-bit) and hands
+// it to `take(png, info, rows)`. False when libpng cannot read it.
+template <class Take> bool readPngWith(FILE* file, Take take) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -129,21 +130,33 @@ inline bool readPngFrom(FILE* file, GreyImage& image) {
     }
     png_init_io(png, file);
     png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    image.width = png_get_image_width(png, info);
-    image.height = png_get_image_height(png, info);
-    image.bitDepth = png_get_bit_depth(png, info);
-    image.colourType = png_get_color_type(png, info);
-    png_bytepp rows = png_get_rows(png, info);
-    image.samples.resize(size_t(image.width) * image.height);
-    for (uint32_t y = 0; y < image.height; ++y)
-        for (uint32_t x = 0; x < image.width; ++x)
-            image.samples[size_t(y) * image.width + x] =
-                image.bitDepth == 16 ? uint16_t(rows[y][2 * x] << 8 | rows[y][2 * x + 1]) : rows[y][x];
-    png_textp texts = nullptr;
-    const int count = png_get_text(png, info, &texts, nullptr);
-    for (int i = 0; i < count; ++i) image.texts[texts[i].key] = texts[i].text;
+    take(png, info, png_get_rows(png, info));
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
+}
+
+inline std::map<std::string, std::string> pngTexts(png_structp png, png_infop info) {
+    std::map<std::string, std::string> found;
+    png_textp texts = nullptr;
+    const int count = png_get_text(png, info, &texts, nullptr);
+    for (int i = 0; i < count; ++i) found[texts[i].key] = texts[i].text;
+    return found;
+}
+
+// Any greyscale PNG; 16-bit samples stay 16-bit.
+inline bool readPngFrom(FILE* file, GreyImage& image) {
+    return readPngWith(file, [&](png_structp png, png_infop info, png_bytepp rows) {
+        image.width = png_get_image_width(png, info);
+        image.height = png_get_image_height(png, info);
+        image.bitDepth = png_get_bit_depth(png, info);
+        image.colourType = png_get_color_type(png, info);
+        image.samples.resize(size_t(image.width) * image.height);
+        for (uint32_t y = 0; y < image.height; ++y)
+            for (uint32_t x = 0; x < image.width; ++x)
+                image.samples[size_t(y) * image.width + x] =
+                    image.bitDepth == 16 ? uint16_t(rows[y][2 * x] << 8 | rows[y][2 * x + 1]) : rows[y][x];
+        image.texts = pngTexts(png, info);
+    });
 }
 
 inline GreyImage readPng(const std::string& path) {

@@ -28,7 +28,7 @@ struct RgbImage {
     glm::ivec3 at(uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x]; }
 };
 
-// Any 8-bit RGB PNG, by libpng's high-level reader.
+// Any 8-bit RGB PNG.
 RgbImage readRgbPng(const std::string& path) {
     RgbImage image;
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -36,32 +36,23 @@ RgbImage readRgbPng(const std::string& path) {
         ADD_FAILURE() << "cannot open " << path;
         return image;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
+    const bool read = readPngWith(file, [&](png_structp png, png_infop info, png_bytepp rows) {
+        image.width = png_get_image_width(png, info);
+        image.height = png_get_image_height(png, info);
+        image.bitDepth = png_get_bit_depth(png, info);
+        image.colourType = png_get_color_type(png, info);
+        image.srgb = png_get_valid(png, info, PNG_INFO_sRGB) != 0;
+        if (image.bitDepth == 8 && image.colourType == PNG_COLOR_TYPE_RGB)
+            for (uint32_t y = 0; y < image.height; ++y)
+                for (uint32_t x = 0; x < image.width; ++x)
+                    image.pixels.emplace_back(rows[y][3 * x], rows[y][3 * x + 1], rows[y][3 * x + 2]);
+        image.texts = pngTexts(png, info);
+    });
+    std::fclose(file);
+    if (!read) {
         ADD_FAILURE() << "libpng could not read " << path;
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
         return RgbImage{};
     }
-    png_init_io(png, file);
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    image.width = png_get_image_width(png, info);
-    image.height = png_get_image_height(png, info);
-    image.bitDepth = png_get_bit_depth(png, info);
-    image.colourType = png_get_color_type(png, info);
-    image.srgb = png_get_valid(png, info, PNG_INFO_sRGB) != 0;
-    if (image.bitDepth == 8 && image.colourType == PNG_COLOR_TYPE_RGB) {
-        png_bytepp rows = png_get_rows(png, info);
-        for (uint32_t y = 0; y < image.height; ++y)
-            for (uint32_t x = 0; x < image.width; ++x)
-                image.pixels.emplace_back(rows[y][3 * x], rows[y][3 * x + 1], rows[y][3 * x + 2]);
-    }
-    png_textp texts = nullptr;
-    const int count = png_get_text(png, info, &texts, nullptr);
-    for (int i = 0; i < count; ++i) image.texts[texts[i].key] = texts[i].text;
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
     return image;
 }
 
