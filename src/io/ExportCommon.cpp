@@ -51,9 +51,9 @@ glm::vec3 displayColour(const PlanetMesh& mesh, glm::vec3 position, glm::vec3 no
     const PlanetSettings& settings = mesh.settings != nullptr ? *mesh.settings : defaults;
     // The shader multiplies by the vertex colour too (white on every planet vertex).
     const glm::vec3 colour = surfaceColour(settings, position, normal) * vertexColour;
-    // Written so that a component that is not a number becomes 0 rather than passing through.
+    // Written so that a component that is not a number, or a zero of either sign, becomes 0.
     glm::vec3 shown;
-    for (int i = 0; i < 3; ++i) shown[i] = colour[i] >= 0.0f ? std::min(colour[i], 1.0f) : 0.0f;
+    for (int i = 0; i < 3; ++i) shown[i] = colour[i] > 0.0f ? std::min(colour[i], 1.0f) : 0.0f;
     return shown;
 }
 

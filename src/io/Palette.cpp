@@ -39,19 +39,25 @@ glm::vec3 landColour(const PlanetSettings& s, float height, float steepness) {
     return mix(colour, s.steepCol, steep);
 }
 
+float steepnessOf(glm::vec3 up, glm::vec3 normal) {
+    // A vertex without a normal counts as flat, where the shader would have nothing to draw.
+    const float normalLength = glm::length(normal);
+    const glm::vec3 n = normalLength > 0.0f ? normal / normalLength : up;
+    return 1.0f - std::clamp(glm::dot(n, up), 0.0f, 1.0f);
+}
+
 } // namespace
 
 glm::vec3 surfaceColour(const PlanetSettings& s, glm::vec3 position, glm::vec3 normal) {
     const float height = glm::length(position);
     const glm::vec3 up = height > 0.0f ? position / height : glm::vec3(0.0f);
-    // A vertex without a normal counts as flat, where the shader would have nothing to draw.
-    const float normalLength = glm::length(normal);
-    const glm::vec3 n = normalLength > 0.0f ? normal / normalLength : up;
-    const float steepness = 1.0f - std::clamp(glm::dot(n, up), 0.0f, 1.0f);
+    if (s.erosionTest != 0) return glm::vec3(steepnessOf(up, normal));
 
     const float waterWeight = 1.0f - blendStep(kSeaLevel, s.oceanBlend * 0.5f, height);
-    glm::vec3 surface =
-        mix(landColour(s, height, steepness), waterColour(s, kSeaLevel - height), waterWeight);
-    if (s.erosionTest != 0) surface = glm::vec3(steepness);
-    return surface;
+    // Most of a planet is wholly land or wholly water, where the mix would give that side's colour
+    // unchanged (up to the sign of a zero): the other side is not worked out.
+    if (waterWeight == 0.0f) return landColour(s, height, steepnessOf(up, normal));
+    if (waterWeight == 1.0f) return waterColour(s, kSeaLevel - height);
+    return mix(landColour(s, height, steepnessOf(up, normal)), waterColour(s, kSeaLevel - height),
+               waterWeight);
 }
