@@ -79,7 +79,7 @@ FileResult exportErosionMaps(const std::string& prefix, const PlanetMesh& mesh, 
     // The three are written side by side, so that each pixel's grid cell is found once for all three.
     const auto writeMaps = [&](std::span<AtomicFile* const> files) {
         return writeGreyPng16Set(
-            files, grid.width, grid.height, texts,
+            files, grid.width, grid.height, GreyContent::Sparse, texts,
             [&](int32_t y, uint16_t* const* rows) {
                 forEachDirectionOfRow(grid, y, [&](size_t x, glm::vec3 direction) {
                     const GridCell cell = gridCellOf(direction, mesh.meshDetail);

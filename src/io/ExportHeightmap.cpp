@@ -66,7 +66,7 @@ FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int3
     const std::vector<float> heights = vertexHeights(mesh.vertices); // four square roots a pixel saved
     const auto texts = scaleTexts(range, exportRadius(mesh), kEquirectangularLayout);
     const std::string problem = writeGreyPng16(
-        out, grid.width, grid.height, texts,
+        out, grid.width, grid.height, GreyContent::Smooth, texts,
         [&](int32_t y, uint16_t* row) {
             forEachDirectionOfRow(grid, y, [&](size_t x, glm::vec3 direction) {
                 row[x] = greyOf(sampleHeight(heights, mesh.meshDetail, direction), range);
@@ -92,7 +92,7 @@ FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh
         pathPrefix, cubeFacePath,
         [&](int face, AtomicFile& out) {
             return writeGreyPng16(
-                out, n, n, texts,
+                out, n, n, GreyContent::Smooth, texts,
                 [&](int32_t y, uint16_t* row) {
                     for (int32_t x = 0; x < n; ++x)
                         row[x] = greyOf(glm::length(mesh.vertices[faceVertexIndex(n, face, x, y)].position),

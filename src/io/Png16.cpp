@@ -70,12 +70,19 @@ struct PixelFormat {
     uint8_t colourType;
     size_t bytesPerPixel;
     int deflateStrategy = Z_DEFAULT_STRATEGY;
+    int deflateLevel = kDeflateLevel;
 };
 constexpr PixelFormat kGrey16{16, 0, 2};
-constexpr PixelFormat kRgb8{8, 2, 3};
+constexpr PixelFormat kGrey16Sparse{16, 0, 2, Z_RLE};
+// Colours: a level below the default's saves an eighth of a map's time for files 6 % larger.
+constexpr PixelFormat kRgb8{8, 2, 3, Z_DEFAULT_STRATEGY, 2};
 // Data such as normals varies smoothly but hardly repeats: string matching finds little in it and costs a
 // fifth of the time; Huffman coding alone gives files as small.
 constexpr PixelFormat kRgb8Data{8, 2, 3, Z_HUFFMAN_ONLY};
+
+const PixelFormat& formatOf(GreyContent content) {
+    return content == GreyContent::Sparse ? kGrey16Sparse : kGrey16;
+}
 
 // Puts the bytes of row `y` of each image as its file stores them (samples big-endian) at `bytes[k]`.
 using ScanlineFiller = std::function<void(int32_t y, uint8_t* const* bytes)>;
@@ -122,9 +129,9 @@ void fillBands(std::span<Band> bands, int32_t width, const PixelFormat& format, 
 
 // Raw deflate of the band, ended with a full flush (byte-aligned, not final) or, for the last band, the
 // final block: the bands' outputs joined are one valid deflate stream.
-void packBand(Band& band, int strategy, bool last) {
+void packBand(Band& band, const PixelFormat& format, bool last) {
     z_stream stream{};
-    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -15, 8, strategy) != Z_OK) {
+    if (deflateInit2(&stream, format.deflateLevel, Z_DEFLATED, -15, 8, format.deflateStrategy) != Z_OK) {
         band.failed = true;
         return;
     }
@@ -187,7 +194,7 @@ std::string writePngs(std::span<AtomicFile* const> files, int32_t width, int32_t
                 const std::span<Band> ofBand(bands.data() + b * images, images);
                 fillBands(ofBand, width, format, firstRow, std::min(kBandRows, height - firstRow),
                           fillScanline);
-                for (Band& one : ofBand) packBand(one, format.deflateStrategy, band == bandCount - 1);
+                for (Band& one : ofBand) packBand(one, format, band == bandCount - 1);
             }
         });
         for (size_t b = 0; b < size_t(count); ++b)
@@ -228,20 +235,21 @@ void putBigEndian(const uint16_t* samples, size_t count, uint8_t* bytes) {
 
 } // namespace
 
-std::string writeGreyPng16(AtomicFile& file, int32_t width, int32_t height, const std::vector<PngText>& texts,
-                           const PngRowFiller& fillRow, const PngProgress& progress) {
+std::string writeGreyPng16(AtomicFile& file, int32_t width, int32_t height, GreyContent content,
+                           const std::vector<PngText>& texts, const PngRowFiller& fillRow,
+                           const PngProgress& progress) {
     const auto bigEndian = [&](int32_t y, uint8_t* bytes) {
         thread_local std::vector<uint16_t> samples; // a row a thread, kept from row to row
         samples.resize(size_t(width));
         fillRow(y, samples.data());
         putBigEndian(samples.data(), samples.size(), bytes);
     };
-    return writePng(file, width, height, kGrey16, false, texts, bigEndian, progress);
+    return writePng(file, width, height, formatOf(content), false, texts, bigEndian, progress);
 }
 
 std::string writeGreyPng16Set(std::span<AtomicFile* const> files, int32_t width, int32_t height,
-                              std::span<const std::vector<PngText>> texts, const PngRowsFiller& fillRows,
-                              const PngProgress& progress) {
+                              GreyContent content, std::span<const std::vector<PngText>> texts,
+                              const PngRowsFiller& fillRows, const PngProgress& progress) {
     const size_t images = files.size();
     const auto bigEndian = [&](int32_t y, uint8_t* const* bytes) {
         thread_local std::vector<uint16_t> samples; // the rows of a thread, kept from row to row
@@ -252,7 +260,7 @@ std::string writeGreyPng16Set(std::span<AtomicFile* const> files, int32_t width,
         fillRows(y, rows.data());
         for (size_t k = 0; k < images; ++k) putBigEndian(rows[k], size_t(width), bytes[k]);
     };
-    return writePngs(files, width, height, kGrey16, false, texts, bigEndian, progress);
+    return writePngs(files, width, height, formatOf(content), false, texts, bigEndian, progress);
 }
 
 std::string writeRgbPng8(AtomicFile& file, int32_t width, int32_t height, RgbMeaning meaning,

@@ -32,18 +32,24 @@ inline uint16_t sample16(double fraction) {
 // Told the rows written so far and the height, after each group of bands (from the calling thread).
 using PngProgress = std::function<void(int32_t rowsDone, int32_t height)>;
 
+// What a 16-bit image's samples are like, which picks how they are compressed: varying everywhere, as
+// heights do, or zero or level over wide areas, as the erosion maps are (run lengths find those as well as
+// full string matching does, in three quarters of the time).
+enum class GreyContent { Smooth, Sparse };
+
 // Writes the whole PNG to `file`. Returns "" or the problem (when the file failed, the file has the first
 // word: see AtomicFile::abandon). Preconditions: width and height above 0.
-std::string writeGreyPng16(AtomicFile& file, int32_t width, int32_t height, const std::vector<PngText>& texts,
-                           const PngRowFiller& fillRow, const PngProgress& progress = nullptr);
+std::string writeGreyPng16(AtomicFile& file, int32_t width, int32_t height, GreyContent content,
+                           const std::vector<PngText>& texts, const PngRowFiller& fillRow,
+                           const PngProgress& progress = nullptr);
 
 // Several 16-bit greyscale images of one size written side by side, each to its file: `fillRows(y,
 // samples)` fills row `y` of every image at once (image k's at samples[k]), so that what they share is
 // worked out once a pixel. The same bytes as writing each alone. `texts[k]` are image k's.
 using PngRowsFiller = std::function<void(int32_t y, uint16_t* const* samples)>;
 std::string writeGreyPng16Set(std::span<AtomicFile* const> files, int32_t width, int32_t height,
-                              std::span<const std::vector<PngText>> texts, const PngRowsFiller& fillRows,
-                              const PngProgress& progress = nullptr);
+                              GreyContent content, std::span<const std::vector<PngText>> texts,
+                              const PngRowsFiller& fillRows, const PngProgress& progress = nullptr);
 
 // What an RGB image's bytes are: colours to be shown (an sRGB chunk says so), or numbers (a normal map)
 // that a viewer must not colour-manage, which are compressed the way that suits them.
