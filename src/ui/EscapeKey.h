@@ -1,6 +1,7 @@
 #pragma once
-// Escape belongs to the GUI first: it leaves a text entry (a file name, a slider's Ctrl+click entry) or
-// closes an open popup (a colour picker). Only an Escape that nothing in the GUI takes quits the program.
+// Escape belongs to the GUI first: it leaves a text entry (a file name, a slider's Ctrl+click entry),
+// closes an open popup (a colour picker) or is ignored while something is held down (a slider being
+// dragged). Only an Escape that nothing in the GUI takes quits the program.
 // Needs a Dear ImGui context.
 
 // What the GUI held when the last frame ended, so call it before ImGui::NewFrame: true when an Escape

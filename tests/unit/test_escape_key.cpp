@@ -1,4 +1,5 @@
-// Escape is the GUI's while a text entry or a popup is open, and the program's otherwise.
+// Escape is the GUI's while a text entry or a popup is open or a slider is held, and the program's
+// otherwise.
 #include <cfloat>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@ protected:
         ImGui::Begin("Window");
         if (focusText) ImGui::SetKeyboardFocusHere();
         ImGui::InputText("Name", text, sizeof text);
+        ImGui::SliderFloat("Scale", &scale, 0.0f, 1.0f);
+        const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+        sliderCentre = ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
         if (openPopup) ImGui::OpenPopup("Picker");
         if (ImGui::BeginPopup("Picker")) {
             ImGui::Text("picking");
@@ -45,6 +49,8 @@ protected:
     }
 
     char text[32] = "planet.glb";
+    float scale = 0.5f;
+    ImVec2 sliderCentre;
 };
 
 TEST_F(EscapeKey, IsTheProgramsWhenNothingIsOpen) {
@@ -56,6 +62,21 @@ TEST_F(EscapeKey, LeavesATextEntryFirst) {
     frame();
     ASSERT_TRUE(guiTakesEscape());
     pressEscape(); // the entry lets go of the keyboard by itself
+    EXPECT_FALSE(guiTakesEscape());
+}
+
+TEST_F(EscapeKey, IsNotAQuitWhileASliderIsDragged) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = sliderCentre;
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MousePos.x += 20.0f;
+    frame();
+    ASSERT_NE(scale, 0.5f) << "the slider should be following the mouse";
+    EXPECT_TRUE(guiTakesEscape());
+    io.MouseDown[0] = false;
+    frame();
     EXPECT_FALSE(guiTakesEscape());
 }
 
