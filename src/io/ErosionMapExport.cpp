@@ -64,18 +64,17 @@ FileResult exportErosionMaps(const std::string& prefix, const PlanetMesh& mesh, 
     for (int map = 0; map < kErosionMapCount; ++map) paths.push_back(erosionMapPath(prefix, map));
     float scale[kErosionMapCount];
     std::string scales;
+    std::vector<std::vector<PngText>> texts;
     for (int map = 0; map < kErosionMapCount; ++map) {
         scale[map] = largest(*values[map]);
-        scales += std::string(map == 0 ? "" : ", ") + (kMaps[map].suffix + 1) + " " +
-                  scaleText(scale[map] * unit[map]);
-    }
-    std::vector<std::vector<PngText>> texts;
-    for (int map = 0; map < kErosionMapCount; ++map)
+        const std::string written = scaleText(scale[map] * unit[map]);
+        scales += std::string(map == 0 ? "" : ", ") + (kMaps[map].suffix + 1) + " " + written;
         texts.push_back(
             {{"Software", "Geodrome"},
-             {"Scale", scaleText(scale[map] * unit[map])},
+             {"Scale", written},
              {"Description", std::string(kMaps[map].what) + " Grey 0 is none and 65535 is Scale, linearly. " +
                                  kEquirectangularLayout}});
+    }
     // The three are written side by side, so that each pixel's grid cell is found once for all three.
     const auto writeMaps = [&](std::span<AtomicFile* const> files) {
         return writeGreyPng16Set(

@@ -225,7 +225,7 @@ std::string writePng(AtomicFile& file, int32_t width, int32_t height, const Pixe
         [&](int32_t y, uint8_t* const* bytes) { fill(y, bytes[0]); }, progress);
 }
 
-// Big-endian samples from native ones, a row a thread kept from row to row.
+// Big-endian samples from native ones.
 void putBigEndian(const uint16_t* samples, size_t count, uint8_t* bytes) {
     for (size_t x = 0; x < count; ++x) {
         bytes[2 * x] = uint8_t(samples[x] >> 8);
@@ -238,13 +238,10 @@ void putBigEndian(const uint16_t* samples, size_t count, uint8_t* bytes) {
 std::string writeGreyPng16(AtomicFile& file, int32_t width, int32_t height, GreyContent content,
                            const std::vector<PngText>& texts, const PngRowFiller& fillRow,
                            const PngProgress& progress) {
-    const auto bigEndian = [&](int32_t y, uint8_t* bytes) {
-        thread_local std::vector<uint16_t> samples; // a row a thread, kept from row to row
-        samples.resize(size_t(width));
-        fillRow(y, samples.data());
-        putBigEndian(samples.data(), samples.size(), bytes);
-    };
-    return writePng(file, width, height, formatOf(content), false, texts, bigEndian, progress);
+    AtomicFile* const files[1] = {&file};
+    return writeGreyPng16Set(
+        files, width, height, content, std::span(&texts, 1),
+        [&](int32_t y, uint16_t* const* samples) { fillRow(y, samples[0]); }, progress);
 }
 
 std::string writeGreyPng16Set(std::span<AtomicFile* const> files, int32_t width, int32_t height,

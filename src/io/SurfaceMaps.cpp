@@ -28,10 +28,6 @@ const char* namePart(SurfaceMap map) {
     return map == SurfaceMap::Colour ? "_colour" : "_normal";
 }
 
-const char* nameOf(SurfaceMap map) {
-    return map == SurfaceMap::Colour ? "colour map" : "normal map";
-}
-
 RgbMeaning meaningOf(SurfaceMap map) {
     return map == SurfaceMap::Colour ? RgbMeaning::SrgbColour : RgbMeaning::Data;
 }
@@ -77,6 +73,10 @@ glm::vec3 vertexValue(const PlanetMesh& mesh, SurfaceMap map, const Vertex& vert
 
 } // namespace
 
+const char* surfaceMapName(SurfaceMap map) {
+    return map == SurfaceMap::Colour ? "colour map" : "normal map";
+}
+
 std::string surfaceMapPath(const std::string& prefix, SurfaceMap map) {
     return prefix + namePart(map) + ".png";
 }
@@ -97,7 +97,7 @@ FileResult exportSurfaceMap(const std::string& path, const PlanetMesh& mesh, Sur
                             const PngProgress& progress) {
     AtomicFile out(path);
     if (const std::string problem = planetMeshProblem(mesh); !problem.empty()) return out.abandon(problem);
-    if (const std::string problem = equirectangularWidthProblem(width, nameOf(map)); !problem.empty())
+    if (const std::string problem = equirectangularWidthProblem(width, surfaceMapName(map)); !problem.empty())
         return out.abandon(problem);
     if (!out.ok()) return out.finish("");
 
@@ -108,7 +108,7 @@ FileResult exportSurfaceMap(const std::string& path, const PlanetMesh& mesh, Sur
         [&](int32_t y, uint8_t* rgb) { fillMapRow(mesh, map, grid, compact, y, rgb); }, progress);
     if (!problem.empty()) return out.abandon(problem);
     return out.finish("Wrote " + path + ": " + std::to_string(grid.width) + " x " +
-                      std::to_string(grid.height) + " " + nameOf(map));
+                      std::to_string(grid.height) + " " + surfaceMapName(map));
 }
 
 FileResult exportSurfaceFaces(const std::string& pathPrefix, const PlanetMesh& mesh, SurfaceMap map,
@@ -133,5 +133,5 @@ FileResult exportSurfaceFaces(const std::string& pathPrefix, const PlanetMesh& m
                     if (progress) progress(face * n + rows, kCubeFaceCount * n);
                 });
         },
-        std::to_string(n) + " x " + std::to_string(n) + " " + nameOf(map) + " faces");
+        std::to_string(n) + " x " + std::to_string(n) + " " + surfaceMapName(map) + " faces");
 }

@@ -16,6 +16,9 @@
 
 enum class SurfaceMap { Colour, Normal };
 
+// "colour map" or "normal map", as messages name them.
+const char* surfaceMapName(SurfaceMap map);
+
 // Width within kHeightmapWidthRange; the height is half.
 FileResult exportSurfaceMap(const std::string& path, const PlanetMesh& mesh, SurfaceMap map, int32_t width,
                             const PngProgress& progress = nullptr);

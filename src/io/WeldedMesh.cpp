@@ -4,6 +4,7 @@
 
 #include "planet/CubeSphere.h"
 #include "planet/EdgeCopies.h"
+#include "planet/Normals.h"
 
 namespace {
 
@@ -56,16 +57,7 @@ std::vector<uint32_t> weldedTriangles(const PlanetMesh& grid, const std::vector<
 
 void computeWeldedNormals(std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices) {
     for (Vertex& v : vertices) v.normal = glm::vec3(0.0f);
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-        Vertex& a = vertices[indices[t]];
-        Vertex& b = vertices[indices[t + 1]];
-        Vertex& c = vertices[indices[t + 2]];
-        // Unnormalised, so that each triangle weighs by its area.
-        const glm::vec3 normal = glm::cross(b.position - a.position, c.position - a.position);
-        a.normal += normal;
-        b.normal += normal;
-        c.normal += normal;
-    }
+    addTriangleNormals(vertices, indices);
     for (Vertex& v : vertices) {
         const float length = glm::length(v.normal);
         v.normal = length > 0.0f ? v.normal / length : glm::normalize(v.position);

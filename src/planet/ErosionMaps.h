@@ -1,10 +1,9 @@
 #pragma once
 // Where the droplets went and what they did there, recorded while they run when asked: per vertex, the
 // water that passed (a droplet adds its water at each step it flows on to the vertex nearest the place
-// it leaves) and the material
-// laid down (each deposit's shares, as the corners took them). The material worn away follows from
-// these and the heights: what was laid down less what the vertex gained, so the brush's hot loop records
-// nothing. Recording changes no height.
+// it leaves) and the material laid down (each deposit's shares, as the corners took them). The material
+// worn away follows from these and the heights: what was laid down less what the vertex gained, so the
+// brush's hot loop records nothing. Recording changes no height.
 //
 // A point on a cube edge has a copy on each face; a droplet records on one of them. The copies' values
 // are summed when the maps are read (pointTotals).

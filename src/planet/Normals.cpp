@@ -9,9 +9,14 @@ void computeNormals(std::span<Vertex> vertices, std::span<const uint32_t> indice
     for (Vertex& v : vertices) v.normal = glm::vec3(0.0f);
 
     // Only the grid triangles: the seam triangles after them would tie each edge copy to the next face.
-    const std::span<const uint32_t> grid = indices.first(size_t(gridIndexCount(n)));
-    for (size_t t = 0; t < grid.size(); t += 3) {
-        const uint32_t i0 = grid[t], i1 = grid[t + 1], i2 = grid[t + 2];
+    addTriangleNormals(vertices, indices.first(size_t(gridIndexCount(n))));
+    sumOverEdgeCopies(vertices, n);
+    for (Vertex& v : vertices) v.normal = v.normal / glm::length(v.normal);
+}
+
+void addTriangleNormals(std::span<Vertex> vertices, std::span<const uint32_t> triangles) {
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const uint32_t i0 = triangles[t], i1 = triangles[t + 1], i2 = triangles[t + 2];
         const glm::vec3 p0 = vertices[i0].position;
         // Unnormalised, so each triangle weighs by its area.
         const glm::vec3 normal = glm::cross(vertices[i1].position - p0, vertices[i2].position - p0);
@@ -19,9 +24,6 @@ void computeNormals(std::span<Vertex> vertices, std::span<const uint32_t> indice
         vertices[i1].normal += normal;
         vertices[i2].normal += normal;
     }
-
-    sumOverEdgeCopies(vertices, n);
-    for (Vertex& v : vertices) v.normal = v.normal / glm::length(v.normal);
 }
 
 void sumOverEdgeCopies(std::span<Vertex> vertices, int32_t n) {

@@ -11,5 +11,8 @@
 
 void computeNormals(std::span<Vertex> vertices, std::span<const uint32_t> indices, int32_t n);
 
+// Adds each triangle's unnormalised normal (its area's weight) to its three corners' normals.
+void addTriangleNormals(std::span<Vertex> vertices, std::span<const uint32_t> triangles);
+
 // Replaces the unnormalised face sums of every edge and corner copy by the sum over the point's copies.
 void sumOverEdgeCopies(std::span<Vertex> vertices, int32_t n);

@@ -232,8 +232,7 @@ static void drawExportProgress(const PlanetToolsState& state) {
 // One map's button: the map of `mapPrefix`, equirectangular at the Heightmap Width or as cube faces.
 static void drawMapButton(Planet& planet, PlanetToolsState& state, SurfaceMap map, const char* label) {
     if (!ImGui::Button(label)) return;
-    const char* what = map == SurfaceMap::Colour ? "colour map" : "normal map";
-    const std::optional<std::string> prefix = namedPath(state, state.mapPrefix, what);
+    const std::optional<std::string> prefix = namedPath(state, state.mapPrefix, surfaceMapName(map));
     if (!prefix) return;
     const ExportSource source = exportSourceOf(planet);
     if (state.mapsAsCubeFaces)

@@ -13,6 +13,7 @@
 #include <png.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -174,6 +175,24 @@ inline GreyImage readPng(const std::string& path) {
     return image;
 }
 
+// What a shell command printed (standard output and error together) and its exit status: -1 when it
+// could not be started or did not exit.
+struct CommandRun {
+    int status = -1;
+    std::string output;
+};
+
+inline CommandRun runCommand(const std::string& command) {
+    CommandRun run;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return run;
+    std::array<char, 4096> buffer;
+    while (std::fgets(buffer.data(), int(buffer.size()), pipe) != nullptr) run.output += buffer.data();
+    const int status = ::pclose(pipe);
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    return run;
+}
+
 // What `assimp info --raw` (no post-processing) reports about a file.
 struct AssimpInfo {
     bool imported = false;
@@ -187,12 +206,8 @@ struct AssimpInfo {
 
 inline AssimpInfo assimpInfo(const std::string& path) {
     AssimpInfo info;
-    const std::string command = "assimp info '" + path + "' --raw 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return info;
-    std::array<char, 4096> buffer;
-    while (std::fgets(buffer.data(), int(buffer.size()), pipe) != nullptr) info.output += buffer.data();
-    const int status = ::pclose(pipe);
+    const CommandRun run = runCommand("assimp info '" + path + "' --raw");
+    info.output = run.output;
     std::istringstream lines(info.output);
     for (std::string line; std::getline(lines, line);) {
         auto number = [&](const char* label, long& value) {
@@ -212,7 +227,7 @@ inline AssimpInfo assimpInfo(const std::string& path) {
         point("Maximum point", info.maximum);
     }
     info.imported =
-        status == 0 && info.output.find("Importing file ...                   OK") != std::string::npos;
+        run.status == 0 && info.output.find("Importing file ...                   OK") != std::string::npos;
     return info;
 }
 

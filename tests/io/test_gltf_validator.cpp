@@ -1,11 +1,8 @@
 // The GLB export judged by the Khronos glTF validator (tests/reference/validate_gltf.js, on node): no
 // error and no warning, welded or not, eroded or not, on the smallest grid and a larger one.
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -21,22 +18,10 @@ const char* const kInstallHint =
     "node and the gltf-validator package are needed: run `npm ci --prefix tests/reference` from the "
     "repository root (scripts/deps does)";
 
-struct Validation {
-    int status = -1; // the script's exit status: 0 clean, 1 errors or warnings, 2 unreadable
-    std::string report;
-};
-
-// Runs from the repository root, where ctest starts the tests.
-Validation validate(const std::string& path) {
-    Validation result;
-    const std::string command = "node tests/reference/validate_gltf.js '" + path + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::array<char, 4096> buffer;
-    while (std::fgets(buffer.data(), int(buffer.size()), pipe) != nullptr) result.report += buffer.data();
-    const int status = ::pclose(pipe);
-    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    return result;
+// Runs from the repository root, where ctest starts the tests. Exit status 0 clean, 1 errors or
+// warnings, 2 unreadable; the output is the report.
+CommandRun validate(const std::string& path) {
+    return runCommand("node tests/reference/validate_gltf.js '" + path + "'");
 }
 
 struct GlbCase {
@@ -69,10 +54,10 @@ TEST_P(GltfValidator, FindsNoErrorAndNoWarning) {
     const FileResult written = writeMesh(exportSourceOf(*planet), path, MeshFormat::Glb, c.weld);
     ASSERT_TRUE(written.ok) << written.message;
 
-    const Validation validation = validate(path);
-    ASSERT_NE(validation.report.find("errors "), std::string::npos) << validation.report << kInstallHint;
-    EXPECT_EQ(validation.status, 0) << validation.report;
-    EXPECT_NE(validation.report.find("errors 0 warnings 0"), std::string::npos) << validation.report;
+    const CommandRun validation = validate(path);
+    ASSERT_NE(validation.output.find("errors "), std::string::npos) << validation.output << kInstallHint;
+    EXPECT_EQ(validation.status, 0) << validation.output;
+    EXPECT_NE(validation.output.find("errors 0 warnings 0"), std::string::npos) << validation.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,9 +79,9 @@ TEST(GltfValidatorCheck, ReportsAnIndexOutOfRange) {
     bytes.replace(bytes.size() - 4, 4, std::string("\xf0\xff\xff\x0f", 4)); // the last index
     std::ofstream(path, std::ios::binary) << bytes;
 
-    const Validation validation = validate(path);
-    EXPECT_EQ(validation.status, 1) << validation.report << kInstallHint;
-    EXPECT_NE(validation.report.find("ACCESSOR_INDEX_OOB"), std::string::npos) << validation.report;
+    const CommandRun validation = validate(path);
+    EXPECT_EQ(validation.status, 1) << validation.output << kInstallHint;
+    EXPECT_NE(validation.output.find("ACCESSOR_INDEX_OOB"), std::string::npos) << validation.output;
 }
 
 } // namespace
