@@ -142,7 +142,7 @@ void packBand(Band& band, const PixelFormat& format, bool last) {
     stream.avail_out = uInt(band.packed.size());
     const int status = deflate(&stream, last ? Z_FINISH : Z_FULL_FLUSH);
     band.failed = last ? status != Z_STREAM_END : status != Z_OK || stream.avail_in != 0;
-    band.packed.resize(band.packed.size() - stream.avail_out);
+    band.packed.erase(band.packed.end() - stream.avail_out, band.packed.end()); // what deflate left unused
     deflateEnd(&stream);
     band.adler = adler32(1L, band.raw.data(), uInt(band.raw.size()));
 }
