@@ -34,14 +34,26 @@ uint32_t waitWhile(const std::atomic<uint32_t>& value, uint32_t old, int spins) 
 // With more threads than cores a spinning thread takes the core that the thread it waits for needs.
 WorkerPool::WorkerPool(unsigned threads)
     : mSpins(threads <= std::max(1u, std::thread::hardware_concurrency()) ? kSpins : 0) {
-    for (unsigned index = 1; index < threads; ++index) mThreads.emplace_back([this, index] { work(index); });
+    try {
+        for (unsigned index = 1; index < threads; ++index)
+            mThreads.emplace_back([this, index] { work(index); });
+    } catch (...) {
+        // No memory for another thread's stack: the ones started must end before the pool goes.
+        stop();
+        throw;
+    }
 }
 
 WorkerPool::~WorkerPool() {
+    stop();
+}
+
+void WorkerPool::stop() {
     mStopping = true;
     mGeneration.fetch_add(1, std::memory_order_release);
     mGeneration.notify_all();
     for (std::thread& thread : mThreads) thread.join();
+    mThreads.clear();
 }
 
 void WorkerPool::run(const std::function<void(unsigned)>& job) {

@@ -12,7 +12,9 @@
 
 class WorkerPool {
 public:
-    explicit WorkerPool(unsigned threads); // the caller counts as one; at least 1
+    // The caller counts as one; at least 1. Throws std::system_error when a thread cannot be started,
+    // with none of its threads left running.
+    explicit WorkerPool(unsigned threads);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -22,6 +24,7 @@ public:
 
 private:
     void work(unsigned index);
+    void stop();
 
     int mSpins = 0; // turns a waiting thread spins before it sleeps
     std::vector<std::thread> mThreads;
