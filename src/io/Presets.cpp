@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <variant>
 #include <vector>
 
@@ -112,12 +114,19 @@ std::string describe(const json& value) {
     }
 }
 
-// A JSON number as a finite float, or the problem.
-std::optional<float> finiteFloat(const json& value) {
-    if (!value.is_number()) return std::nullopt;
-    const float f = float(value.get<double>());
-    if (!std::isfinite(f)) return std::nullopt;
-    return f;
+// A JSON number as a float, or the problem. A bounded field's number is brought near its range as a
+// double first, so that a value beyond the largest float is clamped like any other value outside the
+// range; an unbounded field's must fit in a float.
+std::string readFloat(const json& value, const std::optional<Range<float>>& clamp, float& read) {
+    if (!value.is_number()) return "expected a number, found " + describe(value);
+    double v = value.get<double>();
+    // Still outside the range when it was, so that the clamp after notes it.
+    if (clamp)
+        v = std::clamp(v, clamp->lo - std::abs(clamp->lo) - 1.0, clamp->hi + std::abs(clamp->hi) + 1.0);
+    read = float(v);
+    if (!std::isfinite(read))
+        return value.dump() + " is beyond the largest number a setting can hold (about 3.4e38)";
+    return {};
 }
 
 // Reads `value` into the field of `s`: "" or the problem. An int is already held to its clamp (a whole
@@ -135,28 +144,16 @@ std::string readField(const SettingField& field, const json& value, PlanetSettin
                               s.*m = int32_t(std::clamp(v, double(range.lo), double(range.hi)));
                               return {};
                           },
-                          [&](float S::*m) -> std::string {
-                              const std::optional<float> v = finiteFloat(value);
-                              if (!v) {
-                                  if (value.is_number())
-                                      return "expected a finite number, found " + describe(value);
-                                  return "expected a number, found " + describe(value);
-                              }
-                              s.*m = *v;
-                              return {};
-                          },
+                          [&](float S::*m) -> std::string { return readFloat(value, field.clamp, s.*m); },
                           [&](glm::vec3 S::*m) -> std::string {
                               if (!value.is_array() || value.size() != 3)
                                   return "expected an array of 3 numbers, found " + describe(value);
                               glm::vec3 read;
-                              for (int i = 0; i < 3; ++i) {
-                                  const std::optional<float> v = finiteFloat(value[size_t(i)]);
-                                  if (!v)
-                                      return "item " + std::to_string(i) +
-                                             ": expected a finite number, found " +
-                                             describe(value[size_t(i)]);
-                                  read[i] = *v;
-                              }
+                              for (int i = 0; i < 3; ++i)
+                                  if (const std::string problem =
+                                          readFloat(value[size_t(i)], field.clamp, read[i]);
+                                      !problem.empty())
+                                      return "item " + std::to_string(i) + ": " + problem;
                               s.*m = read;
                               return {};
                           },
@@ -257,21 +254,32 @@ std::string readSettingValue(const SettingField& field, const std::string& jsonV
     return readClamped(field, value, settings, clampNote);
 }
 
-// Missing keys keep their current value; see Presets.h.
+// A preset is an object of numbers and arrays of numbers (two levels); anything far deeper is not a
+// preset, and a value nested deeply enough would exhaust the stack of whatever walks it.
+constexpr int kDeepestNesting = 16;
+struct TooDeep {};
+
+// Every key the document leaves out takes its default; see Presets.h.
 FileResult parsePreset(std::string_view text, PlanetSettings& settings, std::vector<std::string>* clamped) {
     json document;
     std::string duplicate;
     std::set<std::string> seen;
-    // The library keeps the last of two equal keys silently; a preset that names a field twice is a
-    // mistake worth reporting.
-    const json::parser_callback_t noteDuplicates = [&](int depth, json::parse_event_t event, json& parsed) {
+    const json::parser_callback_t check = [&](int depth, json::parse_event_t event, json& parsed) {
+        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+            depth >= kDeepestNesting)
+            throw TooDeep{};
+        // The library keeps the last of two equal keys silently; a preset that names a field twice is a
+        // mistake worth reporting.
         if (event == json::parse_event_t::key && depth == 1 &&
             !seen.insert(parsed.get<std::string>()).second && duplicate.empty())
             duplicate = parsed.get<std::string>();
         return true;
     };
     try {
-        document = json::parse(text.begin(), text.end(), noteDuplicates);
+        document = json::parse(text.begin(), text.end(), check);
+    } catch (const TooDeep&) {
+        return {false, "nested more than " + std::to_string(kDeepestNesting) +
+                           " levels deep; a preset is one object of settings"};
     } catch (const json::parse_error& e) {
         return {false, parseProblem(text, e)};
     } catch (const json::exception& e) { // a number too large for any float: the library gives no place
@@ -281,16 +289,9 @@ FileResult parsePreset(std::string_view text, PlanetSettings& settings, std::vec
         return {false, "expected a JSON object {...} of settings, found " + describe(document)};
     if (!duplicate.empty()) return {false, "the key \"" + duplicate + "\" appears more than once"};
 
-    PlanetSettings read = settings;
-    // The erosion settings a preset leaves out take their defaults, not the values at hand: a preset
-    // written before they were kept erodes as it did then, whatever was set since.
-    const PlanetSettings defaults;
-    bool erosionDefaulted = false;
-    for (const SettingField& field : settingFields())
-        if (field.section == SettingSection::Erosion && !document.contains(field.name)) {
-            std::visit([&](auto m) { read.*m = defaults.*m; }, field.member);
-            erosionDefaulted = true;
-        }
+    // A preset pins its planet: what it leaves out takes its default, not the value at hand, so that it
+    // gives the same planet whatever was loaded, randomized or edited before it.
+    PlanetSettings read = presetDefaults(settings);
     for (const auto& [key, value] : document.items()) {
         const SettingField* field = findField(key);
         if (field == nullptr)
@@ -305,8 +306,14 @@ FileResult parsePreset(std::string_view text, PlanetSettings& settings, std::vec
     const size_t total = presetFields().size();
     return {true, count == total ? "all " + std::to_string(count) + " settings"
                                  : std::to_string(count) + " of " + std::to_string(total) +
-                                       " settings; the others kept their values" +
-                                       (erosionDefaulted ? ", the erosion's their defaults" : "")};
+                                       " settings; the others their defaults"};
+}
+
+PlanetSettings presetDefaults(const PlanetSettings& settings) {
+    PlanetSettings defaults;
+    for (const SettingField& field : settingFields())
+        if (!inPresets(field)) std::visit([&](auto m) { defaults.*m = settings.*m; }, field.member);
+    return defaults;
 }
 
 FileResult savePreset(const std::string& path, const PlanetSettings& settings) {
@@ -317,18 +324,62 @@ FileResult savePreset(const std::string& path, const PlanetSettings& settings) {
     return out.finish("Saved preset to " + path);
 }
 
-FileResult loadPreset(const std::string& path, PlanetSettings& settings, std::vector<std::string>* clamped) {
-    constexpr std::streamsize kMaxPresetBytes = 1 << 20;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {false, "Could not load " + path + ": cannot open it (" + std::strerror(errno) + ")"};
-    std::string text(size_t(kMaxPresetBytes) + 1, '\0');
-    in.read(text.data(), kMaxPresetBytes + 1);
-    if (in.bad())
-        return {false, "Could not load " + path + ": cannot read it (" + std::strerror(errno) + ")"};
-    if (in.gcount() > kMaxPresetBytes) return {false, "Could not load " + path + ": too large for a preset"};
-    text.resize(size_t(in.gcount()));
+namespace {
 
-    const FileResult parsed = parsePreset(text, settings, clamped);
+// "a directory", "a FIFO", ... : what a path is when it is not a plain file.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// The whole of a preset file, or the problem. Opened without blocking and looked at before it is
+// read: a FIFO or a device given by mistake would otherwise wait for a writer or read for ever.
+std::optional<std::string> readPresetText(const std::string& path, std::string& problem) {
+    constexpr size_t kMaxPresetBytes = 1 << 20;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problem = "cannot open it (" + std::string(std::strerror(errno)) + ")";
+        return std::nullopt;
+    }
+    struct stat info {};
+    std::string text;
+    if (::fstat(fd, &info) != 0) {
+        problem = "cannot read it (" + std::string(std::strerror(errno)) + ")";
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = std::string("it is ") + kindOf(info.st_mode) + ", not a preset file";
+    } else {
+        text.resize(kMaxPresetBytes + 1);
+        size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n == 0) break;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                problem = "cannot read it (" + std::string(std::strerror(errno)) + ")";
+                break;
+            }
+            got += size_t(n);
+        }
+        if (problem.empty() && got > kMaxPresetBytes) problem = "too large for a preset";
+        text.resize(got);
+    }
+    ::close(fd);
+    if (!problem.empty()) return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+FileResult loadPreset(const std::string& path, PlanetSettings& settings, std::vector<std::string>* clamped) {
+    if (path.empty()) return {false, "Could not load a preset: no file name given"};
+    std::string problem;
+    const std::optional<std::string> text = readPresetText(path, problem);
+    if (!text) return {false, "Could not load " + path + ": " + problem};
+
+    const FileResult parsed = parsePreset(*text, settings, clamped);
     if (!parsed.ok) return {false, "Could not load " + path + ": " + parsed.message};
     return {true, "Loaded preset " + path + " (" + parsed.message + ")"};
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Presets: every field the controls edit, by field name, in a JSON file.
 // Loading checks each value's type and clamps it as the controls do; an unknown key or a malformed file
-// gives a message that names the problem and changes nothing. Keys a preset leaves out keep the values
-// the settings already hold, so a preset may name only the fields it cares about.
+// gives a message that names the problem and changes nothing. Every setting a preset leaves out takes
+// its default, so a preset may name only the fields it cares about and still gives the same planet
+// whatever was set before it.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,13 @@ std::string presetToJson(const PlanetSettings& settings);
 FileResult parsePreset(std::string_view json, PlanetSettings& settings,
                        std::vector<std::string>* clamped = nullptr);
 FileResult savePreset(const std::string& path, const PlanetSettings& settings);
+// `path` must name a regular file: a FIFO, a device or a directory is refused without being read.
 FileResult loadPreset(const std::string& path, PlanetSettings& settings,
                       std::vector<std::string>* clamped = nullptr);
+// What loading an empty preset gives: every setting a preset holds at its default, the others (which
+// no preset names) as `settings` holds them. The "Defaults" button and `--preset default`.
+PlanetSettings presetDefaults(const PlanetSettings& settings);
+inline constexpr const char* kDefaultPresetName = "default";
 
 struct SettingField;
 // One setting read as a preset holds it (`jsonValue` is its JSON: "0.3", "[1, 2, 3]", "true") and

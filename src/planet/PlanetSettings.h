@@ -60,4 +60,6 @@ struct PlanetSettings {
     float gravity = 4.0f;
 
     int32_t erosionTest = 0; // sent to the planet shader; nothing changes it
+
+    bool operator==(const PlanetSettings&) const = default;
 };

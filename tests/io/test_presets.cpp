@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "IoTestSupport.h"
 #include "io/Presets.h"
@@ -143,58 +144,71 @@ TEST(Presets, FloatsAreWrittenWithTheFewestDigitsThatReadBackExactly) {
     EXPECT_NE(text.find("    \"grassCol\": [0.07450981, 0.4627451, 0.0],\n"), std::string::npos) << text;
 }
 
-TEST(Presets, ErosionSettingsLeftOutTakeTheirDefaultsSoAnOlderPresetErodesAsItDidThen) {
-    PlanetSettings s = unusualSettings(); // every erosion setting changed since the preset was written
+TEST(Presets, EverySettingLeftOutTakesItsDefaultWhateverWasSetBefore) {
+    PlanetSettings s = unusualSettings(); // edited, randomized, another preset loaded: all the same
     const FileResult result = parsePreset(R"({"noiseScale": 0.1, "seed": 5})", s);
     ASSERT_TRUE(result.ok) << result.message;
-    EXPECT_NE(result.message.find("the erosion's their defaults"), std::string::npos) << result.message;
-    const PlanetSettings defaults;
-    EXPECT_EQ(s.seed, 5);
-    EXPECT_EQ(s.inertia, defaults.inertia);
-    EXPECT_EQ(s.erosionRadius, defaults.erosionRadius);
-    EXPECT_EQ(s.maxErosionDroplets, defaults.maxErosionDroplets);
-    EXPECT_EQ(s.planetRadius, unusualSettings().planetRadius) << "the others keep their values";
+    EXPECT_NE(result.message.find("2 of 44 settings; the others their defaults"), std::string::npos)
+        << result.message;
+    PlanetSettings expected;
+    expected.noiseScale = 0.1f;
+    expected.seed = 5;
+    EXPECT_EQ(presetToJson(s), presetToJson(expected));
+
+    PlanetSettings fromDefaults;
+    ASSERT_TRUE(parsePreset(R"({"noiseScale": 0.1, "seed": 5})", fromDefaults).ok);
+    EXPECT_EQ(presetToJson(fromDefaults), presetToJson(s)) << "the same planet from any start";
 }
 
-TEST(Presets, MissingKeysKeepTheirValuesAndValuesAreClampedAsTheWindowDoesAndNoted) {
+TEST(Presets, DefaultsKeepOnlyWhatNoPresetNames) {
+    PlanetSettings s = unusualSettings();
+    s.steepBlend = 0.4f; // hidden: no preset key, no widget
+    const PlanetSettings defaults = presetDefaults(s);
+    EXPECT_EQ(presetToJson(defaults), presetToJson(PlanetSettings{}));
+    EXPECT_EQ(defaults.steepBlend, 0.4f);
+    PlanetSettings loaded = s;
+    ASSERT_TRUE(parsePreset("{}", loaded).ok);
+    EXPECT_EQ(presetToJson(loaded), presetToJson(defaults)) << "an empty preset is the defaults";
+}
+
+TEST(Presets, ValuesAreClampedAsTheWindowDoesAndNoted) {
     PlanetSettings s = unusualSettings();
     std::vector<std::string> clamped;
     const FileResult result = parsePreset(R"({
         "meshDetail": 5000, "noiseScale": 0.001, "noiseLayers": -3, "planetRadius": 20,
         "mountainBaseHeight": -2.5, "grassCol": [-1, 0.5, 300], "noiseOffset": [50, -50, 1e30],
-        "shoreHeight": 5, "showMountainMask": false, "detailLevel": 4.0
+        "shoreHeight": 5, "showMountainMask": false, "detailLevel": 4.0, "erosionRadius": 3.5e38
     })",
                                           s, &clamped);
     ASSERT_TRUE(result.ok) << result.message;
-    EXPECT_EQ(clamped,
-              (std::vector<std::string>{
-                  R"("meshDetail" 5000 is outside 2 to 1000; using 1000)",
-                  R"("noiseScale" 0.001 is outside 0.01 to 0.2; using 0.01)",
-                  R"("noiseLayers" -3 is outside 1 to 10; using 1)",
-                  R"("planetRadius" 20 is outside 0.5 to 10; using 10)",
-                  R"("mountainBaseHeight" -2.5 is outside -2 to 2; using -2)",
-                  R"("grassCol" [-1,0.5,300] is outside 0 to 255 for each item; using [0.0, 0.5, 255.0])",
-              }));
-    EXPECT_NE(result.message.find("10 of 44"), std::string::npos) << result.message;
+    EXPECT_EQ(
+        clamped,
+        (std::vector<std::string>{
+            R"("meshDetail" 5000 is outside 2 to 1000; using 1000)",
+            R"("noiseScale" 0.001 is outside 0.01 to 0.2; using 0.01)",
+            R"("noiseLayers" -3 is outside 1 to 10; using 1)",
+            R"("planetRadius" 20 is outside 0.5 to 10; using 10)",
+            R"("mountainBaseHeight" -2.5 is outside -2 to 2; using -2)",
+            R"("grassCol" [-1,0.5,300] is outside 0 to 255 for each item; using [0.0, 0.5, 255.0])",
+            R"("noiseOffset" [50,-50,1e+30] is outside -100000 to 100000 for each item; using [50.0, -50.0, 100000.0])",
+            R"("erosionRadius" 3.5e+38 is outside 1 to 8; using 8)",
+        }));
+    EXPECT_NE(result.message.find("11 of 44"), std::string::npos) << result.message;
     EXPECT_EQ(s.meshDetail, 1000);
     EXPECT_EQ(s.noiseScale, 0.01f);
     EXPECT_EQ(s.noiseLayers, 1);
     EXPECT_EQ(s.planetRadius, 10.0f);
     EXPECT_EQ(s.mountainBaseHeight, -2.0f);
     EXPECT_EQ(s.grassCol, glm::vec3(0.0f, 0.5f, 255.0f));
-    EXPECT_EQ(s.noiseOffset, glm::vec3(50.0f, -50.0f, 1e30f)) << "offsets have no range";
+    EXPECT_EQ(s.noiseOffset, glm::vec3(50.0f, -50.0f, 1e5f));
     EXPECT_EQ(s.shoreHeight, 5.0f) << "the colouring sliders have no clamp";
     EXPECT_FALSE(s.showMountainMask);
     EXPECT_EQ(s.detailLevel, 4);
-    // Untouched by the file:
-    const PlanetSettings before = unusualSettings();
-    EXPECT_EQ(s.noiseRoughnessBase, before.noiseRoughnessBase);
-    EXPECT_EQ(s.maskOffset, before.maskOffset);
-    EXPECT_EQ(s.shallowOceanCol, before.shallowOceanCol);
+    EXPECT_EQ(s.erosionRadius, 8.0f) << "a number beyond any float is clamped as any other";
 }
 
 struct Malformed {
-    const char* text;
+    std::string text;
     std::vector<const char*> said; // each appears in the message
 };
 
@@ -228,7 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"\"meshDetail\"", "expected a whole number", "a string (\"300\")"}},
         Malformed{"{\"meshDetail\": 30.5}", {"\"meshDetail\"", "expected a whole number", "30.5"}},
         Malformed{"{\"noiseScale\": null}", {"\"noiseScale\"", "expected a number", "null"}},
-        Malformed{"{\"noiseScale\": 1e300}", {"\"noiseScale\"", "expected a finite number"}},
+        Malformed{"{\"shoreHeight\": 1e300}", {"\"shoreHeight\"", "1e+300 is beyond the largest number"}},
+        Malformed{"{\"noiseOffset\": " + std::string(20, '[') + std::string(20, ']') + "}",
+                  {"nested more than 16 levels deep"}},
+        Malformed{std::string(80000, '[') + std::string(80000, ']'), {"nested more than 16 levels deep"}},
         Malformed{"{\"noiseScale\": 1e999}", {"not valid JSON", "1e999"}},
         Malformed{"{\"noiseOffset\": [1, 2]}",
                   {"\"noiseOffset\"", "expected an array of 3 numbers", "an array of 2"}},
@@ -245,11 +262,31 @@ TEST(Presets, FileProblemsAreReportedWithThePath) {
     EXPECT_NE(missing.message.find("none.json"), std::string::npos);
     EXPECT_NE(missing.message.find("No such file"), std::string::npos) << missing.message;
 
-    s.noiseOffset.y = std::numeric_limits<float>::infinity(); // typed into an unclamped slider
+    s.shoreHeight = std::numeric_limits<float>::infinity(); // typed into an unclamped slider
     const FileResult unsaved = savePreset(dir / "inf.json", s);
     EXPECT_FALSE(unsaved.ok);
-    EXPECT_NE(unsaved.message.find("noiseOffset"), std::string::npos) << unsaved.message;
+    EXPECT_NE(unsaved.message.find("shoreHeight"), std::string::npos) << unsaved.message;
     EXPECT_TRUE(dir.entries().empty());
+}
+
+// What is not a file is refused at once, unread: a FIFO would wait for a writer for ever.
+TEST(Presets, WhatIsNotAFileIsRefusedWithoutReadingIt) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder");
+    const std::pair<std::string, const char*> cases[] = {
+        {dir / "fifo", "it is a FIFO, not a preset file"},
+        {dir / "folder", "it is a directory, not a preset file"},
+        {"/dev/zero", "it is a device, not a preset file"},
+        {"", "no file name given"},
+    };
+    for (const auto& [path, said] : cases) {
+        PlanetSettings s = unusualSettings();
+        const FileResult result = loadPreset(path, s);
+        EXPECT_FALSE(result.ok) << path;
+        EXPECT_NE(result.message.find(said), std::string::npos) << result.message;
+        EXPECT_EQ(presetToJson(s), presetToJson(unusualSettings()));
+    }
 }
 
 } // namespace
