@@ -17,6 +17,10 @@ constexpr std::nullopt_t kUnbounded = std::nullopt;
 // 255, not 1.0: a component typed above full intensity is left as entered.
 constexpr Range<float> kColourComponents{0.0f, 255.0f};
 constexpr Range<float> kNoSlider{0.0f, 0.0f};
+// A float keeps 24 bits: beyond this an offset leaves the noise's coordinates too coarse a step for
+// the terrain's detail (measured: a detail-1000 planet grows visibly grainy from about 2.5e5, and is one
+// flat height at 1e9).
+constexpr Range<float> kOffsetComponents{-1e5f, 1e5f};
 
 // clang-format off
 const SettingField kSettings[] = {
@@ -37,10 +41,10 @@ const SettingField kSettings[] = {
      "How many layers of ever finer noise shape the continents: more adds small detail"},
     {"noisePersistence",       &S::noisePersistence,      Section::Continents, kTerrain, "Noise Persistence",      {0, 1},            Range<float>{0, 1},
      "How much each finer layer adds: higher gives rougher, more broken land"},
-    {"noiseOffset",            &S::noiseOffset,           Section::Continents, kTerrain, "Noise Offset",           {-1000, 1000},         kUnbounded,
+    {"noiseOffset",            &S::noiseOffset,           Section::Continents, kTerrain, "Noise Offset",           {-1000, 1000},         kOffsetComponents,
      "Where in the noise the continents come from: another offset gives other continents (Randomize draws one)", Vec3Kind::Offset},
 
-    {"mountainOffset",         &S::mountainOffset,        Section::Mountains,  kTerrain, "Offset",                 {-10000, 10000},   kUnbounded,
+    {"mountainOffset",         &S::mountainOffset,        Section::Mountains,  kTerrain, "Offset",                 {-10000, 10000},   kOffsetComponents,
      "Where in the noise the mountain ridges come from", Vec3Kind::Offset},
     {"detailLevel",            &S::detailLevel,           Section::Mountains,  kTerrain, "Detail Level",           {1, 10},           Range<float>{1, 10},
      "How many layers of ridges make up the mountains: more adds finer ridges"},
@@ -58,7 +62,7 @@ const SettingField kSettings[] = {
      "How much each layer of ridges follows the one before: higher gives more jagged ridges"},
     {"mountainBaseHeight",     &S::mountainBaseHeight,    Section::Mountains,  kTerrain, "Base Height",            {-2, 2},           Range<float>{-2, 2},
      "Raised or lowered under every mountain: below 0, only the highest ridges rise above the land"},
-    {"maskOffset",             &S::maskOffset,            Section::Mountains,  kTerrain, "Mask Offset",            {-10000, 10000},   kUnbounded,
+    {"maskOffset",             &S::maskOffset,            Section::Mountains,  kTerrain, "Mask Offset",            {-10000, 10000},   kOffsetComponents,
      "Where in the noise the mask comes from that decides where mountains may rise", Vec3Kind::Offset},
     {"mountainRoughness",      &S::mountainRoughness,     Section::Mountains,  kTerrain, "Mountain Roughness",     {0, 4},            Range<float>{0, 4},
      "How patchy the mountain mask is: at 0 mountains rise alike everywhere, higher gives separate ranges"},

@@ -23,7 +23,7 @@ enum class SettingEffect : uint8_t {
 // field has no widget and no preset key: it keeps its default unless code sets it.
 enum class SettingSection : uint8_t { Top, Continents, Mountains, Colouring, Erosion, Hidden };
 
-// A three-float field is an Offset (three sliders, unbounded) or a Colour (a colour editor).
+// A three-float field is an Offset (three sliders) or a Colour (a colour editor).
 enum class Vec3Kind : uint8_t { NotVec3, Offset, Colour };
 
 using SettingMember = std::variant<int32_t PlanetSettings::*, float PlanetSettings::*,

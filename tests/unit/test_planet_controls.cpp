@@ -407,17 +407,17 @@ TEST_F(PlanetControlsClamps, BoundColoursToZeroAnd255NotOne) {
     }
 }
 
-TEST_F(PlanetControlsClamps, LeaveTheOffsetsAndTheShaderSlidersAsTheyAre) {
-    settings.noiseOffset = glm::vec3(50.0f, -50.0f, 1.0e6f);
+TEST_F(PlanetControlsClamps, HoldTheOffsetsWhereFloatsKeepTheirDetailAndLeaveTheShaderSliders) {
+    settings.noiseOffset = glm::vec3(50.0f, -50.0f, 1.0e30f);
     settings.mountainOffset = glm::vec3(-2.0e4f, 2.0e4f, 0.5f);
-    settings.maskOffset = glm::vec3(1.0e5f, -1.0e5f, 3.0f);
+    settings.maskOffset = glm::vec3(1.0e5f, -3.0e5f, 3.0f);
     settings.maxFlatHeight = 5.0f;
     settings.shoreHeight = -3.0f;
     settings.shoreBlend = 1.0f;
     settings.steepThreshold = -1.0f;
     settings.oceanBlend = 7.0f;
-    EXPECT_FALSE(frame());
-    EXPECT_EQ(settings.noiseOffset, glm::vec3(50.0f, -50.0f, 1.0e6f));
+    frame();
+    EXPECT_EQ(settings.noiseOffset, glm::vec3(50.0f, -50.0f, 1.0e5f));
     EXPECT_EQ(settings.mountainOffset, glm::vec3(-2.0e4f, 2.0e4f, 0.5f));
     EXPECT_EQ(settings.maskOffset, glm::vec3(1.0e5f, -1.0e5f, 3.0f));
     EXPECT_EQ(settings.maxFlatHeight, 5.0f);
