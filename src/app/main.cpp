@@ -4,23 +4,6 @@
 
 #include "app/Application.h"
 #include "batch/Headless.h"
-#include "io/Presets.h"
-#include "io/ResourceFolders.h"
-
-// `geodrome --preset FILE` opens the window from a preset: read here, before the window, so a bad preset
-// is a message and status 2 rather than a window with something else in it.
-static bool loadStartPreset(const std::string& path, PlanetSettings& settings) {
-    std::vector<std::string> clamped;
-    const FileResult loaded = loadPreset(presetFileFor(path), settings, &clamped);
-    if (!loaded.ok) {
-        std::cerr << loaded.message << shippedPresetsNote() << std::endl;
-        return false;
-    }
-    std::cout << loaded.message << std::endl;
-    for (const std::string& note : clamped)
-        std::cerr << path << ": " << note << ", as the controls would." << std::endl;
-    return true;
-}
 
 int main(int argc, char** argv) {
     PlanetSettings settings;
@@ -31,7 +14,9 @@ int main(int argc, char** argv) {
         if (!options) return exitCode;
         if (!options->openWindow)
             return runHeadless(*options, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
-        if (!loadStartPreset(options->preset, settings)) return kExitUsage;
+        // Read here, before the window, so that a bad preset is a message and status 2 rather than a
+        // window with something else in it.
+        if (!loadStartPreset(options->preset, settings, &std::cout, std::cerr)) return kExitUsage;
     }
     static Application* application = new Application(settings);
     if (!application->initialised) return EXIT_FAILURE; // start-up failed: no frame loop, no teardown

@@ -3,9 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -154,26 +157,38 @@ bool buildPlanet(PlanetModel& planet, const HeadlessOptions& options, std::ostre
     return true;
 }
 
-void erode(PlanetModel& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err,
+// False when memory ran out on the way (a droplet's scratch, a worker thread, the normals).
+bool erode(PlanetModel& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err,
            bool showProgress) {
     // Where the batches end changes nothing (simulateBatch): this size only keeps the bar moving.
     const int32_t perFrame = planet.dropletsPerBatch;
     planet.dropletsPerBatch = PlanetSettings{}.dropletsPerBatch;
     const int64_t budget = planet.maxErosionDroplets;
-    ProgressBar bar(err, showProgress && !options.quiet && budget > 0, budget);
+    const bool barShown = showProgress && !options.quiet && budget > 0;
+    ProgressBar bar(err, barShown, budget);
     const auto start = Clock::now();
-    while (planet.simulateBatch()) bar.update(planet.dropletsSimulated);
-    planet.dropletsPerBatch = perFrame;
-    bar.update(planet.dropletsSimulated, true);
-    // Normals do not steer the droplets, so computing them once at the end gives what every batch would.
-    planet.computeNormals();
-    if (options.quiet) return;
+    const bool ran = ranWithinMemory([&] {
+        while (planet.simulateBatch()) bar.update(planet.dropletsSimulated);
+        planet.dropletsPerBatch = perFrame;
+        bar.update(planet.dropletsSimulated, true);
+        // Normals do not steer the droplets, so computing them once at the end gives what every batch
+        // would.
+        planet.computeNormals();
+    });
+    if (!ran) {
+        err << (barShown ? "\n" : "") << "Not enough memory to erode the planet at Mesh Detail "
+            << planet.meshDetail << " (after " << withThousands(planet.dropletsSimulated)
+            << " droplets); nothing was written." << std::endl;
+        return false;
+    }
+    if (options.quiet) return true;
     const double seconds = secondsSince(start);
     out << "Eroded " << withThousands(planet.dropletsSimulated) << " droplets in " << fixed(seconds, 2)
         << " s";
     if (planet.dropletsSimulated > 0 && seconds > 0.0)
         out << " (" << withThousands(int64_t(planet.dropletsSimulated / seconds)) << " droplets per second)";
     out << std::endl;
+    return true;
 }
 
 } // namespace
@@ -318,7 +333,36 @@ std::vector<std::string> filesOf(const OutputOption& output) {
     return files;
 }
 
-// "" when every output given has a name, the extension its option writes and a file of its own.
+// "" when `file` can be written where it is named: its folder exists and takes new files, its name fits
+// the file system, and it is not a folder. Looked at before any work, so that a mistyped folder costs
+// nothing.
+std::string placeProblem(const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path target(file);
+    // A link is written through to the file it points at: that file's folder is the one that matters.
+    if (fs::is_symlink(target, error)) target = fs::weakly_canonical(target, error);
+    if (fs::is_directory(target, error)) return "it is a folder";
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (!fs::exists(folder, error)) return "the folder " + folder.string() + " does not exist";
+    if (!fs::is_directory(folder, error)) return folder.string() + " is not a folder";
+    // Trying is the one sure test (permissions, a read-only mount, a file system that takes no files).
+    const fs::path probe = folder / (".geodrome-probe-" + std::to_string(::getpid()) + ".tmp");
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST)
+        return "cannot write into the folder " + folder.string() + " (" + std::strerror(errno) + ")";
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+    }
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest > 0 && target.filename().string().size() > size_t(longest))
+        return "the name is longer than the file system allows (" + std::to_string(longest) + " bytes)";
+    return {};
+}
+
+// "" when every output given has a name, the extension its option writes, a file of its own and a
+// place it can be written.
 std::string outputProblem(const std::vector<OutputOption>& outputs, const std::vector<bool>& given) {
     std::map<std::string, const char*> writers; // a file's absolute, normal form -> the option writing it
     for (size_t i = 0; i < outputs.size(); ++i) {
@@ -329,6 +373,8 @@ std::string outputProblem(const std::vector<OutputOption>& outputs, const std::v
             return std::string(output.name) + " " + *output.path + ": the name must end in " +
                    output.extension + ", the format this option writes";
         for (const std::string& file : filesOf(output)) {
+            if (const std::string problem = placeProblem(file); !problem.empty())
+                return std::string(output.name) + " " + *output.path + ": " + problem;
             const std::string key = std::filesystem::absolute(file).lexically_normal().string();
             const auto [at, added] = writers.emplace(key, output.name);
             if (!added)
@@ -357,10 +403,11 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
     const Range<int32_t> details = intClamp(settingOf(&PlanetSettings::meshDetail));
     const Range<int32_t> budgets = intClamp(settingOf(&PlanetSettings::maxErosionDroplets));
     app.add_flag("--headless", headless, "Build, erode and export with no window and no GPU");
-    CLI::Option* preset = app.add_option("--preset", options.preset,
-                                         "Start from this preset: a file, or a shipped preset's name (keys "
-                                         "left out keep their defaults)")
-                              ->type_name("FILE");
+    CLI::Option* preset =
+        app.add_option("--preset", options.preset,
+                       "Start from this preset: a file, a shipped preset's name, or default "
+                       "(every setting a preset leaves out takes its default)")
+            ->type_name("FILE");
     app.add_option("--detail", detail,
                    "Mesh Detail, " + rangeText(details) + " (default: the preset's, or " +
                        std::to_string(PlanetSettings{}.meshDetail) + ")")
@@ -434,6 +481,10 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
         exitCode = app.exit(e, out, err) == 0 ? 0 : kExitUsage;
         return std::nullopt;
     }
+    if (preset->count() > 0 && options.preset.empty())
+        return usageError(err, exitCode,
+                          "--preset: the name is empty; give a preset file, a shipped preset's name or "
+                          "\"default\".");
     const std::vector<std::string> extras = app.remaining();
     bool onlyPreset = preset->count() > 0 && extras.empty();
     for (const CLI::Option* option : app.get_options())
@@ -460,6 +511,7 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
         const std::optional<double> typed = readNumber(detail);
         if (!typed || std::floor(*typed) != *typed)
             return usageError(err, exitCode, "--detail " + detail + ": expected a whole number");
+        options.detailTyped = detail;
         options.detail = int32_t(std::clamp(*typed, double(std::numeric_limits<int32_t>::lowest()),
                                             double(std::numeric_limits<int32_t>::max())));
     }
@@ -519,26 +571,44 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
     return options;
 }
 
-int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
+bool loadStartPreset(const std::string& given, PlanetSettings& settings, std::ostream* out,
+                     std::ostream& err) {
+    std::error_code error;
+    if (given == kDefaultPresetName && !std::filesystem::exists(given, error)) {
+        settings = presetDefaults(settings);
+        if (out) *out << "Every setting at its default" << std::endl;
+        return true;
+    }
+    std::vector<std::string> clamped;
+    const FileResult loaded = loadPreset(presetFileFor(given), settings, &clamped);
+    if (!loaded.ok) {
+        // The shipped names help only when what was given is not there at all.
+        err << loaded.message << (std::filesystem::exists(given, error) ? "" : shippedPresetsNote())
+            << std::endl;
+        return false;
+    }
+    if (out) *out << loaded.message << std::endl;
+    for (const std::string& note : clamped)
+        err << given << ": " << note << ", as the controls would." << std::endl;
+    return true;
+}
+
+namespace {
+
+int runStages(const HeadlessOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
     if (options.threads) setWorkerCount(*options.threads);
     PlanetModel planet;
-    if (!options.preset.empty()) {
-        std::vector<std::string> clamped;
-        const FileResult loaded = loadPreset(presetFileFor(options.preset), planet, &clamped);
-        if (!loaded.ok) {
-            err << loaded.message << shippedPresetsNote() << std::endl;
-            return kExitUsage;
-        }
-        if (!options.quiet) out << loaded.message << std::endl;
-        for (const std::string& note : clamped)
-            err << options.preset << ": " << note << ", as the controls would." << std::endl;
-    }
+    if (!options.preset.empty() &&
+        !loadStartPreset(options.preset, planet, options.quiet ? nullptr : &out, err))
+        return kExitUsage;
     if (options.detail) {
         const Range<int32_t> range = intClamp(settingOf(&PlanetSettings::meshDetail));
         planet.meshDetail = clampToRange(*options.detail, range);
         if (planet.meshDetail != *options.detail)
-            err << "--detail " << *options.detail << " is outside " << rangeText(range) << "; using "
-                << planet.meshDetail << ", as the controls would." << std::endl;
+            err << "--detail "
+                << (options.detailTyped.empty() ? std::to_string(*options.detail) : options.detailTyped)
+                << " is outside " << rangeText(range) << "; using " << planet.meshDetail
+                << ", as the controls would." << std::endl;
     }
     if (options.droplets) planet.maxErosionDroplets = *options.droplets;
     planet.recordErosionMaps = !options.erosionMaps.empty();
@@ -550,7 +620,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     }
 
     if (!buildPlanet(planet, options, out, err)) return kExitFailed;
-    erode(planet, options, out, err, showProgress);
+    if (!erode(planet, options, out, err, showProgress)) return kExitFailed;
 
     int status = kExitWritten;
     auto report = [&](const FileResult& result) {
@@ -590,6 +660,20 @@ int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         report(writeErosionMaps(source, options.erosionMaps, options.heightmapWidth,
                                 imageProgress(erosionMapPath(options.erosionMaps, 0) + " ...")));
     return status;
+}
+
+} // namespace
+
+int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
+    // Every stage says what ran out of memory in its own words; this is the last line for any other
+    // allocation on the way, so that running out never ends in an abort.
+    try {
+        return runStages(options, out, err, showProgress);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::system_error&) {
+    }
+    err << "Not enough memory to go on; the files not yet written were not written." << std::endl;
+    return kExitFailed;
 }
 
 int runCommandLine(int argc, char** argv, BatchEntry entry) {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "planet/PlanetSettings.h"
+
 // Which program reads the command line: geodrome needs --headless before it runs in batch mode,
 // geodrome-batch accepts --headless and ignores it.
 enum class BatchEntry { GeodromeHeadless, GeodromeBatch };
@@ -17,6 +19,7 @@ enum class BatchEntry { GeodromeHeadless, GeodromeBatch };
 struct HeadlessOptions {
     std::string preset; // a preset to start from; "" for the defaults
     std::optional<int32_t> detail;
+    std::string detailTyped; // --detail as the user wrote it, for the note when it is pulled into range
     std::optional<int32_t> droplets; // the erosion budget; the planet's own when not given
     std::optional<unsigned> threads; // how many threads the work spreads over (workerCount)
     std::string glb;
@@ -55,6 +58,13 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
 // Builds, erodes and exports. Outcomes go to `out`, problems to `err`; the progress bar, redrawn in
 // place, goes to `err` only when `showProgress` is set (a terminal is watching).
 int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err, bool showProgress);
+
+// Loads what a --preset argument names into `settings`: a file, a shipped preset's name, or "default"
+// (every setting at its default), in that order. Says what was loaded on `out` when given, and each
+// value pulled into its range on `err`. False, with the problem on `err` and `settings` unchanged, when
+// it cannot be loaded.
+bool loadStartPreset(const std::string& given, PlanetSettings& settings, std::ostream* out,
+                     std::ostream& err);
 
 // main's entry for a command line with arguments: parse, then run.
 int runCommandLine(int argc, char** argv, BatchEntry entry);

@@ -64,6 +64,10 @@ ExportSource exportSourceOf(const PlanetModel& planet) {
     if (planet.erosionMapsComplete()) {
         source.erosionMaps = &planet.erosionMaps;
         source.uneroded = planet.unerodedPositions;
+    } else if (planet.recordErosionMaps && planet.dropletsSimulated == 0) {
+        // Recording, and no droplet has fallen (a budget of 0): the maps are all zero, truly.
+        static const ErosionMaps kNoDroplets;
+        source.erosionMaps = &kNoDroplets;
     }
     return source;
 }

@@ -26,7 +26,8 @@ struct ExportSource {
     std::span<const Vertex> vertices;
     std::span<const uint32_t> indices;
     // The erosion maps when they hold every droplet so far (PlanetModel::erosionMapsComplete), and the
-    // uneroded positions the wear is measured from; null and empty otherwise.
+    // uneroded positions the wear is measured from (all-zero maps, and no positions, while recording
+    // before the first droplet); null and empty otherwise.
     const ErosionMaps* erosionMaps = nullptr;
     std::span<const glm::vec3> uneroded;
 };

@@ -19,6 +19,10 @@ void sumOverCopies(std::vector<float>& values, int32_t n) {
 
 PointMaps pointMaps(const ErosionMaps& maps, std::span<const glm::vec3> uneroded,
                     std::span<const Vertex> vertices, int32_t n) {
+    if (maps.flow.empty()) { // nothing recorded, before the first droplet: every map is zero
+        const std::vector<float> zero(vertices.size(), 0.0f);
+        return {zero, zero, zero};
+    }
     PointMaps point{maps.flow, {}, maps.deposit};
     sumOverCopies(point.flow, n);
     sumOverCopies(point.deposit, n);

@@ -53,7 +53,8 @@ concept DropletRecord = requires(const T record, int32_t v, float f) {
 
 // The maps as the exports read them: each value summed over the copies of its point, every copy
 // carrying the sum. Wear is what each point lost beyond what was laid down on it: deposit minus the
-// height gained since `uneroded` (never below 0: the last bits of rounding).
+// height gained since `uneroded` (never below 0: the last bits of rounding). Empty arrays (nothing
+// recorded: no droplet has fallen) give maps of zeros, and `uneroded` may be empty then.
 struct PointMaps {
     std::vector<float> flow, wear, deposit;
 };

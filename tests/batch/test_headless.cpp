@@ -174,7 +174,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--headless", "--ply", "a.ply", "--threads", "0"},
                 "--threads 0: expected a whole number from 1 to 256"},
         BadLine{{"--headless", "--ply", "a.ply", "--threads", "two"},
-                "--threads two: expected a whole number from 1 to 256"}));
+                "--threads two: expected a whole number from 1 to 256"},
+        BadLine{{"--headless", "--ply", "a.ply", "--preset", ""}, "--preset: the name is empty"},
+        BadLine{{"--preset", ""}, "--preset: the name is empty"},
+        // Where a file cannot go is found before any work.
+        BadLine{{"--headless", "--heightmap", "nowhere/h.png"},
+                "--heightmap nowhere/h.png: the folder nowhere does not exist"},
+        BadLine{{"--headless", "--cube-faces", "nowhere/p"}, "--cube-faces nowhere/p: the folder nowhere"},
+        BadLine{{"--headless", "--erosion-maps", "README.md/e"}, "README.md is not a folder"},
+        BadLine{{"--headless", "--heightmap", "/proc/h.png"}, "cannot write into the folder /proc"}));
+
+TEST(HeadlessCommandLine, ANameTooLongOrAFolderInTheWayIsRefusedBeforeAnyWork) {
+    const std::string longest = "/tmp/" + std::string(251, 'a') + ".ply"; // 255 bytes: fits
+    const std::string tooLong = "/tmp/" + std::string(252, 'a') + ".ply";
+    char name[] = "/tmp/geodrome-folder-XXXXXX";
+    const std::string folder = std::string(::mkdtemp(name)) + "/in-the-way.obj";
+    std::filesystem::create_directory(folder);
+    EXPECT_TRUE(parse({"--headless", "--ply", longest.c_str()}).options);
+    const std::pair<std::vector<const char*>, const char*> cases[] = {
+        {{"--headless", "--ply", tooLong.c_str()},
+         "the name is longer than the file system allows (255 bytes)"},
+        {{"--headless", "--obj", folder.c_str()}, "in-the-way.obj: it is a folder"},
+    };
+    for (const auto& [args, said] : cases) {
+        const Parsed p = parse(args);
+        EXPECT_EQ(p.exitCode, kExitUsage);
+        EXPECT_NE(p.err.find(said), std::string::npos) << p.err;
+    }
+    std::filesystem::remove_all(std::filesystem::path(folder).parent_path());
+}
 
 TEST(HeadlessCommandLine, TakesEverySettingAsAnOptionNamedAfterIt) {
     const Parsed p = parse({"--headless", "--ply", "a.ply", "--seed", "1,234", "--erosion-radius", "4.5",
@@ -332,6 +360,50 @@ TEST_F(HeadlessRun, ErosionMapsAreWrittenAndLeaveTheMeshAsItWas) {
         EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
 }
 
+TEST_F(HeadlessRun, ErosionMapsWithNoDropletsAreWrittenAllZero) {
+    HeadlessOptions options;
+    options.detail = 12;
+    options.droplets = 0;
+    options.erosionMaps = (dir / "e").string();
+    options.heightmapWidth = 32;
+    EXPECT_EQ(run(options), kExitWritten) << err;
+    EXPECT_NE(out.find("largest flow 0, wear 0, deposit 0"), std::string::npos) << out;
+    for (const char* file : {"e_flow.png", "e_wear.png", "e_deposit.png"})
+        EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
+}
+
+// A preset pins its planet: loaded after anything else, it gives what it gives from a fresh start.
+TEST(HeadlessPreset, EveryShippedPresetGivesTheSameSettingsWhateverCameBefore) {
+    const std::vector<std::string> names = {"alpine", "archipelago", "desert", "waterworld", "default"};
+    std::ostringstream said;
+    auto loaded = [&](const std::string& name, PlanetSettings start) {
+        EXPECT_TRUE(loadStartPreset(name, start, nullptr, said)) << said.str();
+        return start;
+    };
+    PlanetSettings edited;
+    edited.noiseOffset = {123.0f, -45.0f, 6.0f}; // as Randomize leaves it
+    edited.grassCol = {0.0f, 0.0f, 0.0f};
+    edited.inertia = 0.5f;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const PlanetSettings fresh = loaded(name, PlanetSettings{});
+        EXPECT_EQ(loaded(name, edited), fresh);
+        for (const std::string& before : names)
+            EXPECT_EQ(loaded(name, loaded(before, edited)), fresh) << before;
+    }
+    EXPECT_EQ(loaded("default", edited), PlanetSettings{});
+    EXPECT_EQ(said.str(), "");
+}
+
+TEST_F(HeadlessRun, ANoteQuotesTheNumberAsItWasTyped) {
+    const std::string h = (dir / "h.png").string();
+    const Parsed p = parse({"--headless", "--detail", "-9999999999", "--droplets", "0", "--heightmap",
+                            h.c_str(), "--heightmap-width", "16", "-q"});
+    ASSERT_TRUE(p.options) << p.err;
+    EXPECT_EQ(run(*p.options), kExitWritten) << err;
+    EXPECT_EQ(err, "--detail -9999999999 is outside 2 to 1000; using 2, as the controls would.\n");
+}
+
 TEST_F(HeadlessRun, TheSameSeedGivesTheSameFileAndAnotherSeedAnother) {
     auto meshFor = [&](const char* name, const char* seed) {
         HeadlessOptions options;
@@ -356,6 +428,7 @@ TEST_F(HeadlessRun, ABadPresetOrAnUnwritableFileEndsWithAStatusAndTheProblem) {
     HeadlessOptions options;
     options.preset = (dir / "bad.json").string();
     options.glb = (dir / "p.glb").string();
+    options.droplets = 0;
     EXPECT_EQ(run(options), kExitUsage);
     EXPECT_NE(err.find("\"meshDetail\""), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(dir / "p.glb"));
