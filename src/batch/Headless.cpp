@@ -551,12 +551,11 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
         PlanetSettings scratch;
         std::string note;
         if (problem.empty()) problem = readSettingValue(*setting.field, json, scratch, note);
-        if (!problem.empty()) {
-            std::string typed;
-            for (const std::string& text : setting.typed) typed += " " + text;
-            return usageError(err, exitCode, optionName(*setting.field) + typed + ": " + problem);
-        }
-        options.settings.emplace_back(setting.field->name, json);
+        std::string typed;
+        for (const std::string& text : setting.typed) typed += (typed.empty() ? "" : " ") + text;
+        if (!problem.empty())
+            return usageError(err, exitCode, optionName(*setting.field) + " " + typed + ": " + problem);
+        options.settings.push_back({setting.field->name, json, typed});
     }
 
     std::vector<bool> given;
@@ -612,11 +611,13 @@ int runStages(const HeadlessOptions& options, std::ostream& out, std::ostream& e
     }
     if (options.droplets) planet.maxErosionDroplets = *options.droplets;
     planet.recordErosionMaps = !options.erosionMaps.empty();
-    for (const auto& [name, json] : options.settings) {
-        const SettingField& field = *findSetting(name);
+    for (const HeadlessOptions::Setting& setting : options.settings) {
+        const SettingField& field = *findSetting(setting.name);
         std::string note;
-        readSettingValue(field, json, planet, note); // checked when the command line was read
-        if (!note.empty()) err << optionName(field) << " " << note << ", as the controls would." << std::endl;
+        readSettingValue(field, setting.json, planet, note); // checked when the command line was read
+        if (!note.empty())
+            err << optionName(field) << " " << (setting.typed.empty() ? setting.json : setting.typed) << " "
+                << note << ", as the controls would." << std::endl;
     }
 
     if (!buildPlanet(planet, options, out, err)) return kExitFailed;

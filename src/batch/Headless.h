@@ -39,7 +39,12 @@ struct HeadlessOptions {
     bool openWindow = false; // `geodrome --preset FILE`: the window, started from the preset
     // Settings given as options (--inertia 0.1), each as the JSON a preset would hold for it, applied
     // over the preset in this order.
-    std::vector<std::pair<std::string, std::string>> settings; // (setting name, JSON value)
+    struct Setting {
+        std::string name;
+        std::string json;
+        std::string typed = {}; // as the user wrote it, for a note ("1e30 1e30 1e30")
+    };
+    std::vector<Setting> settings;
 };
 
 // Exit statuses.

@@ -227,7 +227,7 @@ std::string clampText(const SettingField& field) {
 }
 
 // Reads `value` into the field of `s` and holds it to the field's clamp: "" or the problem. `note` says
-// what was used instead when the value lay outside the clamp ("2 is outside 0 to 1; using 1").
+// what was used instead when the value lay outside the clamp ("is outside 0 to 1; using 1").
 std::string readClamped(const SettingField& field, const json& value, PlanetSettings& s, std::string& note) {
     const std::string problem = readField(field, value, s);
     if (!problem.empty()) return problem;
@@ -237,7 +237,7 @@ std::string readClamped(const SettingField& field, const json& value, PlanetSett
                             std::holds_alternative<int32_t S::*>(field.member) &&
                             (value.get<double>() < field.clamp->lo || value.get<double>() > field.clamp->hi);
     if (fieldDiffers(field, unclamped, s) || intOutside)
-        note = value.dump() + " is outside " + clampText(field) + "; using " + usedText(field, s);
+        note = "is outside " + clampText(field) + "; using " + usedText(field, s);
     return {};
 }
 
@@ -299,7 +299,7 @@ FileResult parsePreset(std::string_view text, PlanetSettings& settings, std::vec
         std::string note;
         const std::string problem = readClamped(*field, value, read, note);
         if (!problem.empty()) return {false, "\"" + key + "\": " + problem};
-        if (clamped && !note.empty()) clamped->push_back("\"" + key + "\" " + note);
+        if (clamped && !note.empty()) clamped->push_back("\"" + key + "\" " + value.dump() + " " + note);
     }
     settings = read;
     const size_t count = document.size();

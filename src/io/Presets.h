@@ -28,6 +28,7 @@ inline constexpr const char* kDefaultPresetName = "default";
 struct SettingField;
 // One setting read as a preset holds it (`jsonValue` is its JSON: "0.3", "[1, 2, 3]", "true") and
 // clamped as a preset's is: "" or the problem ("expected a whole number, found 2.5"); `clampNote` says
-// what was used instead of a value outside the clamp ("2 is outside 0 to 1; using 1").
+// what was used instead of a value outside the clamp ("is outside 0 to 1; using 1"), for the caller to
+// put after the value as the user wrote it.
 std::string readSettingValue(const SettingField& field, const std::string& jsonValue,
                              PlanetSettings& settings, std::string& clampNote);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -209,14 +210,17 @@ TEST(HeadlessCommandLine, TakesEverySettingAsAnOptionNamedAfterIt) {
                             "--evaporate-speed", "0.1", "--noise-offset", "-1", "2", "3e2",
                             "--show-mountain-mask", "on", "--grass-col", "0", "0.5", "1"});
     ASSERT_TRUE(p.options) << p.err;
-    using Setting = std::pair<std::string, std::string>;
-    EXPECT_EQ(p.options->settings, (std::vector<Setting>{{"noiseOffset", "[-1,2,300]"},
-                                                         {"showMountainMask", "true"},
-                                                         {"grassCol", "[0,0.5,1]"},
-                                                         {"seed", "1234"},
-                                                         {"erosionRadius", "4.5"},
-                                                         {"evaporateSpeed", "0.10000000000000001"}}))
-        << "in the table's order, as JSON a preset would hold";
+    using Setting = std::tuple<std::string, std::string, std::string>;
+    std::vector<Setting> settings;
+    for (const HeadlessOptions::Setting& s : p.options->settings)
+        settings.emplace_back(s.name, s.json, s.typed);
+    EXPECT_EQ(settings, (std::vector<Setting>{{"noiseOffset", "[-1,2,300]", "-1 2 3e2"},
+                                              {"showMountainMask", "true", "on"},
+                                              {"grassCol", "[0,0.5,1]", "0 0.5 1"},
+                                              {"seed", "1234", "1,234"},
+                                              {"erosionRadius", "4.5", "4.5"},
+                                              {"evaporateSpeed", "0.10000000000000001", "0.1"}}))
+        << "in the table's order, as JSON a preset would hold, and as typed";
 
     const Parsed help = parse({"--help"});
     for (const char* option : {"--seed", "--inertia", "--gravity", "--erosion-radius", "--evaporate-speed",
