@@ -84,10 +84,10 @@ for threads in 1 3; do
 done
 cmp -s threads1.ply threads3.ply || fail "one thread and three give different planets"
 
-# An export that cannot be written: the message names it, the other files are still written, status 1.
+# An export into a folder that does not exist: refused before any work, the path named, status 2.
 status=0
 "$GEODROME" --headless --detail 8 --droplets 0 --glb missing/p.glb --ply ok.ply >failed.log 2>&1 || status=$?
-[[ $status == 1 ]] || fail "a failed export ended with status $status, not 1"
-grep -q "missing/p.glb" failed.log || fail "the failed path is not named"
-[[ -s ok.ply ]] || fail "the other export was not written"
+[[ $status == 2 ]] || fail "an export into a missing folder ended with status $status, not 2"
+grep -q "missing/p.glb: the folder missing does not exist" failed.log || fail "the failed path is not named"
+[[ ! -e ok.ply ]] || fail "a refused command line wrote a file"
 echo "PASS"
