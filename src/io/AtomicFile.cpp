@@ -1,11 +1,15 @@
 #include "io/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -82,18 +86,32 @@ void AtomicFile::writeAll(const char* bytes, size_t size) {
     }
 }
 
-FileResult AtomicFile::finish(const std::string& successMessage) {
-    flushBuffer();
+std::string AtomicFile::directory() const {
+    return directoryOf(mPath);
+}
+
+bool AtomicFile::seal() {
+    if (ok()) flushBuffer();
     if (ok() && ::fsync(mFd) != 0) fail("writing failed", errno);
     if (mFd >= 0) {
         const int closed = ::close(mFd);
         mFd = -1;
         if (closed != 0 && ok()) fail("writing failed", errno);
     }
+    return ok();
+}
+
+bool AtomicFile::putInPlace() {
     if (ok() && std::rename(mTemporaryPath.c_str(), mPath.c_str()) != 0)
         fail("cannot put the file in place", errno);
-    if (!ok()) return failure();
-    mTemporaryPath.clear(); // it is the target now
+    if (ok()) mTemporaryPath.clear(); // it is the target now
+    return ok();
+}
+
+FileResult AtomicFile::finish(const std::string& successMessage) {
+    if (!seal()) return failure();
+    const DirectoryLocks lock({directory()});
+    if (!putInPlace()) return failure();
     return {true, successMessage};
 }
 
@@ -116,4 +134,36 @@ void AtomicFile::removeTemporary() {
     mFd = -1;
     if (!mTemporaryPath.empty()) ::unlink(mTemporaryPath.c_str());
     mTemporaryPath.clear();
+}
+
+DirectoryLocks::DirectoryLocks(const std::vector<std::string>& directories) {
+    // Ordered by device and inode, so two names of one directory are one lock.
+    std::vector<std::tuple<dev_t, ino_t, int>> opened;
+    for (const std::string& directory : directories) {
+        const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0) continue;
+        if (::fstat(fd, &info) != 0) {
+            ::close(fd);
+            continue;
+        }
+        opened.emplace_back(info.st_dev, info.st_ino, fd);
+    }
+    std::sort(opened.begin(), opened.end());
+    for (size_t k = 0; k < opened.size(); ++k) {
+        const auto [device, inode, fd] = opened[k];
+        const bool repeated =
+            k > 0 && std::get<0>(opened[k - 1]) == device && std::get<1>(opened[k - 1]) == inode;
+        if (repeated) {
+            ::close(fd);
+            continue;
+        }
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        mFds.push_back(fd);
+    }
+}
+
+DirectoryLocks::~DirectoryLocks() {
+    for (const int fd : mFds) ::close(fd); // closing the last descriptor releases the lock
 }
