@@ -21,16 +21,21 @@ std::string directoryOf(const std::string& path) {
     return parent.empty() ? std::string(".") : parent.string();
 }
 
-// ".<name>.<pid>-<n>.tmp" beside the target: hidden, unique within and across processes.
-std::string temporaryPathFor(const std::string& path, int attempt) {
+// ".geodrome-<pid>-<n>.tmp" beside the target: hidden, unique within and across processes, and short
+// whatever the target's name, so that any name the file system takes can be written.
+std::string temporaryPathFor(const std::string& directory) {
     static std::atomic<unsigned> counter{0};
-    const std::filesystem::path target(path);
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%ld-%u-%d.tmp", long(::getpid()), counter++, attempt);
-    std::string name = ".";
-    name += target.filename().string();
-    name += suffix;
-    return (target.parent_path() / name).string();
+    char name[64];
+    std::snprintf(name, sizeof name, ".geodrome-%ld-%u.tmp", long(::getpid()), counter++);
+    return (std::filesystem::path(directory) / name).string();
+}
+
+// "" or why the file system of `directory` cannot hold a file called `name`.
+std::string nameProblem(const std::string& directory, const std::string& name) {
+    const long limit = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+    if (limit <= 0 || name.size() <= size_t(limit)) return ""; // an unusable directory is reported later
+    return "the file name is " + std::to_string(name.size()) + " bytes long, and this file system takes " +
+           std::to_string(limit) + " at most (" + std::strerror(ENAMETOOLONG) + ")";
 }
 
 } // namespace
@@ -40,8 +45,14 @@ AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
         mError = "no file name given";
         return;
     }
+    const std::string directory = directoryOf(mPath);
+    if (const std::string problem = nameProblem(directory, std::filesystem::path(mPath).filename());
+        !problem.empty()) {
+        mError = problem;
+        return;
+    }
     for (int attempt = 0; attempt < 100 && mFd < 0; ++attempt) {
-        mTemporaryPath = temporaryPathFor(mPath, attempt);
+        mTemporaryPath = temporaryPathFor(directory);
         // 0666 before the umask: the finished file gets the same permissions as any new file.
         mFd = ::open(mTemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (mFd < 0 && errno != EEXIST) break;
@@ -49,7 +60,7 @@ AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
     if (mFd < 0) {
         const int error = errno;
         mTemporaryPath.clear();
-        fail("cannot create a file in " + directoryOf(mPath), error);
+        fail("cannot create a file in " + directory, error);
         return;
     }
     mBuffer.reserve(kBufferSize);

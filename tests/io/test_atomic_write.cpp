@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "IoTestSupport.h"
+#include "io/AtomicFile.h"
 #include "io/Export.h"
 #include "io/Presets.h"
 #include "io/SurfaceMaps.h"
@@ -142,5 +143,45 @@ TEST_P(AtomicWrite, AWriteThatFailsHalfwayKeepsThePreviousFile) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, AtomicWrite, testing::ValuesIn(kWriters),
                          [](const testing::TestParamInfo<Writer>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// Names up to the file system's limit are written whatever their length; a longer one is refused by name.
+struct NameLength {
+    size_t bytes;
+    bool written;
+};
+
+void PrintTo(const NameLength& name, std::ostream* out) {
+    *out << name.bytes << " bytes";
+}
+
+class FileNameLength : public testing::TestWithParam<NameLength> {};
+
+TEST_P(FileNameLength, IsWrittenUpToTheFileSystemsLimit) {
+    ScratchDir dir;
+    const std::string path = dir / std::string(GetParam().bytes, 'n');
+    AtomicFile out(path);
+    out.write("bytes");
+    const FileResult result = out.finish("done");
+    if (GetParam().written) {
+        ASSERT_TRUE(result.ok) << result.message;
+        EXPECT_EQ(readFile(path), "bytes");
+        EXPECT_EQ(dir.entries().size(), 1u);
+    } else {
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find("File name too long"), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find("255"), std::string::npos) << result.message;
+        EXPECT_TRUE(dir.entries().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FileNameLength,
+                         testing::Values(NameLength{1, true}, NameLength{240, true}, NameLength{241, true},
+                                         NameLength{255, true}, NameLength{256, false}),
+                         [](const auto& info) { return std::to_string(info.param.bytes) + "Bytes"; });
 
 } // namespace
