@@ -30,6 +30,26 @@ std::string temporaryPathFor(const std::string& directory) {
     return (std::filesystem::path(directory) / name).string();
 }
 
+// The file a write to `path` replaces: `path` itself, or the end of its chain of symbolic links (which
+// need not exist yet), so that a link stays a link and the file it leads to gets the bytes, as editors do.
+// "" when the chain cannot be followed, with the reason in `problem`.
+std::string finalTarget(const std::string& path, std::string& problem) {
+    std::filesystem::path current = path;
+    for (int hops = 0; hops <= 40; ++hops) { // the kernel's own limit of links in a row
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current.string();
+        std::error_code error;
+        const std::filesystem::path next = std::filesystem::read_symlink(current, error);
+        if (error) {
+            problem = "cannot follow the symbolic link " + current.string() + " (" + error.message() + ")";
+            return "";
+        }
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    problem = std::string("cannot follow the symbolic links (") + std::strerror(ELOOP) + ")";
+    return "";
+}
+
 // "" or why the file system of `directory` cannot hold a file called `name`.
 std::string nameProblem(const std::string& directory, const std::string& name) {
     const long limit = ::pathconf(directory.c_str(), _PC_NAME_MAX);
@@ -45,8 +65,10 @@ AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
         mError = "no file name given";
         return;
     }
-    const std::string directory = directoryOf(mPath);
-    if (const std::string problem = nameProblem(directory, std::filesystem::path(mPath).filename());
+    mTarget = finalTarget(mPath, mError);
+    if (!ok()) return;
+    const std::string directory = directoryOf(mTarget);
+    if (const std::string problem = nameProblem(directory, std::filesystem::path(mTarget).filename());
         !problem.empty()) {
         mError = problem;
         return;
@@ -98,11 +120,23 @@ void AtomicFile::writeAll(const char* bytes, size_t size) {
 }
 
 std::string AtomicFile::directory() const {
-    return directoryOf(mPath);
+    return directoryOf(mTarget);
+}
+
+// A file that is replaced keeps its permissions (and, for the superuser, who can give it back, its owner);
+// a new one has 0666 less the umask, from its creation.
+void AtomicFile::keepTargetsPermissions() {
+    struct stat target {};
+    if (::stat(mTarget.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return;
+    if (::geteuid() == 0 && ::fchown(mFd, target.st_uid, target.st_gid) != 0)
+        fail("cannot give the file its owner back", errno);
+    // After the owner: a change of owner clears the set-user-ID and set-group-ID bits.
+    if (ok() && ::fchmod(mFd, target.st_mode & 07777) != 0) fail("cannot keep the file's permissions", errno);
 }
 
 bool AtomicFile::seal() {
     if (ok()) flushBuffer();
+    if (ok()) keepTargetsPermissions();
     if (ok() && ::fsync(mFd) != 0) fail("writing failed", errno);
     if (mFd >= 0) {
         const int closed = ::close(mFd);
@@ -113,7 +147,7 @@ bool AtomicFile::seal() {
 }
 
 bool AtomicFile::putInPlace() {
-    if (ok() && std::rename(mTemporaryPath.c_str(), mPath.c_str()) != 0)
+    if (ok() && std::rename(mTemporaryPath.c_str(), mTarget.c_str()) != 0)
         fail("cannot put the file in place", errno);
     if (ok()) mTemporaryPath.clear(); // it is the target now
     return ok();

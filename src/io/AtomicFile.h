@@ -3,7 +3,8 @@
 // file in the same directory (so the final rename stays on one file system and is atomic); finish()
 // seals it (flush, sync, close) and renames it over the target. Any failure, or destruction without
 // finish(), removes the temporary file, so the target path keeps whatever it held before: never a
-// half-written file.
+// half-written file. A symbolic link is written through (the file it leads to is replaced, the link stays),
+// and a replaced file keeps its permissions.
 //
 // Files that belong together (FileGroup.h) are sealed one by one and then all renamed at once: seal() and
 // putInPlace() are the two halves of finish(). Every rename happens with the target's directory locked
@@ -26,7 +27,7 @@ public:
     // first failure.
     bool ok() const { return mError.empty(); }
     const std::string& path() const { return mPath; }
-    // The directory the file is put in: the one its rename needs locked.
+    // The directory the file is put in (its links followed): the one its rename needs locked.
     std::string directory() const;
 
     void write(const void* data, size_t size);
@@ -49,10 +50,12 @@ public:
 private:
     void flushBuffer();
     void writeAll(const char* bytes, size_t size);
+    void keepTargetsPermissions();
     void fail(const std::string& what, int error);
     void removeTemporary();
 
-    std::string mPath;
+    std::string mPath;   // as given, for messages
+    std::string mTarget; // the file the rename replaces: mPath with its symbolic links followed
     std::string mTemporaryPath;
     int mFd = -1;
     std::vector<char> mBuffer;
