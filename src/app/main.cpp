@@ -6,6 +6,7 @@
 #include "batch/Headless.h"
 #include "io/Presets.h"
 #include "io/ResourceFolders.h"
+#include "io/TemporaryFiles.h"
 
 // `geodrome --preset FILE` opens the window from a preset: read here, before the window, so a bad preset
 // is a message and status 2 rather than a window with something else in it.
@@ -23,6 +24,7 @@ static bool loadStartPreset(const std::string& path, PlanetSettings& settings) {
 }
 
 int main(int argc, char** argv) {
+    removeTemporaryFilesOnInterrupt("geodrome"); // before any thread starts, the window's included
     PlanetSettings settings;
     if (argc > 1) { // batch mode, --help, --version, or the window from a preset
         int exitCode = 0;

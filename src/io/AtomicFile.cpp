@@ -12,6 +12,8 @@
 #include <tuple>
 #include <unistd.h>
 
+#include "io/TemporaryFiles.h"
+
 namespace {
 
 constexpr size_t kBufferSize = 1 << 18;
@@ -73,19 +75,29 @@ AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
         mError = problem;
         return;
     }
+    createTemporary(directory);
+    if (!ok()) return;
+    mBuffer.reserve(kBufferSize);
+}
+
+// Created and registered as one step, so that an interruption finds every temporary file there is.
+void AtomicFile::createTemporary(const std::string& directory) {
+    const std::unique_lock held = holdTemporaryFiles();
+    int error = 0;
     for (int attempt = 0; attempt < 100 && mFd < 0; ++attempt) {
         mTemporaryPath = temporaryPathFor(directory);
+        registerTemporaryFile(held, mTemporaryPath, mPath); // first: nothing can throw once it exists
         // 0666 before the umask: the finished file gets the same permissions as any new file.
         mFd = ::open(mTemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (mFd < 0 && errno != EEXIST) break;
+        if (mFd >= 0) break;
+        error = errno;
+        forgetTemporaryFile(held, mTemporaryPath);
+        if (error != EEXIST) break;
     }
     if (mFd < 0) {
-        const int error = errno;
         mTemporaryPath.clear();
         fail("cannot create a file in " + directory, error);
-        return;
     }
-    mBuffer.reserve(kBufferSize);
 }
 
 AtomicFile::~AtomicFile() {
@@ -146,18 +158,30 @@ bool AtomicFile::seal() {
     return ok();
 }
 
-bool AtomicFile::putInPlace() {
+bool AtomicFile::putInPlace(const std::unique_lock<std::mutex>& heldTemporaries) {
     if (ok() && std::rename(mTemporaryPath.c_str(), mTarget.c_str()) != 0)
         fail("cannot put the file in place", errno);
-    if (ok()) mTemporaryPath.clear(); // it is the target now
-    return ok();
+    if (!ok()) return false;
+    forgetTemporaryFile(heldTemporaries, mTemporaryPath); // it is the target now
+    mTemporaryPath.clear();
+    return true;
 }
 
 FileResult AtomicFile::finish(const std::string& successMessage) {
     if (!seal()) return failure();
-    const DirectoryLocks lock({directory()});
-    if (!putInPlace()) return failure();
+    AtomicFile* const self[1] = {this};
+    if (putAllInPlace(self) != nullptr) return failure();
     return {true, successMessage};
+}
+
+AtomicFile* putAllInPlace(std::span<AtomicFile* const> files) {
+    std::vector<std::string> directories;
+    for (const AtomicFile* file : files) directories.push_back(file->directory());
+    const DirectoryLocks locked(directories);
+    const std::unique_lock held = holdTemporaryFiles();
+    for (AtomicFile* file : files)
+        if (!file->putInPlace(held)) return file;
+    return nullptr;
 }
 
 FileResult AtomicFile::abandon(const std::string& reason) {
@@ -177,7 +201,10 @@ void AtomicFile::fail(const std::string& what, int error) {
 void AtomicFile::removeTemporary() {
     if (mFd >= 0) ::close(mFd);
     mFd = -1;
-    if (!mTemporaryPath.empty()) ::unlink(mTemporaryPath.c_str());
+    if (mTemporaryPath.empty()) return;
+    const std::unique_lock held = holdTemporaryFiles();
+    ::unlink(mTemporaryPath.c_str());
+    forgetTemporaryFile(held, mTemporaryPath);
     mTemporaryPath.clear();
 }
 

@@ -7,9 +7,11 @@
 // and a replaced file keeps its permissions.
 //
 // Files that belong together (FileGroup.h) are sealed one by one and then all renamed at once: seal() and
-// putInPlace() are the two halves of finish(). Every rename happens with the target's directory locked
+// putAllInPlace() are the two halves of finish(). Every rename happens with the target's directory locked
 // (DirectoryLocks), so two writers of the same files each put their whole set in place in turn.
 #include <cstddef>
+#include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,15 +41,15 @@ public:
     FileResult abandon(const std::string& reason);
 
     // The first half of finish(): writes out what is buffered, syncs and closes the temporary file.
-    // False (and ok() false) when any of it failed.
+    // False (and ok() false) when any of it failed. The second half is putAllInPlace.
     bool seal();
-    // The second half: renames the sealed temporary onto the target. The caller holds the directory's
-    // lock. False (and ok() false) when the rename failed.
-    bool putInPlace();
     // The first failure, as finish() reports it; the temporary file goes.
     FileResult failure();
 
 private:
+    friend AtomicFile* putAllInPlace(std::span<AtomicFile* const> files);
+    void createTemporary(const std::string& directory);
+    bool putInPlace(const std::unique_lock<std::mutex>& heldTemporaries);
     void flushBuffer();
     void writeAll(const char* bytes, size_t size);
     void keepTargetsPermissions();
@@ -61,6 +63,10 @@ private:
     std::vector<char> mBuffer;
     std::string mError;
 };
+
+// Puts sealed files in place together: their directories locked, and no interruption between the renames
+// (TemporaryFiles.h). nullptr, or the first file whose rename failed (the ones before it are in place).
+AtomicFile* putAllInPlace(std::span<AtomicFile* const> files);
 
 // Exclusive locks (flock) on directories, each taken once and all in one order, so that writers of
 // overlapping sets never wait on each other crosswise; held until destroyed. A directory that cannot be

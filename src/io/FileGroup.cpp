@@ -28,10 +28,6 @@ FileResult writeFileGroup(const std::vector<std::string>& paths,
     for (size_t k = 0; k < paths.size(); ++k)
         if (std::filesystem::is_directory(paths[k]))
             return files[k]->abandon("cannot put the file in place (Is a directory)");
-    std::vector<std::string> directories;
-    for (const AtomicFile* file : open) directories.push_back(file->directory());
-    const DirectoryLocks lock(directories);
-    for (AtomicFile* file : open)
-        if (!file->putInPlace()) return file->failure();
+    if (AtomicFile* failed = putAllInPlace(open)) return failed->failure();
     return {true, successMessage};
 }
