@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <regex>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -52,6 +54,44 @@ std::string finalTarget(const std::string& path, std::string& problem) {
     return "";
 }
 
+// The process that writes a temporary file of this program, from its name: ".geodrome-<pid>-<n>.tmp", or
+// ".<target>.<pid>-<n>-<attempt>.tmp" as earlier versions named them. 0 for any other name.
+pid_t writerOfTemporary(const std::string& name) {
+    static const std::regex kNames[] = {std::regex(R"(\.geodrome-([0-9]{1,9})-[0-9]+\.tmp)"),
+                                        std::regex(R"(\..+\.([0-9]{1,9})-[0-9]+-[0-9]+\.tmp)")};
+    std::smatch match;
+    for (const std::regex& pattern : kNames)
+        if (std::regex_match(name, match, pattern)) return pid_t(std::stol(match[1].str()));
+    return 0;
+}
+
+// A temporary file is stale when its writer has died (a crash, SIGKILL, a power cut) and no one holds its
+// lock: a live writer holds the lock as long as the file is open, and its process runs until it is
+// renamed, so either test alone keeps a live writer's file (a pid may be reused, or be another
+// namespace's; a writer takes its lock just after creating the file).
+void removeIfStale(const std::filesystem::path& path, pid_t writer) {
+    if (writer <= 0 || ::kill(writer, 0) == 0 || errno != ESRCH) return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat opened {
+    }, named{};
+    const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // Still the file that was locked, not one created under the same name since.
+    if (unlocked && ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        ::unlink(path.c_str());
+    ::close(fd);
+}
+
+// Removes what writers that died left in `directory`.
+void removeStaleTemporaries(const std::string& directory) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const pid_t writer = writerOfTemporary(entry.path().filename().string());
+        if (writer != 0) removeIfStale(entry.path(), writer);
+    }
+}
+
 // "" or why the file system of `directory` cannot hold a file called `name`.
 std::string nameProblem(const std::string& directory, const std::string& name) {
     const long limit = ::pathconf(directory.c_str(), _PC_NAME_MAX);
@@ -75,6 +115,7 @@ AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
         mError = problem;
         return;
     }
+    removeStaleTemporaries(directory);
     createTemporary(directory);
     if (!ok()) return;
     mBuffer.reserve(kBufferSize);
@@ -89,7 +130,10 @@ void AtomicFile::createTemporary(const std::string& directory) {
         registerTemporaryFile(held, mTemporaryPath, mPath); // first: nothing can throw once it exists
         // 0666 before the umask: the finished file gets the same permissions as any new file.
         mFd = ::open(mTemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (mFd >= 0) break;
+        if (mFd >= 0) {
+            ::flock(mFd, LOCK_EX | LOCK_NB); // says "being written" to removeStaleTemporaries until closed
+            break;
+        }
         error = errno;
         forgetTemporaryFile(held, mTemporaryPath);
         if (error != EEXIST) break;
