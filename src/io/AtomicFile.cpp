@@ -115,10 +115,9 @@ AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
         mError = problem;
         return;
     }
+    mBuffer.reserve(kBufferSize); // before the temporary: if memory runs out here, nothing is left behind
     removeStaleTemporaries(directory);
     createTemporary(directory);
-    if (!ok()) return;
-    mBuffer.reserve(kBufferSize);
 }
 
 // Created and registered as one step, so that an interruption finds every temporary file there is.
