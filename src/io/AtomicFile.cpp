@@ -85,10 +85,11 @@ void removeIfStale(const std::filesystem::path& path, pid_t writer) {
 
 // Removes what writers that died left in `directory`.
 void removeStaleTemporaries(const std::string& directory) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-        const pid_t writer = writerOfTemporary(entry.path().filename().string());
-        if (writer != 0) removeIfStale(entry.path(), writer);
+    std::error_code error; // a folder that cannot be read is reported by the write itself
+    for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const pid_t writer = writerOfTemporary(entry->path().filename().string());
+        if (writer != 0) removeIfStale(entry->path(), writer);
     }
 }
 
