@@ -7,8 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <regex>
 #include <signal.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -54,15 +54,32 @@ std::string finalTarget(const std::string& path, std::string& problem) {
     return "";
 }
 
+// The first of `count` numbers joined by '-' ("<pid>-<n>"), as a pid; 0 when `text` is not such numbers.
+pid_t pidOfNumbers(std::string_view text, int count) {
+    long first = 0;
+    for (int k = 0; k < count; ++k) {
+        const size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+        if (digits == 0 || (k == 0 && digits > 9)) return 0;
+        if (k == 0) first = std::stol(std::string(text.substr(0, digits)));
+        text.remove_prefix(digits);
+        if (k + 1 < count) {
+            if (!text.starts_with('-')) return 0;
+            text.remove_prefix(1);
+        }
+    }
+    return text.empty() ? pid_t(first) : 0;
+}
+
 // The process that writes a temporary file of this program, from its name: ".geodrome-<pid>-<n>.tmp", or
 // ".<target>.<pid>-<n>-<attempt>.tmp" as earlier versions named them. 0 for any other name.
-pid_t writerOfTemporary(const std::string& name) {
-    static const std::regex kNames[] = {std::regex(R"(\.geodrome-([0-9]{1,9})-[0-9]+\.tmp)"),
-                                        std::regex(R"(\..+\.([0-9]{1,9})-[0-9]+-[0-9]+\.tmp)")};
-    std::smatch match;
-    for (const std::regex& pattern : kNames)
-        if (std::regex_match(name, match, pattern)) return pid_t(std::stol(match[1].str()));
-    return 0;
+pid_t writerOfTemporary(std::string_view name) {
+    constexpr std::string_view kHidden = ".", kOurs = ".geodrome-", kEnd = ".tmp";
+    if (!name.starts_with(kHidden) || !name.ends_with(kEnd)) return 0;
+    name.remove_suffix(kEnd.size());
+    if (name.starts_with(kOurs)) return pidOfNumbers(name.substr(kOurs.size()), 2);
+    const size_t lastDot = name.rfind('.');
+    if (lastDot == std::string_view::npos || lastDot < 2) return 0; // the earlier names hold a target's name
+    return pidOfNumbers(name.substr(lastDot + 1), 3);
 }
 
 // A temporary file is stale when its writer has died (a crash, SIGKILL, a power cut) and no one holds its
