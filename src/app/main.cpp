@@ -4,8 +4,10 @@
 
 #include "app/Application.h"
 #include "batch/Headless.h"
+#include "io/TemporaryFiles.h"
 
 int main(int argc, char** argv) {
+    removeTemporaryFilesOnInterrupt("geodrome"); // before any thread starts, the window's included
     PlanetSettings settings;
     if (argc > 1) { // batch mode, --help, --version, or the window from a preset
         int exitCode = 0;

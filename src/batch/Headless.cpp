@@ -76,7 +76,8 @@ std::string footer(BatchEntry entry) {
                   : "  geodrome --headless --preset planet.json --detail 200 --glb planet.glb \\\n"
                     "           --heightmap planet.png --heightmap-width 4096\n") +
            "\nExit status: 0 when every file was written; 1 when a file could not be written or the\n"
-           "planet could not be built; 2 for a bad option, value or preset.";
+           "planet could not be built; 2 for a bad option, value or preset; 130, 143 or 129 when SIGINT,\n"
+           "SIGTERM or SIGHUP stopped it (the unfinished files removed).";
 }
 
 // "2 to 1000"

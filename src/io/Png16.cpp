@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <new>
 #include <span>
 
 #include <zlib.h>
@@ -87,11 +88,24 @@ const PixelFormat& formatOf(GreyContent content) {
 // Puts the bytes of row `y` of each image as its file stores them (samples big-endian) at `bytes[k]`.
 using ScanlineFiller = std::function<void(int32_t y, uint8_t* const* bytes)>;
 
+// Why a band could not be made: memory ran out (deflate's Z_MEM_ERROR, or a buffer), or deflate failed
+// otherwise.
+enum class BandFailure { None, Memory, Compression };
+
+const char* problemOf(BandFailure failure) {
+    return failure == BandFailure::Memory ? "not enough memory to compress the image"
+                                          : "could not compress the image";
+}
+
+BandFailure failureOf(int zlibStatus) {
+    return zlibStatus == Z_MEM_ERROR ? BandFailure::Memory : BandFailure::Compression;
+}
+
 struct Band {
     std::vector<uint8_t> raw;    // the band's filtered scanlines
     std::vector<uint8_t> packed; // raw, deflated
     uLong adler = 1;
-    bool failed = false;
+    BandFailure failed = BandFailure::None;
 };
 
 // Filters a band's row `r` from its bytes and the row before: Sub for the band's first row (so a band
@@ -131,17 +145,26 @@ void fillBands(std::span<Band> bands, int32_t width, const PixelFormat& format, 
 // final block: the bands' outputs joined are one valid deflate stream.
 void packBand(Band& band, const PixelFormat& format, bool last) {
     z_stream stream{};
-    if (deflateInit2(&stream, format.deflateLevel, Z_DEFLATED, -15, 8, format.deflateStrategy) != Z_OK) {
-        band.failed = true;
+    if (const int status =
+            deflateInit2(&stream, format.deflateLevel, Z_DEFLATED, -15, 8, format.deflateStrategy);
+        status != Z_OK) {
+        band.failed = failureOf(status);
         return;
     }
-    band.packed.resize(deflateBound(&stream, uLong(band.raw.size())) + 16);
+    try {
+        band.packed.resize(deflateBound(&stream, uLong(band.raw.size())) + 16);
+    } catch (const std::bad_alloc&) {
+        deflateEnd(&stream);
+        band.failed = BandFailure::Memory;
+        return;
+    }
     stream.next_in = band.raw.data();
     stream.avail_in = uInt(band.raw.size());
     stream.next_out = band.packed.data();
     stream.avail_out = uInt(band.packed.size());
     const int status = deflate(&stream, last ? Z_FINISH : Z_FULL_FLUSH);
-    band.failed = last ? status != Z_STREAM_END : status != Z_OK || stream.avail_in != 0;
+    const bool done = last ? status == Z_STREAM_END : status == Z_OK && stream.avail_in == 0;
+    band.failed = done ? BandFailure::None : failureOf(status);
     band.packed.erase(band.packed.end() - stream.avail_out, band.packed.end()); // what deflate left unused
     deflateEnd(&stream);
     band.adler = adler32(1L, band.raw.data(), uInt(band.raw.size()));
@@ -192,15 +215,21 @@ std::string writePngs(std::span<AtomicFile* const> files, int32_t width, int32_t
                 const int32_t band = first + int32_t(b);
                 const int32_t firstRow = band * kBandRows;
                 const std::span<Band> ofBand(bands.data() + b * images, images);
-                fillBands(ofBand, width, format, firstRow, std::min(kBandRows, height - firstRow),
-                          fillScanline);
-                for (Band& one : ofBand) packBand(one, format, band == bandCount - 1);
+                // On a worker thread an exception would end the program: memory running out is a failure
+                // of the band, reported as such.
+                try {
+                    fillBands(ofBand, width, format, firstRow, std::min(kBandRows, height - firstRow),
+                              fillScanline);
+                    for (Band& one : ofBand) packBand(one, format, band == bandCount - 1);
+                } catch (const std::bad_alloc&) {
+                    ofBand.front().failed = BandFailure::Memory;
+                }
             }
         });
         for (size_t b = 0; b < size_t(count); ++b)
             for (size_t k = 0; k < images; ++k) {
                 const Band& one = bands[b * images + k];
-                if (one.failed) return "could not compress the image";
+                if (one.failed != BandFailure::None) return problemOf(one.failed);
                 idats[k].write(one.packed.data(), one.packed.size());
                 adler[k] = adler32_combine(adler[k], one.adler, z_off_t(one.raw.size()));
             }

@@ -1,6 +1,8 @@
 #include "io/ScreenshotPng.h"
 
+#include <cctype>
 #include <cstring>
+#include <new>
 
 #include <png.h>
 
@@ -32,6 +34,15 @@ std::vector<uint8_t> encodePng(const WindowPixels& pixels, std::string& problem)
     return png;
 }
 
+const char* const kNoMemoryToEncode = "not enough memory to encode the PNG";
+
+// libpng says "Out of memory" (or "out of memory") when an allocation of its own fails.
+bool saysOutOfMemory(const std::string& problem) {
+    std::string lower = problem;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("out of memory") != std::string::npos;
+}
+
 } // namespace
 
 FileResult writeScreenshotPng(const std::string& path, const WindowPixels& pixels, const std::string& what) {
@@ -42,8 +53,15 @@ FileResult writeScreenshotPng(const std::string& path, const WindowPixels& pixel
         return out.abandon("the window has no picture to save (is it minimised?)");
     if (!out.ok()) return out.finish("");
     std::string problem;
-    const std::vector<uint8_t> png = encodePng(pixels, problem);
-    if (png.empty()) return out.abandon("cannot encode the PNG (" + problem + ")");
+    std::vector<uint8_t> png;
+    try {
+        png = encodePng(pixels, problem);
+    } catch (const std::bad_alloc&) {
+        return out.abandon(kNoMemoryToEncode);
+    }
+    if (png.empty())
+        return out.abandon(saysOutOfMemory(problem) ? kNoMemoryToEncode
+                                                    : "cannot encode the PNG (" + problem + ")");
     out.write(png.data(), png.size());
     return out.finish("Saved " + what + " to " + path);
 }

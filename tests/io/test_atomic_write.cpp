@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "IoTestSupport.h"
+#include "io/AtomicFile.h"
 #include "io/Export.h"
 #include "io/Presets.h"
 #include "io/SurfaceMaps.h"
@@ -142,5 +143,133 @@ TEST_P(AtomicWrite, AWriteThatFailsHalfwayKeepsThePreviousFile) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, AtomicWrite, testing::ValuesIn(kWriters),
                          [](const testing::TestParamInfo<Writer>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// Names up to the file system's limit are written whatever their length; a longer one is refused by name.
+struct NameLength {
+    size_t bytes;
+    bool written;
+};
+
+void PrintTo(const NameLength& name, std::ostream* out) {
+    *out << name.bytes << " bytes";
+}
+
+class FileNameLength : public testing::TestWithParam<NameLength> {};
+
+TEST_P(FileNameLength, IsWrittenUpToTheFileSystemsLimit) {
+    ScratchDir dir;
+    const std::string path = dir / std::string(GetParam().bytes, 'n');
+    AtomicFile out(path);
+    out.write("bytes");
+    const FileResult result = out.finish("done");
+    if (GetParam().written) {
+        ASSERT_TRUE(result.ok) << result.message;
+        EXPECT_EQ(readFile(path), "bytes");
+        EXPECT_EQ(dir.entries().size(), 1u);
+    } else {
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find("File name too long"), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find("255"), std::string::npos) << result.message;
+        EXPECT_TRUE(dir.entries().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FileNameLength,
+                         testing::Values(NameLength{1, true}, NameLength{240, true}, NameLength{241, true},
+                                         NameLength{255, true}, NameLength{256, false}),
+                         [](const auto& info) { return std::to_string(info.param.bytes) + "Bytes"; });
+
+} // namespace
+
+namespace {
+
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+bool isLink(const std::string& path) {
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path));
+}
+
+// The target is written through its symbolic links: the links stay, the file at the end gets the bytes and
+// keeps its permissions, and no temporary file stays beside the link or the file.
+struct LinkLayout {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links; // link name, what it points to
+    bool fileExists;                                        // "sub/real" before the write
+};
+
+void PrintTo(const LinkLayout& layout, std::ostream* out) {
+    *out << layout.name;
+}
+
+const LinkLayout kLinkLayouts[] = {
+    {"OneLink", {{"out", "sub/real"}}, true},
+    {"ChainOfTwo", {{"out", "mid"}, {"mid", "sub/real"}}, true},
+    {"AbsoluteLink", {{"out", "<dir>/sub/real"}}, true},
+    {"Dangling", {{"out", "sub/real"}}, false},
+};
+
+class WriteThroughLink : public testing::TestWithParam<LinkLayout> {};
+
+TEST_P(WriteThroughLink, KeepsTheLinksAndReplacesTheFileTheyLeadTo) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "sub");
+    if (GetParam().fileExists) {
+        std::ofstream(dir / "sub/real") << "old";
+        ::chmod((dir / "sub/real").c_str(), 0600);
+    }
+    for (auto [link, to] : GetParam().links) {
+        if (to.rfind("<dir>", 0) == 0) to = dir.path.string() + to.substr(5);
+        std::filesystem::create_symlink(to, dir / link);
+    }
+    AtomicFile out(dir / "out");
+    out.write("new");
+    const FileResult result = out.finish("done");
+    ASSERT_TRUE(result.ok) << result.message;
+    for (const auto& [link, to] : GetParam().links) EXPECT_TRUE(isLink(dir / link)) << link;
+    EXPECT_EQ(readFile(dir / "sub/real"), "new");
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(modeOf(dir / "sub/real"), GetParam().fileExists ? 0600 : 0666 & ~mask);
+    std::vector<std::string> inSub;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path / "sub"))
+        inSub.push_back(entry.path().filename().string());
+    EXPECT_EQ(inSub, std::vector<std::string>{"real"}) << "no temporary file stays beside the file";
+    for (const std::string& name : dir.entries()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, WriteThroughLink, testing::ValuesIn(kLinkLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A replaced file keeps its permission bits, whatever the umask would give a new one.
+class ReplacedFileMode : public testing::TestWithParam<mode_t> {};
+
+TEST_P(ReplacedFileMode, IsKept) {
+    ScratchDir dir;
+    const std::string path = dir / "out";
+    std::ofstream(path) << "old";
+    ASSERT_EQ(::chmod(path.c_str(), GetParam()), 0);
+    AtomicFile out(path);
+    out.write("new");
+    const FileResult result = out.finish("done");
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(modeOf(path), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReplacedFileMode, testing::Values(0600, 0640, 0604, 0444, 0755),
+                         [](const auto& info) {
+                             char name[8];
+                             std::snprintf(name, sizeof name, "0%o", unsigned(info.param));
+                             return std::string(name);
+                         });
 
 } // namespace
