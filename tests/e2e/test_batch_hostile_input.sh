@@ -6,7 +6,8 @@ set -uo pipefail
 GEODROME=$(realpath "$1")
 BATCH="$(dirname "$GEODROME")/geodrome-batch"
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+# Only this shell tidies up: a child forked for a background job must not, if it ends before its exec.
+trap '[[ $BASHPID == '$$' ]] && rm -rf "$WORK"' EXIT
 cd "$WORK"
 unset DISPLAY WAYLAND_DISPLAY
 failures=0
@@ -67,6 +68,81 @@ expect 0 "largest flow 0, wear 0, deposit 0" -- \
     "$BATCH" --detail 12 --droplets 0 --heightmap-width 16 --erosion-maps e
 [[ -f e_flow.png && -f e_wear.png && -f e_deposit.png ]] && ok "the three zero maps are there" ||
     failed "the erosion maps of no droplets were not written"
+
+# --- Files: sets replaced whole, interrupted runs tidy, leftovers of a dead run removed, links kept ---
+faces_from() { # the md5 sums of the six faces of PREFIX, one line
+    local prefix=$1 k
+    for k in 0 1 2 3 4 5; do md5sum <"${prefix}_face$k.png" 2>/dev/null || echo none; done | tr '\n' ' '
+}
+"$BATCH" -q --detail 40 --droplets 0 --seed 1 --cube-faces set1 && "$BATCH" -q --detail 40 --droplets 0 \
+    --noise-offset 7 7 7 --cube-faces set2 || failed "the reference face sets were not written"
+one=$(faces_from set1) two=$(faces_from set2)
+if mkdir small && mount -t tmpfs -o size=600k tmpfs small 2>/dev/null; then
+    cp set1_face*.png small/ 2>/dev/null
+    for k in 0 1 2 3 4 5; do mv "small/set1_face$k.png" "small/p_face$k.png"; done
+    status=0
+    "$BATCH" -q --detail 300 --droplets 0 --noise-offset 7 7 7 --cube-faces small/p >disk.log 2>&1 || status=$?
+    now=$(faces_from small/p)
+    leftovers=$(find small -name '.geodrome-*' | wc -l)
+    if [[ $status == 1 && "$now" == "$one" && $leftovers == 0 ]]; then
+        ok "a full disk keeps the old face set whole, leaves no temporary and ends with 1: $(head -c 160 disk.log)"
+    else
+        failed "a full disk: status $status, leftovers $leftovers, faces $([[ $now == "$one" ]] && echo old || echo mixed)"
+    fi
+    umount small
+else
+    echo "skipped: the full disk (no tmpfs could be mounted here)"
+fi
+mixed=0
+for round in 1 2 3 4 5; do
+    "$BATCH" -q --detail 40 --droplets 0 --seed 1 --cube-faces race &
+    "$BATCH" -q --detail 40 --droplets 0 --noise-offset 7 7 7 --cube-faces race &
+    wait
+    now=$(faces_from race)
+    [[ "$now" == "$one" || "$now" == "$two" ]] || mixed=$((mixed + 1))
+done
+((mixed == 0)) && ok "two runs writing one face set at once, five rounds: each time one whole set" ||
+    failed "two runs writing one face set at once mixed them in $mixed of 5 rounds"
+
+for signal in INT TERM HUP; do
+    "$BATCH" --droplets 0 --heightmap big.png --heightmap-width 32768 >sig.log 2>&1 &
+    pid=$!
+    for _ in $(seq 600); do
+        compgen -G '.geodrome-*.tmp' >/dev/null && break
+        sleep 0.1
+    done
+    kill -s "$signal" "$pid"
+    status=0
+    wait "$pid" || status=$?
+    want=$((128 + $(kill -l "$signal")))
+    if [[ $status == "$want" ]] && ! compgen -G '.geodrome-*.tmp' >/dev/null && grep -q "interrupted (SIG$signal)" sig.log &&
+        [[ ! -e big.png ]]; then
+        ok "SIG$signal during an export: status $status, no temporary left, \"$(grep interrupted sig.log)\""
+    else
+        failed "SIG$signal during an export: status $status (not $want), $(tr '\n' ' ' <sig.log | tail -c 200)"
+    fi
+done
+
+dead=$(sh -c 'echo $$') # a process that has ended
+echo leftover >".geodrome-$dead-0.tmp"
+echo leftover >".old.png.$dead-0-0.tmp"
+"$BATCH" "${small[@]}" --heightmap h.png
+if [[ ! -e ".geodrome-$dead-0.tmp" && ! -e ".old.png.$dead-0-0.tmp" ]]; then
+    ok "temporaries of a process that died are removed by the next write to the folder"
+else
+    failed "a dead process's temporaries were left: $(ls -a | grep tmp | tr '\n' ' ')"
+fi
+
+mkdir -p real
+echo old >real/target.png
+chmod 0600 real/target.png
+ln -s real/target.png link.png
+"$BATCH" "${small[@]}" --heightmap link.png
+if [[ -L link.png && $(stat -c %a real/target.png) == 600 && $(head -c 4 real/target.png | tail -c 3) == PNG ]]; then
+    ok "a link is written through to its target, which keeps its mode 0600"
+else
+    failed "link.png: $(ls -l link.png real/target.png | tr '\n' ' ')"
+fi
 
 # --- Memory: every stage's shortage is a message and status 1, never an abort ---
 if [[ -n "${GEODROME_SANITIZED:-}" ]]; then
