@@ -18,6 +18,7 @@
 #include "io/ResourceFolders.h"
 #include "ui/EscapeKey.h"
 #include "ui/ProblemWindow.h"
+#include "ui/TextEntry.h"
 
 Application::Application(const PlanetSettings& settings) {
     initialised = init();
@@ -235,9 +236,10 @@ void Application::processInput() {
     keys.e = held(GLFW_KEY_E);
     keys.c = held(GLFW_KEY_C), keys.v = held(GLFW_KEY_V), keys.r = held(GLFW_KEY_R),
     keys.f = held(GLFW_KEY_F);
-    // While a file name is typed into the tools window, its letters are text, not navigation.
-    if (!tools.typing) applyNavigationKeys(keys, deltaTime, planet->position, planet->rotation);
-    if (!tools.typing && held(GLFW_KEY_HOME)) resetPlacement(*planet);
+    // Letters typed into a text entry (a file name, a slider's Ctrl+click entry) are text, not navigation.
+    if (textEntryHasKeyboard()) return;
+    applyNavigationKeys(keys, deltaTime, planet->position, planet->rotation);
+    if (held(GLFW_KEY_HOME)) resetPlacement(*planet);
 }
 
 void Application::processMouse() {

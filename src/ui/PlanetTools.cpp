@@ -55,10 +55,9 @@ static void heading(const char* title) {
     ImGui::Text("%s", title);
 }
 
-// A text field for a file name; notes whether it has the keyboard.
-static void pathField(PlanetToolsState& state, const char* label, char* buffer) {
+// A text field for a file name.
+static void pathField(const char* label, char* buffer) {
     ImGui::InputText(label, buffer, PlanetToolsState::kPathSize);
-    state.typing |= ImGui::IsItemActive();
 }
 
 static void drawErosionProgress(const Planet& planet) {
@@ -182,7 +181,7 @@ static void drawShippedPresets(Planet& planet, PlanetToolsState& state) {
 
 static void drawPresets(Planet& planet, PlanetToolsState& state) {
     heading("Preset:");
-    pathField(state, "Preset File", state.presetPath);
+    pathField("Preset File", state.presetPath);
     tooltip("The preset's file name (JSON), relative to the folder Geodrome was started in; ~ is your home");
     if (ImGui::Button("Save Preset"))
         withTypedPath(state, state.presetPath, "preset",
@@ -273,7 +272,7 @@ static void drawRecordErosionMaps(Planet& planet) {
 }
 
 static void drawMapExports(Planet& planet, PlanetToolsState& state) {
-    pathField(state, "Map Prefix", state.mapPrefix);
+    pathField("Map Prefix", state.mapPrefix);
     tooltip("The start of the maps' names: <prefix>_colour.png and <prefix>_normal.png, or as cube faces "
             "<prefix>_colour_face0.png ... <prefix>_normal_face5.png; <prefix>_flow.png, _wear.png and "
             "_deposit.png for the erosion maps");
@@ -292,7 +291,7 @@ static void drawMapExports(Planet& planet, PlanetToolsState& state) {
 
 static void drawExports(Planet& planet, PlanetToolsState& state) {
     heading("Export (erosion included):");
-    pathField(state, "Mesh File", state.meshPath);
+    pathField("Mesh File", state.meshPath);
     tooltip("The format follows the name: .glb (glTF with vertex colours), .obj, .ply or .stl (binary STL, "
             "always welded)");
     // The settings are copied now; the vertices stay put while the export runs.
@@ -308,10 +307,9 @@ static void drawExports(Planet& planet, PlanetToolsState& state) {
     tooltip("One vertex for each point of the cube's edges and no seam triangles: a closed surface that mesh "
             "tools and 3-D printers accept. Off, the mesh is the grid the planet is drawn with");
 
-    pathField(state, "Heightmap File", state.heightmapPath);
+    pathField("Heightmap File", state.heightmapPath);
     tooltip("The heightmap's file name (.png)");
     ImGui::InputInt("Heightmap Width", &state.heightmapWidth, 256, 1024);
-    state.typing |= ImGui::IsItemActive();
     tooltip("Pixels across, 2 to 65536, of the heightmap and of the colour and normal maps; they are half as "
             "high");
     state.heightmapWidth = clampToRange(state.heightmapWidth, kHeightmapWidthRange);
@@ -323,7 +321,7 @@ static void drawExports(Planet& planet, PlanetToolsState& state) {
                     });
     tooltip("16-bit greyscale PNG, equirectangular, width x width/2");
 
-    pathField(state, "Cube Face Prefix", state.cubeFacePrefix);
+    pathField("Cube Face Prefix", state.cubeFacePrefix);
     tooltip("The start of the six face images' names: <prefix>_face0.png ... <prefix>_face5.png");
     if (ImGui::Button("Export Cube Faces"))
         startExport(state, state.cubeFacePrefix, "cube faces",
@@ -338,7 +336,7 @@ static void drawExports(Planet& planet, PlanetToolsState& state) {
 
 static void drawScreenshot(PlanetToolsState& state) {
     heading("Screenshot:");
-    pathField(state, "Screenshot File", state.screenshotPath);
+    pathField("Screenshot File", state.screenshotPath);
     tooltip("The screenshot's file name (.png)");
     auto request = [&](bool withGui) {
         if (const std::optional<std::string> path = namedPath(state, state.screenshotPath, "screenshot"))
@@ -360,7 +358,6 @@ void drawPlanetTools(Planet& planet, PlanetToolsState& state) {
     // The width as the user leaves it; the height always fits the content, so nothing is ever scrolled
     // out of sight (keepWindowOnScreen moves the window up if it grows past the bottom).
     fitNextWindowToDisplay("Planet Tools", 430.0f);
-    state.typing = false;
     if (std::optional<FileResult> outcome = state.exportJob.takeOutcome()) reportOutcome(state, *outcome);
     const bool open = ImGui::Begin("Planet Tools");
     keepWindowOnScreen(); // collapsed too: its title bar must stay reachable

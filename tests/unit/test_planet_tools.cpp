@@ -18,6 +18,7 @@
 #include "planet/Planet.h"
 #include "planet/SettingsTable.h"
 #include "ui/PlanetTools.h"
+#include "ui/TextEntry.h"
 
 namespace {
 
@@ -476,21 +477,21 @@ TEST_F(PlanetTools, ScreenshotButtonsRequestOneForTheApplicationToTake) {
 }
 
 TEST_F(PlanetTools, AFileNameFieldWithTheKeyboardRestsTheNavigationKeys) {
-    EXPECT_FALSE(state.typing);
+    EXPECT_FALSE(textEntryHasKeyboard());
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = locate("Mesh File");
     io.MouseDown[0] = true;
     frame();
     io.MouseDown[0] = false;
     frame();
-    EXPECT_TRUE(state.typing);
+    EXPECT_TRUE(textEntryHasKeyboard());
 
     io.MousePos = ImVec2(10.0f, 10.0f); // a click outside the window gives the keyboard back
     io.MouseDown[0] = true;
     frame();
     io.MouseDown[0] = false;
     frame();
-    EXPECT_FALSE(state.typing);
+    EXPECT_FALSE(textEntryHasKeyboard());
 }
 
 } // namespace
