@@ -124,7 +124,8 @@ void Application::drawFrame() {
     if (!shaderProblem.empty()) drawProblem(shaderProblem);
     processInput();
     processMouse();
-    // An export reads the vertices on its own thread: erosion and rebuilds wait until it is done.
+    // Exports read the vertices on their own thread: erosion and rebuilds wait until the last one asked
+    // for is done.
     if (!tools.exportJob.running()) planet->update();
 
     beginOffscreenPass();

@@ -196,16 +196,13 @@ static void drawPresets(Planet& planet, PlanetToolsState& state) {
 }
 
 // Starts writing `path` on the export thread (see ExportJob.h), shown as writing `shown`; its outcome
-// is reported when it ends. One export at a time: another asked for meanwhile is refused with a word.
+// is reported when it ends. One asked for while another is written waits its turn, and says so.
 template <class Write>
 static void startExportOf(PlanetToolsState& state, const std::string& path, const std::string& shown,
                           Write write) {
-    if (state.exportJob.running()) {
-        reportOutcome(state, {false, "Still writing the last export: " + shown + " waits until it is done"});
-        return;
-    }
-    state.exportJob.start(shown,
-                          [path, write](const PngProgress& progress) { return write(path, progress); });
+    const std::optional<std::string> after = state.exportJob.start(
+        shown, [path, write](const PngProgress& progress) { return write(path, progress); });
+    if (after) reportOutcome(state, {true, "Queued: " + shown + " (after " + *after + ")"});
 }
 
 // The same for the file named in `buffer`.
@@ -225,7 +222,8 @@ static void drawExportProgress(const PlanetToolsState& state) {
     ImGui::ProgressBar(fraction, ImVec2(-FLT_MIN, 0.0f), text.c_str());
     ImGui::PopStyleColor();
     tooltip("The file is written beside the frame loop: the planet can be turned meanwhile, and erosion "
-            "waits until the file is done");
+            "waits until every file asked for is done");
+    for (const std::string& file : state.exportJob.queued()) ImGui::TextDisabled("Queued: %s", file.c_str());
 }
 
 // One map's button: the map of `mapPrefix`, equirectangular at the Heightmap Width or as cube faces.
@@ -358,7 +356,7 @@ void drawPlanetTools(Planet& planet, PlanetToolsState& state) {
     // The width as the user leaves it; the height always fits the content, so nothing is ever scrolled
     // out of sight (keepWindowOnScreen moves the window up if it grows past the bottom).
     fitNextWindowToDisplay("Planet Tools", 430.0f);
-    if (std::optional<FileResult> outcome = state.exportJob.takeOutcome()) reportOutcome(state, *outcome);
+    while (std::optional<FileResult> outcome = state.exportJob.takeOutcome()) reportOutcome(state, *outcome);
     const bool open = ImGui::Begin("Planet Tools");
     keepWindowOnScreen(); // collapsed too: its title bar must stay reachable
     if (!open) {

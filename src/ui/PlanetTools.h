@@ -34,7 +34,7 @@ struct PlanetToolsState {
     std::string status; // the last outcome, shown at the bottom of the window
     bool statusOk = true;
     ScreenshotRequest screenshot;
-    ExportJob exportJob;                     // the export being written, if any
+    ExportJob exportJob;                     // the export being written, if any, and those queued
     std::vector<std::string> shippedPresets; // the "Presets" list, read once
     bool shippedPresetsRead = false;
 

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -88,16 +89,32 @@ protected:
         return ImVec2(x, y);
     }
 
-    // Clicks the button, then waits for an export it started to end and draws the frame that reports it.
-    void click(const char* label, const char* rowStart = nullptr) {
+    // Clicks the button and goes on at once, whatever it started.
+    void press(const char* label, const char* rowStart = nullptr) {
         ImGuiIO& io = ImGui::GetIO();
         io.MousePos = locate(label, rowStart);
         io.MouseDown[0] = true;
         frame();
         io.MouseDown[0] = false;
         frame();
-        while (state.exportJob.running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // Clicks the button, then waits for the exports it started to end and draws the frame that reports
+    // them.
+    void click(const char* label, const char* rowStart = nullptr) {
+        press(label, rowStart);
+        ASSERT_TRUE(exportsEnd());
         frame();
+    }
+
+    // Waits until no export runs or waits, for at most a minute; false if one still does.
+    bool exportsEnd() const {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (state.exportJob.running()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     static void setPath(char* buffer, const fs::path& path) {
@@ -380,6 +397,45 @@ TEST_F(PlanetTools, ExportsWriteTheTypedPaths) {
     EXPECT_TRUE(state.statusOk) << state.status;
     for (int face = 0; face < 6; ++face)
         EXPECT_TRUE(fs::exists(directory / ("cube_face" + std::to_string(face) + ".png"))) << face;
+}
+
+TEST_F(PlanetTools, ExportsAskedForWhileOneIsWrittenAreQueuedAndWrittenInTurn) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ASSERT_FALSE(state.exportJob.start("slow.png", [released](const PngProgress&) {
+        released.wait();
+        return FileResult{true, "Wrote slow.png"};
+    }));
+    setPath(state.meshPath, directory / "queued.ply");
+    press("Export Mesh");
+    EXPECT_TRUE(state.statusOk);
+    EXPECT_EQ(state.status, "Queued: " + (directory / "queued.ply").string() + " (after slow.png)");
+    setPath(state.heightmapPath, directory / "queued.png");
+    state.heightmapWidth = 64;
+    press("Export Heightmap");
+    EXPECT_EQ(state.status, "Queued: " + (directory / "queued.png").string() + " (after " +
+                                (directory / "queued.ply").string() + ")");
+    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); // no tooltip, which would end the text log
+    frame();
+    for (const char* file : {"queued.ply", "queued.png"})
+        EXPECT_NE(shownText.find("Queued: " + (directory / file).string()), std::string::npos) << shownText;
+    EXPECT_FALSE(fs::exists(directory / "queued.ply")) << "nothing is written before its turn";
+
+    release.set_value();
+    ASSERT_TRUE(exportsEnd());
+    frame();
+    EXPECT_TRUE(state.statusOk) << state.status;
+    EXPECT_NE(state.status.find("queued.png"), std::string::npos) << "the last outcome shows";
+    const std::string lines = printed();
+    // The queue's two lines, then the outcomes in the order the files were asked for.
+    const size_t slow = lines.find("Wrote slow.png");
+    ASSERT_NE(slow, std::string::npos) << lines;
+    const size_t mesh = lines.find("queued.ply", slow);
+    ASSERT_NE(mesh, std::string::npos) << lines;
+    EXPECT_NE(lines.find("queued.png", mesh), std::string::npos) << lines;
+    EXPECT_GT(fs::file_size(directory / "queued.ply"), 0u);
+    EXPECT_GT(fs::file_size(directory / "queued.png"), 0u);
+    EXPECT_EQ(shownText.find("Queued:"), std::string::npos) << "no longer waiting";
 }
 
 TEST_F(PlanetTools, TypedNamesAreTrimmedAndAnEmptyOneIsRefusedByWhatItIsFor) {
