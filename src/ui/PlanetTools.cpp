@@ -148,15 +148,19 @@ static void withTypedPath(PlanetToolsState& state, const char* buffer, const cha
         reportOutcome(state, action(*path));
 }
 
-// Loads a preset file into the planet, which is rebuilt when its terrain changed.
+// Gives the planet every setting of `settings`: it is rebuilt when its terrain changed, and its erosion
+// starts over when an erosion setting did.
+static void applySettings(Planet& planet, const PlanetSettings& settings) {
+    planet.regenerate |= differsInTerrain(planet, settings);
+    planet.restart |= differsInErosion(planet, settings);
+    static_cast<PlanetSettings&>(planet) = settings;
+}
+
+// Loads a preset file into the planet.
 static FileResult loadInto(Planet& planet, const std::string& path) {
     PlanetSettings loaded = planet;
     const FileResult result = loadPreset(path, loaded);
-    if (result.ok) {
-        planet.regenerate |= differsInTerrain(planet, loaded);
-        planet.restart |= differsInErosion(planet, loaded);
-        static_cast<PlanetSettings&>(planet) = loaded;
-    }
+    if (result.ok) applySettings(planet, loaded);
     return result;
 }
 
@@ -192,6 +196,13 @@ static void drawPresets(Planet& planet, PlanetToolsState& state) {
         withTypedPath(state, state.presetPath, "preset",
                       [&](const std::string& path) { return loadInto(planet, path); });
     tooltip("Sets the Planet Controls from the preset file; the planet is rebuilt when its terrain changes");
+    ImGui::SameLine();
+    if (ImGui::Button("Defaults")) {
+        applySettings(planet, PlanetSettings{});
+        reportOutcome(state, {true, "Settings back to their defaults"});
+    }
+    tooltip("Every setting of both windows back to what Geodrome starts with, the erosion's and the seed "
+            "included; the planet is rebuilt when its terrain changes");
     drawShippedPresets(planet, state);
 }
 

@@ -292,6 +292,53 @@ TEST_F(PlanetTools, PresetSavedAndLoadedThroughTheButtonsRestoresTheFieldsAndReg
     EXPECT_FALSE(planet.regenerate);
 }
 
+bool sameSettings(const PlanetSettings& a, const PlanetSettings& b) {
+    for (const SettingField& field : settingFields())
+        if (fieldDiffers(field, a, b)) return false;
+    return true;
+}
+
+// The planet's bytes after it is built from its settings and eroded by a few batches.
+std::string builtAndEroded(PlanetModel& planet) {
+    planet.generate();
+    for (int batch = 0; batch < 3; ++batch) planet.simulateBatch();
+    return std::string(reinterpret_cast<const char*>(planet.vertices.data()),
+                       planet.vertices.size() * sizeof(Vertex));
+}
+
+TEST_F(PlanetTools, DefaultsBringsEverySettingBackAsAFreshStartHasIt) {
+    click("Randomize");
+    planet.noiseScale = 0.12f; // as a slider leaves it
+    planet.inertia = 0.4f;
+    planet.planetRadius = 3.0f;
+    planet.regenerate = planet.restart = false;
+    printed();
+
+    click("Defaults", "Save Preset");
+    EXPECT_TRUE(sameSettings(planet, PlanetSettings{}));
+    EXPECT_TRUE(planet.regenerate) << "the terrain changed";
+    EXPECT_TRUE(planet.restart) << "an erosion setting changed";
+    EXPECT_TRUE(state.statusOk);
+    EXPECT_EQ(state.status, "Settings back to their defaults");
+    EXPECT_EQ(printed(), state.status + "\n");
+
+    PlanetModel fresh;
+    EXPECT_EQ(builtAndEroded(planet), builtAndEroded(fresh)) << "the same bytes as a fresh start";
+
+    // Already at the defaults: nothing to rebuild or start over.
+    planet.regenerate = planet.restart = false;
+    click("Defaults", "Save Preset");
+    EXPECT_FALSE(planet.regenerate);
+    EXPECT_FALSE(planet.restart);
+
+    // Only the radius away from them: it acts through the shader, so nothing is rebuilt either.
+    planet.planetRadius = 4.0f;
+    click("Defaults", "Save Preset");
+    EXPECT_EQ(planet.planetRadius, PlanetSettings{}.planetRadius);
+    EXPECT_FALSE(planet.regenerate);
+    EXPECT_FALSE(planet.restart);
+}
+
 TEST_F(PlanetTools, PauseRestartAndFinishNowAskThePlanetForThem) {
     click("Pause");
     EXPECT_TRUE(planet.erosionPaused);
