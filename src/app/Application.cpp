@@ -94,7 +94,7 @@ bool Application::init() {
 
     cameraFront = glm::vec3(0.0f, 0.0f, -1.0f);
     cameraUp = glm::vec3(0.0f, 1.0f, 0.0f);
-    cameraPos = glm::vec3(0.0f, 0.0f, 5.0f);
+    cameraPos = kCameraPosition;
     viewMatrix = computeViewMatrix(cameraPos, cameraFront, cameraUp);
     projectionMatrix = computeProjectionMatrix(fov, framebufferWidth, framebufferHeight, nearPlane, farPlane);
     lightPos0 = glm::vec3(20.0f, 20.0f, 10.0f);
@@ -127,6 +127,8 @@ void Application::drawFrame() {
     // Exports read the vertices on their own thread: erosion and rebuilds wait until the last one asked
     // for is done.
     if (!tools.exportJob.running()) planet->update();
+    // A radius raised (or terrain grown) while zoomed in would put the camera inside the planet.
+    keepPlanetBeyond(nearestZ(), planet->position);
 
     beginOffscreenPass();
     drawPlanet();
@@ -239,7 +241,7 @@ void Application::processInput() {
     keys.f = held(GLFW_KEY_F);
     // Letters typed into a text entry (a file name, a slider's Ctrl+click entry) are text, not navigation.
     if (textEntryHasKeyboard()) return;
-    applyNavigationKeys(keys, deltaTime, planet->position, planet->rotation);
+    applyNavigationKeys(keys, deltaTime, nearestZ(), planet->position, planet->rotation);
     if (held(GLFW_KEY_HOME)) resetPlacement(*planet);
 }
 
@@ -252,7 +254,12 @@ void Application::processMouse() {
     input.leftHeld = glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
     input.wheel = io.MouseWheel;
     input.guiWantsMouse = io.WantCaptureMouse;
+    input.nearestZ = nearestZ();
     applyMouseOrbit(mouseOrbit, input, planet->position, planet->rotation);
+}
+
+float Application::nearestZ() const {
+    return nearestPlanetZ(planet->surfaceReach());
 }
 
 // Reads the back buffer before the swap: without the GUI right after the composite pass, with it right

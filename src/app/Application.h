@@ -9,6 +9,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include "app/Camera.h"
 #include "app/MouseOrbit.h"
 #include "gpu/ShaderProgram.h"
 #include "planet/Planet.h"
@@ -36,7 +37,7 @@ public:
 
     GLFWwindow* window = nullptr;
     float fov = 90.0f;
-    float nearPlane = 0.1f;
+    float nearPlane = kNearPlane;
     float farPlane = 100.0f;
     int framebufferWidth = 0;
     int framebufferHeight = 0;
@@ -71,5 +72,6 @@ private:
     void drawPlanet();
     void drawComposite();
     void processMouse();
+    float nearestZ() const; // the nearest the planet may come, for its radius and terrain
     void takeScreenshotIfRequested(bool guiDrawn);
 };
