@@ -20,6 +20,17 @@
 #include "ui/ProblemWindow.h"
 #include "ui/TextEntry.h"
 
+// The window's key and character events wait in the queue for the frames that hand them to Dear ImGui
+// (see KeyEventQueue.h); processInput reads the keys as the GUI has them.
+static void queueKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    static_cast<Application*>(glfwGetWindowUserPointer(window))
+        ->keyEvents.pushKey(key, scancode, action, mods);
+}
+
+static void queueChar(GLFWwindow* window, unsigned int codepoint) {
+    static_cast<Application*>(glfwGetWindowUserPointer(window))->keyEvents.pushChar(codepoint);
+}
+
 Application::Application(const PlanetSettings& settings) {
     initialised = init();
     if (initialised) static_cast<PlanetSettings&>(*planet) = settings;
@@ -42,9 +53,6 @@ bool Application::init() {
         glfwTerminate();
         return false;
     }
-    // A key pressed and released between two polls (a quick tap during a slow frame) still reads as
-    // pressed once at the next poll, so no Escape or navigation tap is lost.
-    glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_TRUE);
     glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
     glfwMakeContextCurrent(window);
 
@@ -64,6 +72,10 @@ bool Application::init() {
     ImGui::CreateContext();
     ImGui::StyleColorsDark();
     ImGui_ImplGlfw_InitForOpenGL(window, true);
+    // In place of the backend's own key and character callbacks, which it still serves (feedKeysToGui).
+    glfwSetWindowUserPointer(window, this);
+    glfwSetKeyCallback(window, queueKey);
+    glfwSetCharCallback(window, queueChar);
     ImGui_ImplOpenGL3_Init("#version 440");
 
     glEnable(GL_DEPTH_TEST);
@@ -115,6 +127,7 @@ void Application::drawFrame() {
     if (heapReportRequested()) reportHeapInUse();
     glfwPollEvents();
     escapeIsForGui = guiTakesEscape(); // before the frame that sees the key lets go of the entry
+    feedKeysToGui();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
@@ -146,6 +159,15 @@ void Application::drawFrame() {
     glUseProgram(0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Application::feedKeysToGui() {
+    for (const KeyEvent& event : keyEvents.takeFrame()) {
+        if (event.kind == KeyEvent::Kind::Key)
+            ImGui_ImplGlfw_KeyCallback(window, event.key, event.scancode, event.action, event.mods);
+        else
+            ImGui_ImplGlfw_CharCallback(window, event.codepoint);
+    }
 }
 
 // The target follows the window's framebuffer, so the planet keeps its shape and its place at any size.
@@ -212,9 +234,15 @@ void Application::drawComposite() {
 }
 
 void Application::processInput() {
+    // The keys as this frame's share of the key events left them (feedKeysToGui), the GUI's view too: a
+    // tap between two polls is down for one frame, and a key comes after the keys typed before it, so
+    // an Escape that follows a Return finds the entry the Return closed.
+    const bool* keysDown = ImGui::GetIO().KeysDown;
+    auto held = [&](int key) { return keysDown[key]; };
+
     // A press counts once, in the frame it starts: an Escape still held after it closed a text entry
     // must not quit in the next frame.
-    const bool escapeDown = glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_PRESS;
+    const bool escapeDown = held(GLFW_KEY_ESCAPE);
     if (escapeDown && !escapeWasDown) {
         if (escapeIsForGui)
             closeOpenPopups();
@@ -231,7 +259,6 @@ void Application::processInput() {
     const float deltaTime = float(double(now - lastTime) / 1e9);
     lastTime = now;
 
-    auto held = [&](int key) { return glfwGetKey(window, key) == GLFW_PRESS; };
     NavigationKeys keys;
     keys.w = held(GLFW_KEY_W), keys.s = held(GLFW_KEY_S), keys.a = held(GLFW_KEY_A),
     keys.d = held(GLFW_KEY_D);

@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include "app/Camera.h"
+#include "app/KeyEventQueue.h"
 #include "app/MouseOrbit.h"
 #include "gpu/ShaderProgram.h"
 #include "planet/Planet.h"
@@ -61,12 +62,14 @@ public:
 
     PlanetToolsState tools;
     MouseOrbit mouseOrbit;
+    KeyEventQueue keyEvents;     // the window's key and character events on their way to Dear ImGui
     bool escapeIsForGui = false; // a text entry or a popup was open when this frame's Escape came
     bool escapeWasDown = false;  // at the previous frame's poll
     std::string shaderProblem;   // why the planet cannot be drawn, shown in the window; "" when it can
 
 private:
     void drawFrame();
+    void feedKeysToGui();
     void followFramebufferSize();
     void beginOffscreenPass();
     void drawPlanet();
