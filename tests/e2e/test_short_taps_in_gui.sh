@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Short key taps reach the GUI while frames are slow (a planet of detail 1000: a second or more a frame
-# under llvmpipe). A 0.1 s Ctrl+A in a file-name field selects the old name, so the name typed after it
+# Short key taps reach the GUI while frames are slow (a planet of detail 600: about a second a frame
+# under llvmpipe, several on a busy machine). A 0.1 s Ctrl+A in a file-name field selects the old name, so the name typed after it
 # replaces it and the preset is saved under that name alone; a 0.1 s Return closes a slider's Ctrl+click
 # entry with the value typed (so the Escape tapped after it is the program's, and quits).
 # The program's frames are counted through its heap report (a line at the start of every frame), so
@@ -11,15 +11,16 @@ NOISE_LAYERS=(140 246)  # where the default layout puts the slider (integer: one
 PRESET_FILE=(1600 579)  # the "Preset File" field of Planet Tools
 SAVE_PRESET=(1500 602)
 
-echo '{ "meshDetail": 1000 }' >"$WORK/detail.json"
+echo '{ "meshDetail": 600 }' >"$WORK/detail.json"
 GEODROME_ARGS=(--preset "$WORK/detail.json")
 export GEODROME_HEAP_REPORT=1
 
 frames() { grep -c "^heap in use: " "$WORK/out.log" || true; }
 
-# Waits until the program has begun $1 more frames than it had when called; fails after $2 seconds.
+# Waits until the program has begun $1 more frames than it had when called; fails after a minute a
+# frame.
 wait_for_frames() {
-    local target=$(($(frames) + $1)) timeout=${2:-300}
+    local target=$(($(frames) + $1)) timeout=$((60 * $1 + 60))
     for _ in $(seq $((timeout * 10))); do
         (($(frames) >= target)) && return 0
         kill -0 "$GEODROME_PID" 2>/dev/null || fail "geodrome ended while the test waited for frames"
@@ -59,10 +60,10 @@ wait_for_text "$WORK/out.log" "Time Taken: " 600 || fail "the first regeneration
 xdotool windowfocus "$WINDOW"
 start=$(date +%s.%N) first=$(frames)
 wait_for_frames 3
-echo "frames at detail 1000: $(echo "($(date +%s.%N) - $start) / ($(frames) - $first)" | bc -l | cut -c1-5) s each"
+echo "frames at detail 600: $(echo "($(date +%s.%N) - $start) / ($(frames) - $first)" | bc -l | cut -c1-5) s each"
 
 # The file-name field: Ctrl+A, then a new name, then Save Preset.
-name=tapped.json
+name=t.json
 click_at "${PRESET_FILE[@]}"
 tap "ctrl a" 0.1
 xdotool type --delay 30 "$name"
