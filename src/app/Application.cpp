@@ -18,6 +18,18 @@
 #include "io/ResourceFolders.h"
 #include "ui/EscapeKey.h"
 #include "ui/ProblemWindow.h"
+#include "ui/TextEntry.h"
+
+// The window's key and character events wait in the queue for the frames that hand them to Dear ImGui
+// (see KeyEventQueue.h); processInput reads the keys as the GUI has them.
+static void queueKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    static_cast<Application*>(glfwGetWindowUserPointer(window))
+        ->keyEvents.pushKey(key, scancode, action, mods);
+}
+
+static void queueChar(GLFWwindow* window, unsigned int codepoint) {
+    static_cast<Application*>(glfwGetWindowUserPointer(window))->keyEvents.pushChar(codepoint);
+}
 
 Application::Application(const PlanetSettings& settings) {
     initialised = init();
@@ -41,9 +53,6 @@ bool Application::init() {
         glfwTerminate();
         return false;
     }
-    // A key pressed and released between two polls (a quick tap during a slow frame) still reads as
-    // pressed once at the next poll, so no Escape or navigation tap is lost.
-    glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_TRUE);
     glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
     glfwMakeContextCurrent(window);
 
@@ -63,6 +72,10 @@ bool Application::init() {
     ImGui::CreateContext();
     ImGui::StyleColorsDark();
     ImGui_ImplGlfw_InitForOpenGL(window, true);
+    // In place of the backend's own key and character callbacks, which it still serves (feedKeysToGui).
+    glfwSetWindowUserPointer(window, this);
+    glfwSetKeyCallback(window, queueKey);
+    glfwSetCharCallback(window, queueChar);
     ImGui_ImplOpenGL3_Init("#version 440");
 
     glEnable(GL_DEPTH_TEST);
@@ -93,7 +106,7 @@ bool Application::init() {
 
     cameraFront = glm::vec3(0.0f, 0.0f, -1.0f);
     cameraUp = glm::vec3(0.0f, 1.0f, 0.0f);
-    cameraPos = glm::vec3(0.0f, 0.0f, 5.0f);
+    cameraPos = kCameraPosition;
     viewMatrix = computeViewMatrix(cameraPos, cameraFront, cameraUp);
     projectionMatrix = computeProjectionMatrix(fov, framebufferWidth, framebufferHeight, nearPlane, farPlane);
     lightPos0 = glm::vec3(20.0f, 20.0f, 10.0f);
@@ -114,6 +127,7 @@ void Application::drawFrame() {
     if (heapReportRequested()) reportHeapInUse();
     glfwPollEvents();
     escapeIsForGui = guiTakesEscape(); // before the frame that sees the key lets go of the entry
+    feedKeysToGui();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
@@ -123,8 +137,11 @@ void Application::drawFrame() {
     if (!shaderProblem.empty()) drawProblem(shaderProblem);
     processInput();
     processMouse();
-    // An export reads the vertices on its own thread: erosion and rebuilds wait until it is done.
+    // Exports read the vertices on their own thread: erosion and rebuilds wait until the last one asked
+    // for is done.
     if (!tools.exportJob.running()) planet->update();
+    // A radius raised (or terrain grown) while zoomed in would put the camera inside the planet.
+    keepPlanetBeyond(nearestZ(), planet->position);
 
     beginOffscreenPass();
     drawPlanet();
@@ -142,6 +159,15 @@ void Application::drawFrame() {
     glUseProgram(0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Application::feedKeysToGui() {
+    for (const KeyEvent& event : keyEvents.takeFrame()) {
+        if (event.kind == KeyEvent::Kind::Key)
+            ImGui_ImplGlfw_KeyCallback(window, event.key, event.scancode, event.action, event.mods);
+        else
+            ImGui_ImplGlfw_CharCallback(window, event.codepoint);
+    }
 }
 
 // The target follows the window's framebuffer, so the planet keeps its shape and its place at any size.
@@ -208,9 +234,15 @@ void Application::drawComposite() {
 }
 
 void Application::processInput() {
+    // The keys as this frame's share of the key events left them (feedKeysToGui), the GUI's view too: a
+    // tap between two polls is down for one frame, and a key comes after the keys typed before it, so
+    // an Escape that follows a Return finds the entry the Return closed.
+    const bool* keysDown = ImGui::GetIO().KeysDown;
+    auto held = [&](int key) { return keysDown[key]; };
+
     // A press counts once, in the frame it starts: an Escape still held after it closed a text entry
     // must not quit in the next frame.
-    const bool escapeDown = glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_PRESS;
+    const bool escapeDown = held(GLFW_KEY_ESCAPE);
     if (escapeDown && !escapeWasDown) {
         if (escapeIsForGui)
             closeOpenPopups();
@@ -227,7 +259,6 @@ void Application::processInput() {
     const float deltaTime = float(double(now - lastTime) / 1e9);
     lastTime = now;
 
-    auto held = [&](int key) { return glfwGetKey(window, key) == GLFW_PRESS; };
     NavigationKeys keys;
     keys.w = held(GLFW_KEY_W), keys.s = held(GLFW_KEY_S), keys.a = held(GLFW_KEY_A),
     keys.d = held(GLFW_KEY_D);
@@ -235,9 +266,10 @@ void Application::processInput() {
     keys.e = held(GLFW_KEY_E);
     keys.c = held(GLFW_KEY_C), keys.v = held(GLFW_KEY_V), keys.r = held(GLFW_KEY_R),
     keys.f = held(GLFW_KEY_F);
-    // While a file name is typed into the tools window, its letters are text, not navigation.
-    if (!tools.typing) applyNavigationKeys(keys, deltaTime, planet->position, planet->rotation);
-    if (!tools.typing && held(GLFW_KEY_HOME)) resetPlacement(*planet);
+    // Letters typed into a text entry (a file name, a slider's Ctrl+click entry) are text, not navigation.
+    if (textEntryHasKeyboard()) return;
+    applyNavigationKeys(keys, deltaTime, nearestZ(), planet->position, planet->rotation);
+    if (held(GLFW_KEY_HOME)) resetPlacement(*planet);
 }
 
 void Application::processMouse() {
@@ -249,7 +281,12 @@ void Application::processMouse() {
     input.leftHeld = glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
     input.wheel = io.MouseWheel;
     input.guiWantsMouse = io.WantCaptureMouse;
+    input.nearestZ = nearestZ();
     applyMouseOrbit(mouseOrbit, input, planet->position, planet->rotation);
+}
+
+float Application::nearestZ() const {
+    return nearestPlanetZ(planet->surfaceReach());
 }
 
 // Reads the back buffer before the swap: without the GUI right after the composite pass, with it right

@@ -9,6 +9,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include "app/Camera.h"
+#include "app/KeyEventQueue.h"
 #include "app/MouseOrbit.h"
 #include "gpu/ShaderProgram.h"
 #include "planet/Planet.h"
@@ -36,7 +38,7 @@ public:
 
     GLFWwindow* window = nullptr;
     float fov = 90.0f;
-    float nearPlane = 0.1f;
+    float nearPlane = kNearPlane;
     float farPlane = 100.0f;
     int framebufferWidth = 0;
     int framebufferHeight = 0;
@@ -60,16 +62,19 @@ public:
 
     PlanetToolsState tools;
     MouseOrbit mouseOrbit;
+    KeyEventQueue keyEvents;     // the window's key and character events on their way to Dear ImGui
     bool escapeIsForGui = false; // a text entry or a popup was open when this frame's Escape came
     bool escapeWasDown = false;  // at the previous frame's poll
     std::string shaderProblem;   // why the planet cannot be drawn, shown in the window; "" when it can
 
 private:
     void drawFrame();
+    void feedKeysToGui();
     void followFramebufferSize();
     void beginOffscreenPass();
     void drawPlanet();
     void drawComposite();
     void processMouse();
+    float nearestZ() const; // the nearest the planet may come, for its radius and terrain
     void takeScreenshotIfRequested(bool guiDrawn);
 };

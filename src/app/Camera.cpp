@@ -1,5 +1,6 @@
 #include "app/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -27,13 +28,18 @@ glm::mat4 computeProjectionMatrix(float fovDegrees, int framebufferWidth, int fr
     return projection;
 }
 
-void applyNavigationKeys(const NavigationKeys& k, float deltaTime, glm::vec3& position, glm::vec3& rotation) {
+void keepPlanetBeyond(float nearestZ, glm::vec3& position) {
+    position.z = std::min(position.z, nearestZ);
+}
+
+void applyNavigationKeys(const NavigationKeys& k, float deltaTime, float nearestZ, glm::vec3& position,
+                         glm::vec3& rotation) {
     const float step = 0.05f * deltaTime * 60.0f;
     const float turn = deltaTime * 60.0f;
     if (k.w)
         position.z -= step;
-    else if (k.s)
-        position.z += step;
+    else if (k.s && position.z < nearestZ)
+        position.z = std::min(position.z + step, nearestZ);
 
     if (k.a)
         position.x -= step;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-static void applyWheel(float wheel, float& z) {
+static void applyWheel(float wheel, float nearestZ, float& z) {
     if (wheel == 0.0f) return;
     const float moved = z + wheel * kUnitsPerNotch;
     if (wheel > 0.0f)
-        z = std::max(z, std::min(moved, kNearestZ));
+        z = std::max(z, std::min(moved, nearestZ));
     else
         z = std::min(z, std::max(moved, kFarthestZ));
 }
@@ -27,5 +27,5 @@ void applyMouseOrbit(MouseOrbit& orbit, const MouseInput& input, glm::vec3& posi
         rotation.x += float(delta.y) * kDegreesPerPixel;
     }
 
-    if (!input.guiWantsMouse) applyWheel(input.wheel, position.z);
+    if (!input.guiWantsMouse) applyWheel(input.wheel, input.nearestZ, position.z);
 }

@@ -1,7 +1,10 @@
 #include "planet/Planet.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
+
+#include <glm/geometric.hpp>
 
 #include "planet/ComputePath.h"
 #include "planet/CubeSphere.h"
@@ -15,6 +18,12 @@ bool fastPath() {
 // While finishing, the droplets' share of a frame: the picture still changes a few times a second and
 // the window answers, with a fast GPU nearly all the time goes to the droplets.
 constexpr double kFinishingSeconds = 0.25;
+
+float largestLength(const std::vector<Vertex>& vertices) {
+    float largest = 0.0f;
+    for (const Vertex& v : vertices) largest = std::max(largest, glm::length(v.position));
+    return largest;
+}
 
 } // namespace
 
@@ -70,6 +79,7 @@ void Planet::rebuildAndUpload() {
     const double seconds =
         double(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / 1000000000.0;
     std::cout << "Time Taken: " << seconds << std::endl;
+    largestVertexLength = largestLength(vertices);
 }
 
 void Planet::update() {

@@ -28,6 +28,11 @@ public:
     bool restart = false;       // start erosion over from the uneroded terrain at the next update
     bool erosionPaused = false; // no droplets until resumed
     bool finishing = false;     // run the rest of the budget as fast as the frames allow
+    // The length of the longest vertex of the last regeneration: the highest terrain of a planet of
+    // radius 1 (erosion lowers more than it raises, and never by much).
+    float largestVertexLength = 1.0f;
+    // How far the highest terrain lies from the centre as the planet is shown.
+    float surfaceReach() const { return planetRadius * largestVertexLength; }
 
 private:
     void uploadMesh();

@@ -3,11 +3,12 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/TextEntry.h"
+
 bool guiTakesEscape() {
     const ImGuiContext& g = *GImGui;
-    // A text entry leaves on Escape by itself (reverting what was typed) in the frame that sees it. The
-    // active item, not io.WantTextInput, which lags a frame behind it.
-    const bool typing = g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
+    // A text entry leaves on Escape by itself (reverting what was typed) in the frame that sees it.
+    const bool typing = textEntryHasKeyboard();
     // Anything held (a slider being dragged, a window being moved) takes it too: an Escape in the middle
     // of a drag is a change of mind about the drag, not about the whole session.
     const bool holding = g.ActiveId != 0;

@@ -55,10 +55,9 @@ static void heading(const char* title) {
     ImGui::Text("%s", title);
 }
 
-// A text field for a file name; notes whether it has the keyboard.
-static void pathField(PlanetToolsState& state, const char* label, char* buffer) {
+// A text field for a file name.
+static void pathField(const char* label, char* buffer) {
     ImGui::InputText(label, buffer, PlanetToolsState::kPathSize);
-    state.typing |= ImGui::IsItemActive();
 }
 
 static void drawErosionProgress(const Planet& planet) {
@@ -149,15 +148,19 @@ static void withTypedPath(PlanetToolsState& state, const char* buffer, const cha
         reportOutcome(state, action(*path));
 }
 
-// Loads a preset file into the planet, which is rebuilt when its terrain changed.
+// Gives the planet every setting of `settings`: it is rebuilt when its terrain changed, and its erosion
+// starts over when an erosion setting did.
+static void applySettings(Planet& planet, const PlanetSettings& settings) {
+    planet.regenerate |= differsInTerrain(planet, settings);
+    planet.restart |= differsInErosion(planet, settings);
+    static_cast<PlanetSettings&>(planet) = settings;
+}
+
+// Loads a preset file into the planet.
 static FileResult loadInto(Planet& planet, const std::string& path) {
     PlanetSettings loaded = planet;
     const FileResult result = loadPreset(path, loaded);
-    if (result.ok) {
-        planet.regenerate |= differsInTerrain(planet, loaded);
-        planet.restart |= differsInErosion(planet, loaded);
-        static_cast<PlanetSettings&>(planet) = loaded;
-    }
+    if (result.ok) applySettings(planet, loaded);
     return result;
 }
 
@@ -182,7 +185,7 @@ static void drawShippedPresets(Planet& planet, PlanetToolsState& state) {
 
 static void drawPresets(Planet& planet, PlanetToolsState& state) {
     heading("Preset:");
-    pathField(state, "Preset File", state.presetPath);
+    pathField("Preset File", state.presetPath);
     tooltip("The preset's file name (JSON), relative to the folder Geodrome was started in; ~ is your home");
     if (ImGui::Button("Save Preset"))
         withTypedPath(state, state.presetPath, "preset",
@@ -193,20 +196,24 @@ static void drawPresets(Planet& planet, PlanetToolsState& state) {
         withTypedPath(state, state.presetPath, "preset",
                       [&](const std::string& path) { return loadInto(planet, path); });
     tooltip("Sets the Planet Controls from the preset file; the planet is rebuilt when its terrain changes");
+    ImGui::SameLine();
+    if (ImGui::Button("Defaults")) {
+        applySettings(planet, PlanetSettings{});
+        reportOutcome(state, {true, "Settings back to their defaults"});
+    }
+    tooltip("Every setting of both windows back to what Geodrome starts with, the erosion's and the seed "
+            "included; the planet is rebuilt when its terrain changes");
     drawShippedPresets(planet, state);
 }
 
 // Starts writing `path` on the export thread (see ExportJob.h), shown as writing `shown`; its outcome
-// is reported when it ends. One export at a time: another asked for meanwhile is refused with a word.
+// is reported when it ends. One asked for while another is written waits its turn, and says so.
 template <class Write>
 static void startExportOf(PlanetToolsState& state, const std::string& path, const std::string& shown,
                           Write write) {
-    if (state.exportJob.running()) {
-        reportOutcome(state, {false, "Still writing the last export: " + shown + " waits until it is done"});
-        return;
-    }
-    state.exportJob.start(shown,
-                          [path, write](const PngProgress& progress) { return write(path, progress); });
+    const std::optional<std::string> after = state.exportJob.start(
+        shown, [path, write](const PngProgress& progress) { return write(path, progress); });
+    if (after) reportOutcome(state, {true, "Queued: " + shown + " (after " + *after + ")"});
 }
 
 // The same for the file named in `buffer`.
@@ -226,7 +233,8 @@ static void drawExportProgress(const PlanetToolsState& state) {
     ImGui::ProgressBar(fraction, ImVec2(-FLT_MIN, 0.0f), text.c_str());
     ImGui::PopStyleColor();
     tooltip("The file is written beside the frame loop: the planet can be turned meanwhile, and erosion "
-            "waits until the file is done");
+            "waits until every file asked for is done");
+    for (const std::string& file : state.exportJob.queued()) ImGui::TextDisabled("Queued: %s", file.c_str());
 }
 
 // One map's button: the map of `mapPrefix`, equirectangular at the Heightmap Width or as cube faces.
@@ -273,7 +281,7 @@ static void drawRecordErosionMaps(Planet& planet) {
 }
 
 static void drawMapExports(Planet& planet, PlanetToolsState& state) {
-    pathField(state, "Map Prefix", state.mapPrefix);
+    pathField("Map Prefix", state.mapPrefix);
     tooltip("The start of the maps' names: <prefix>_colour.png and <prefix>_normal.png, or as cube faces "
             "<prefix>_colour_face0.png ... <prefix>_normal_face5.png; <prefix>_flow.png, _wear.png and "
             "_deposit.png for the erosion maps");
@@ -292,7 +300,7 @@ static void drawMapExports(Planet& planet, PlanetToolsState& state) {
 
 static void drawExports(Planet& planet, PlanetToolsState& state) {
     heading("Export (erosion included):");
-    pathField(state, "Mesh File", state.meshPath);
+    pathField("Mesh File", state.meshPath);
     tooltip("The format follows the name: .glb (glTF with vertex colours), .obj, .ply or .stl (binary STL, "
             "always welded)");
     // The settings are copied now; the vertices stay put while the export runs.
@@ -308,10 +316,9 @@ static void drawExports(Planet& planet, PlanetToolsState& state) {
     tooltip("One vertex for each point of the cube's edges and no seam triangles: a closed surface that mesh "
             "tools and 3-D printers accept. Off, the mesh is the grid the planet is drawn with");
 
-    pathField(state, "Heightmap File", state.heightmapPath);
+    pathField("Heightmap File", state.heightmapPath);
     tooltip("The heightmap's file name (.png)");
     ImGui::InputInt("Heightmap Width", &state.heightmapWidth, 256, 1024);
-    state.typing |= ImGui::IsItemActive();
     tooltip("Pixels across, 2 to 65536, of the heightmap and of the colour and normal maps; they are half as "
             "high");
     state.heightmapWidth = clampToRange(state.heightmapWidth, kHeightmapWidthRange);
@@ -323,7 +330,7 @@ static void drawExports(Planet& planet, PlanetToolsState& state) {
                     });
     tooltip("16-bit greyscale PNG, equirectangular, width x width/2");
 
-    pathField(state, "Cube Face Prefix", state.cubeFacePrefix);
+    pathField("Cube Face Prefix", state.cubeFacePrefix);
     tooltip("The start of the six face images' names: <prefix>_face0.png ... <prefix>_face5.png");
     if (ImGui::Button("Export Cube Faces"))
         startExport(state, state.cubeFacePrefix, "cube faces",
@@ -338,7 +345,7 @@ static void drawExports(Planet& planet, PlanetToolsState& state) {
 
 static void drawScreenshot(PlanetToolsState& state) {
     heading("Screenshot:");
-    pathField(state, "Screenshot File", state.screenshotPath);
+    pathField("Screenshot File", state.screenshotPath);
     tooltip("The screenshot's file name (.png)");
     auto request = [&](bool withGui) {
         if (const std::optional<std::string> path = namedPath(state, state.screenshotPath, "screenshot"))
@@ -360,8 +367,7 @@ void drawPlanetTools(Planet& planet, PlanetToolsState& state) {
     // The width as the user leaves it; the height always fits the content, so nothing is ever scrolled
     // out of sight (keepWindowOnScreen moves the window up if it grows past the bottom).
     fitNextWindowToDisplay("Planet Tools", 430.0f);
-    state.typing = false;
-    if (std::optional<FileResult> outcome = state.exportJob.takeOutcome()) reportOutcome(state, *outcome);
+    while (std::optional<FileResult> outcome = state.exportJob.takeOutcome()) reportOutcome(state, *outcome);
     const bool open = ImGui::Begin("Planet Tools");
     keepWindowOnScreen(); // collapsed too: its title bar must stay reachable
     if (!open) {

@@ -33,9 +33,8 @@ struct PlanetToolsState {
 
     std::string status; // the last outcome, shown at the bottom of the window
     bool statusOk = true;
-    bool typing = false; // a text field of this window has the keyboard: the navigation keys rest
     ScreenshotRequest screenshot;
-    ExportJob exportJob;                     // the export being written, if any
+    ExportJob exportJob;                     // the export being written, if any, and those queued
     std::vector<std::string> shippedPresets; // the "Presets" list, read once
     bool shippedPresetsRead = false;
 

@@ -104,12 +104,14 @@ NavigationKeys keys(std::initializer_list<char> held) {
     return k;
 }
 
+constexpr float kFarAway = 100.0f; // a nearest place the cases never reach
+
 class Keyboard : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(Keyboard, OneSecondOfHeldKeys) {
     const KeyCase& c = GetParam();
     glm::vec3 position(0.0f), rotation(0.0f);
-    applyNavigationKeys(c.keys, 1.0f, position, rotation);
+    applyNavigationKeys(c.keys, 1.0f, kFarAway, position, rotation);
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(position[i], c.position[i], 1e-5f) << "position " << i;
         EXPECT_NEAR(rotation[i], c.rotation[i], 1e-4f) << "rotation " << i;
@@ -132,16 +134,66 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Keyboard, SpeedIsPerSecondWhateverTheFrameRate) {
     glm::vec3 slow(0.0f), fast(0.0f), r(0.0f);
-    for (int i = 0; i < 10; ++i) applyNavigationKeys(keys({'w'}), 0.1f, slow, r);
-    for (int i = 0; i < 100; ++i) applyNavigationKeys(keys({'w'}), 0.01f, fast, r);
+    for (int i = 0; i < 10; ++i) applyNavigationKeys(keys({'w'}), 0.1f, kFarAway, slow, r);
+    for (int i = 0; i < 100; ++i) applyNavigationKeys(keys({'w'}), 0.01f, kFarAway, fast, r);
     EXPECT_NEAR(slow.z, -3.0f, 1e-4f);
     EXPECT_NEAR(fast.z, -3.0f, 1e-4f);
 }
 
 TEST(Keyboard, AnglesAreNotWrapped) {
     glm::vec3 p(0.0f), r(0.0f);
-    applyNavigationKeys(keys({'e'}), 12.0f, p, r);
+    applyNavigationKeys(keys({'e'}), 12.0f, kFarAway, p, r);
     EXPECT_NEAR(r.y, 720.0f, 1e-3f);
+}
+
+// The nearest place: the highest terrain a margin past the near plane from the camera, whatever the radius.
+TEST(NearestPlanetZ, KeepsTheHighestTerrainPastTheNearPlane) {
+    for (const float reach : {0.5f, 1.0f, 1.2f, 3.0f, 11.0f}) {
+        const float nearest = nearestPlanetZ(reach);
+        const float gap = kCameraPosition.z - nearest - reach; // camera to the highest point
+        EXPECT_GT(gap, kNearPlane) << reach;
+        EXPECT_NEAR(gap, kSurfaceMargin, 1e-5f) << reach;
+    }
+}
+
+// Close enough that the planet fills the window's height: seen from the nearest place, a unit sphere
+// with terrain up to 10 % higher spans more than the 90 degrees of the field of view.
+TEST(NearestPlanetZ, LetsTheSurfaceFillTheWindow) {
+    for (const float radius : {0.5f, 1.0f, 10.0f}) {
+        const float distance = kCameraPosition.z - nearestPlanetZ(radius * 1.1f);
+        EXPECT_GT(std::asin(radius / distance), 45.0f * 0.017453292f) << radius;
+    }
+}
+
+TEST(NearestPlanetZ, TheSKeyStopsThereAndNeverPullsAPlanetBack) {
+    const float nearest = nearestPlanetZ(1.05f);
+    struct Case {
+        float z;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.0f, 3.0f},                     // a second of S
+        {nearest - 1.0f, nearest},        // stops at the nearest place
+        {nearest, nearest},               // and stays there
+        {nearest + 0.5f, nearest + 0.5f}, // already nearer (a radius just raised): left to the push
+    };
+    for (const Case& c : cases) {
+        glm::vec3 position(0.0f, 0.0f, c.z), rotation(0.0f);
+        applyNavigationKeys(keys({'s'}), 1.0f, nearest, position, rotation);
+        EXPECT_FLOAT_EQ(position.z, c.expected) << c.z;
+    }
+}
+
+TEST(NearestPlanetZ, ARaisedRadiusPushesAZoomedInPlanetBackOut) {
+    glm::vec3 position(0.3f, -0.2f, nearestPlanetZ(1.05f));
+    keepPlanetBeyond(nearestPlanetZ(1.05f), position);
+    EXPECT_FLOAT_EQ(position.z, nearestPlanetZ(1.05f)) << "at the limit already: stays";
+    keepPlanetBeyond(nearestPlanetZ(3.0f * 1.05f), position); // the radius tripled
+    EXPECT_FLOAT_EQ(position.z, nearestPlanetZ(3.0f * 1.05f));
+    EXPECT_EQ(position.x, 0.3f);
+    EXPECT_EQ(position.y, -0.2f);
+    keepPlanetBeyond(nearestPlanetZ(1.05f), position); // back down: the planet stays where it is
+    EXPECT_FLOAT_EQ(position.z, nearestPlanetZ(3.0f * 1.05f));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The mouse's maths: a drag outside the GUI turns the planet, the wheel moves it along z within bounds.
+// The mouse's maths: a drag outside the GUI turns the planet, the wheel moves it along z within bounds
+// that follow the planet's size.
 #include <glm/vec4.hpp>
 #include <gtest/gtest.h>
 
@@ -10,8 +11,10 @@ namespace {
 class MouseOrbitTest : public ::testing::Test {
 protected:
     // One frame with the cursor at (x, y).
-    void frame(double x, double y, bool held, bool gui = false, float wheel = 0.0f) {
+    void frame(double x, double y, bool held, bool gui = false, float wheel = 0.0f,
+               float nearestZ = nearestPlanetZ(1.0f)) {
         MouseInput input;
+        input.nearestZ = nearestZ;
         input.cursor = {x, y};
         input.leftHeld = held;
         input.guiWantsMouse = gui;
@@ -80,24 +83,36 @@ struct WheelCase {
 };
 
 TEST_F(MouseOrbitTest, WheelMovesAlongZWithinItsBounds) {
+    const float nearest = nearestPlanetZ(1.05f);
     const WheelCase cases[] = {
         {0.0f, 1.0f, false, kUnitsPerNotch},           // nearer
         {0.0f, -2.0f, false, -2.0f * kUnitsPerNotch},  // farther
-        {3.4f, 1.0f, false, kNearestZ},                // stops short of the camera
-        {4.2f, 1.0f, false, 4.2f},                     // the keys took it nearer: the wheel leaves it
-        {4.2f, -1.0f, false, 4.2f - kUnitsPerNotch},   // but takes it away
-        {kFarthestZ + 0.1f, -1.0f, false, kFarthestZ}, // stops before the far plane
+        {nearest - 0.1f, 1.0f, false, nearest},        // stops short of the camera
+        {nearest + 0.5f, 1.0f, false, nearest + 0.5f}, // nearer already (a radius just raised): left
+        {nearest + 0.5f, -1.0f, false, nearest + 0.5f - kUnitsPerNotch}, // but taken away
+        {kFarthestZ + 0.1f, -1.0f, false, kFarthestZ},                   // stops before the far plane
         {kFarthestZ - 5.0f, -1.0f, false, kFarthestZ - 5.0f},
         {0.0f, 1.0f, true, 0.0f}, // over the GUI the wheel scrolls the GUI
     };
     for (const WheelCase& c : cases) {
         position = glm::vec3(0.5f, -0.5f, c.z);
         rotation = glm::vec3(0.0f);
-        frame(10, 10, false, c.gui, c.wheel);
+        frame(10, 10, false, c.gui, c.wheel, nearest);
         EXPECT_FLOAT_EQ(position.z, c.expected) << "z " << c.z << " wheel " << c.wheel << " gui " << c.gui;
         EXPECT_EQ(position.x, 0.5f);
         EXPECT_EQ(position.y, -0.5f);
         EXPECT_EQ(rotation, glm::vec3(0.0f));
+    }
+}
+
+// The wheel stops where the keys do, for the planet as large as it is shown: a planet of radius 4 is
+// stopped farther out, with its highest terrain still a margin from the camera.
+TEST_F(MouseOrbitTest, TheWheelsStopFollowsThePlanetsSize) {
+    for (const float reach : {0.55f, 1.05f, 4.2f, 10.5f}) {
+        position = glm::vec3(0.0f, 0.0f, kFarthestZ);
+        for (int notch = 0; notch < 250; ++notch) frame(10, 10, false, false, 1.0f, nearestPlanetZ(reach));
+        EXPECT_FLOAT_EQ(position.z, nearestPlanetZ(reach)) << reach;
+        EXPECT_GT(kCameraPosition.z - position.z - reach, kNearPlane) << reach;
     }
 }
 

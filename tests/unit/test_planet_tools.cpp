@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "planet/Planet.h"
 #include "planet/SettingsTable.h"
 #include "ui/PlanetTools.h"
+#include "ui/TextEntry.h"
 
 namespace {
 
@@ -87,16 +89,32 @@ protected:
         return ImVec2(x, y);
     }
 
-    // Clicks the button, then waits for an export it started to end and draws the frame that reports it.
-    void click(const char* label, const char* rowStart = nullptr) {
+    // Clicks the button and goes on at once, whatever it started.
+    void press(const char* label, const char* rowStart = nullptr) {
         ImGuiIO& io = ImGui::GetIO();
         io.MousePos = locate(label, rowStart);
         io.MouseDown[0] = true;
         frame();
         io.MouseDown[0] = false;
         frame();
-        while (state.exportJob.running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // Clicks the button, then waits for the exports it started to end and draws the frame that reports
+    // them.
+    void click(const char* label, const char* rowStart = nullptr) {
+        press(label, rowStart);
+        ASSERT_TRUE(exportsEnd());
         frame();
+    }
+
+    // Waits until no export runs or waits, for at most a minute; false if one still does.
+    bool exportsEnd() const {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (state.exportJob.running()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     static void setPath(char* buffer, const fs::path& path) {
@@ -274,6 +292,53 @@ TEST_F(PlanetTools, PresetSavedAndLoadedThroughTheButtonsRestoresTheFieldsAndReg
     EXPECT_FALSE(planet.regenerate);
 }
 
+bool sameSettings(const PlanetSettings& a, const PlanetSettings& b) {
+    for (const SettingField& field : settingFields())
+        if (fieldDiffers(field, a, b)) return false;
+    return true;
+}
+
+// The planet's bytes after it is built from its settings and eroded by a few batches.
+std::string builtAndEroded(PlanetModel& planet) {
+    planet.generate();
+    for (int batch = 0; batch < 3; ++batch) planet.simulateBatch();
+    return std::string(reinterpret_cast<const char*>(planet.vertices.data()),
+                       planet.vertices.size() * sizeof(Vertex));
+}
+
+TEST_F(PlanetTools, DefaultsBringsEverySettingBackAsAFreshStartHasIt) {
+    click("Randomize");
+    planet.noiseScale = 0.12f; // as a slider leaves it
+    planet.inertia = 0.4f;
+    planet.planetRadius = 3.0f;
+    planet.regenerate = planet.restart = false;
+    printed();
+
+    click("Defaults", "Save Preset");
+    EXPECT_TRUE(sameSettings(planet, PlanetSettings{}));
+    EXPECT_TRUE(planet.regenerate) << "the terrain changed";
+    EXPECT_TRUE(planet.restart) << "an erosion setting changed";
+    EXPECT_TRUE(state.statusOk);
+    EXPECT_EQ(state.status, "Settings back to their defaults");
+    EXPECT_EQ(printed(), state.status + "\n");
+
+    PlanetModel fresh;
+    EXPECT_EQ(builtAndEroded(planet), builtAndEroded(fresh)) << "the same bytes as a fresh start";
+
+    // Already at the defaults: nothing to rebuild or start over.
+    planet.regenerate = planet.restart = false;
+    click("Defaults", "Save Preset");
+    EXPECT_FALSE(planet.regenerate);
+    EXPECT_FALSE(planet.restart);
+
+    // Only the radius away from them: it acts through the shader, so nothing is rebuilt either.
+    planet.planetRadius = 4.0f;
+    click("Defaults", "Save Preset");
+    EXPECT_EQ(planet.planetRadius, PlanetSettings{}.planetRadius);
+    EXPECT_FALSE(planet.regenerate);
+    EXPECT_FALSE(planet.restart);
+}
+
 TEST_F(PlanetTools, PauseRestartAndFinishNowAskThePlanetForThem) {
     click("Pause");
     EXPECT_TRUE(planet.erosionPaused);
@@ -381,6 +446,45 @@ TEST_F(PlanetTools, ExportsWriteTheTypedPaths) {
         EXPECT_TRUE(fs::exists(directory / ("cube_face" + std::to_string(face) + ".png"))) << face;
 }
 
+TEST_F(PlanetTools, ExportsAskedForWhileOneIsWrittenAreQueuedAndWrittenInTurn) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ASSERT_FALSE(state.exportJob.start("slow.png", [released](const PngProgress&) {
+        released.wait();
+        return FileResult{true, "Wrote slow.png"};
+    }));
+    setPath(state.meshPath, directory / "queued.ply");
+    press("Export Mesh");
+    EXPECT_TRUE(state.statusOk);
+    EXPECT_EQ(state.status, "Queued: " + (directory / "queued.ply").string() + " (after slow.png)");
+    setPath(state.heightmapPath, directory / "queued.png");
+    state.heightmapWidth = 64;
+    press("Export Heightmap");
+    EXPECT_EQ(state.status, "Queued: " + (directory / "queued.png").string() + " (after " +
+                                (directory / "queued.ply").string() + ")");
+    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); // no tooltip, which would end the text log
+    frame();
+    for (const char* file : {"queued.ply", "queued.png"})
+        EXPECT_NE(shownText.find("Queued: " + (directory / file).string()), std::string::npos) << shownText;
+    EXPECT_FALSE(fs::exists(directory / "queued.ply")) << "nothing is written before its turn";
+
+    release.set_value();
+    ASSERT_TRUE(exportsEnd());
+    frame();
+    EXPECT_TRUE(state.statusOk) << state.status;
+    EXPECT_NE(state.status.find("queued.png"), std::string::npos) << "the last outcome shows";
+    const std::string lines = printed();
+    // The queue's two lines, then the outcomes in the order the files were asked for.
+    const size_t slow = lines.find("Wrote slow.png");
+    ASSERT_NE(slow, std::string::npos) << lines;
+    const size_t mesh = lines.find("queued.ply", slow);
+    ASSERT_NE(mesh, std::string::npos) << lines;
+    EXPECT_NE(lines.find("queued.png", mesh), std::string::npos) << lines;
+    EXPECT_GT(fs::file_size(directory / "queued.ply"), 0u);
+    EXPECT_GT(fs::file_size(directory / "queued.png"), 0u);
+    EXPECT_EQ(shownText.find("Queued:"), std::string::npos) << "no longer waiting";
+}
+
 TEST_F(PlanetTools, TypedNamesAreTrimmedAndAnEmptyOneIsRefusedByWhatItIsFor) {
     setPath(state.meshPath, "  " + (directory / "spaced.glb").string() + "  ");
     click("Export Mesh");
@@ -476,21 +580,21 @@ TEST_F(PlanetTools, ScreenshotButtonsRequestOneForTheApplicationToTake) {
 }
 
 TEST_F(PlanetTools, AFileNameFieldWithTheKeyboardRestsTheNavigationKeys) {
-    EXPECT_FALSE(state.typing);
+    EXPECT_FALSE(textEntryHasKeyboard());
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = locate("Mesh File");
     io.MouseDown[0] = true;
     frame();
     io.MouseDown[0] = false;
     frame();
-    EXPECT_TRUE(state.typing);
+    EXPECT_TRUE(textEntryHasKeyboard());
 
     io.MousePos = ImVec2(10.0f, 10.0f); // a click outside the window gives the keyboard back
     io.MouseDown[0] = true;
     frame();
     io.MouseDown[0] = false;
     frame();
-    EXPECT_FALSE(state.typing);
+    EXPECT_FALSE(textEntryHasKeyboard());
 }
 
 } // namespace
