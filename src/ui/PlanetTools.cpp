@@ -195,10 +195,11 @@ static void drawPresets(Planet& planet, PlanetToolsState& state) {
     if (ImGui::Button("Load Preset"))
         withTypedPath(state, state.presetPath, "preset",
                       [&](const std::string& path) { return loadInto(planet, path); });
-    tooltip("Sets the Planet Controls from the preset file; the planet is rebuilt when its terrain changes");
+    tooltip("Sets the Planet Controls from the preset file; every setting it leaves out takes its default, "
+            "and the planet is rebuilt when its terrain changes");
     ImGui::SameLine();
     if (ImGui::Button("Defaults")) {
-        applySettings(planet, PlanetSettings{});
+        applySettings(planet, presetDefaults(planet)); // what an empty preset gives
         reportOutcome(state, {true, "Settings back to their defaults"});
     }
     tooltip("Every setting of both windows back to what Geodrome starts with, the erosion's and the seed "
