@@ -3,12 +3,8 @@
 // an index or an abort.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -17,14 +13,9 @@
 #include "planet/ParallelFor.h"
 #include "planet/WorkerCount.h"
 #include "planet/WorkerPool.h"
+#include "support/AddressSpace.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true; // its shadow memory cannot live under an address-space limit
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 class ParallelForOnFourThreads : public testing::Test {
 protected:
@@ -56,21 +47,12 @@ TEST_F(ParallelForOnFourThreads, TheFirstChunksFailureIsTheOneThrown) {
     }
 }
 
-size_t addressSpaceInUse() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0;
-    statm >> pages;
-    return pages * size_t(sysconf(_SC_PAGESIZE));
-}
-
 // Ends the process with body()'s status after limiting its address space so that no thread's stack
 // (8 MB each) fits. Run as a death test in the "threadsafe" style, which starts the test program afresh
 // for it: a process that has run threads before keeps their stacks for reuse, and a new thread would
 // start in one of those without asking for memory.
 [[noreturn]] void exitWithoutRoomForThreads(int (*body)()) {
-    const rlim_t limit = addressSpaceInUse() + (rlim_t(2) << 20);
-    const rlimit room{limit, limit};
-    setrlimit(RLIMIT_AS, &room);
+    limitAddressSpace(size_t(2) << 20);
     std::_Exit(body());
 }
 

@@ -8,24 +8,14 @@
 #include "ProcessTestSupport.h"
 #include "io/PlanetFiles.h"
 #include "planet/WorkerCount.h"
+#include "support/AddressSpace.h"
 
 using namespace iotest;
 
 namespace {
 
-// The address space this process has mapped now, in bytes.
-rlim_t addressSpaceInUse() {
-    std::ifstream statm("/proc/self/statm");
-    rlim_t pages = 0;
-    statm >> pages;
-    return pages * rlim_t(::sysconf(_SC_PAGESIZE));
-}
-
 TEST(OutOfMemory, EveryShortageOfMemoryIsReportedAsOne) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP()
-        << "the address sanitizer reserves terabytes of address space: no limit on it can be set here";
-#endif
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
     const TestPlanet planet = terrainPlanet(24);
     ExportSource source;
     source.settings = planet.settings;

@@ -9,21 +9,9 @@
 #include <sstream>
 
 #include "planet/Planet.h"
+#include "support/AddressSpace.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true; // its shadow memory cannot live under an address-space limit
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-size_t addressSpaceInUse() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0;
-    statm >> pages;
-    return pages * size_t(sysconf(_SC_PAGESIZE));
-}
 
 // Runs `body` in a child process whose address space is limited to what it uses now plus `headroom`;
 // returns the child's exit status (the body's checks map to non-zero statuses).
@@ -31,8 +19,7 @@ int runWithAddressSpaceLimit(size_t headroom, int (*body)()) {
     std::cout.flush();
     const pid_t child = fork();
     if (child == 0) {
-        const rlimit limit{addressSpaceInUse() + headroom, addressSpaceInUse() + headroom};
-        setrlimit(RLIMIT_AS, &limit);
+        limitAddressSpace(headroom);
         _exit(body());
     }
     int status = 0;
