@@ -120,7 +120,7 @@ const SettingField kSettings[] = {
     {"maxErosionDroplets",     &S::maxErosionDroplets,    Section::Erosion,    kPace,    "Droplet Budget",         {0, 20000000},     Range<float>{0, kLargestCount},
      "How many droplets run in all: raising it goes on from here, lowering it below what has run starts erosion over"},
 
-    // Last: the shader receives the uniforms in table order, and this switch has always gone last.
+    // The shader's switch to show the slopes alone (steepness as grey when it is not 0); no widget sets it.
     {"erosionTest",            &S::erosionTest,           Section::Hidden,     kShader,  nullptr,                  kNoSlider,         kUnbounded},
 };
 // clang-format on

@@ -8,7 +8,8 @@
 //   void forWriteMany(const int32_t* vs, size_t count, glm::vec3** out)  forWrite of different vertices
 //   void noteMoved(int32_t v), noteSquare(int32_t centre)  what moved, for the normals
 //   [[noreturn]] void fail(DropletFault)
-// DirectPositions is the vertex array itself; DropletCache.h keeps a droplet's writes to itself.
+// DirectPositions is the vertex array itself; UndoablePositions (ParallelDroplets.cpp) also notes what a
+// droplet overwrites, so that it can be undone.
 // Pointers from `at` and `forWrite` stay valid for the whole droplet.
 #include <algorithm>
 #include <cstddef>

@@ -251,7 +251,7 @@ int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_
                 ++scratch.counts.undone;
             }
         StretchDroplet& d = scratch.droplets[size_t(off)];
-        if (d.faulted) stopOn(d.fault); // every droplet before it ran as in turn
+        if (d.faulted) stopOn(d.fault); // once every droplet before it has run
         if (d.interrupted) {
             // Without its notes it stays as far as it came, as one after another it would have.
             if (!d.notedAll) throw std::bad_alloc();

@@ -12,8 +12,8 @@
 // Where each droplet starts is known beforehand, as long as every droplet draws its three numbers and
 // no more. One that draws more (a fresh direction where the ground is level) moves the start of every
 // later one: the later droplets that already ran are undone (each noted what it overwrote) and the run
-// goes on after it. A droplet whose quantities go bad ends the program as in turn, once every droplet
-// before it has run.
+// goes on after it. A droplet whose quantities go bad ends the program as it would one after another:
+// only once every droplet before it has run.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
