@@ -157,14 +157,13 @@ BENCHMARK(DropletsRecordingMaps)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark:
 // A frame's erosion without the upload, on the fast path: a batch of droplets on a generated planet, then
 // the normals it made stale (items per second = droplets per second).
 void ErosionFrameArraysFast(benchmark::State& state) {
-    setComputePath(ComputePath::Fast);
-    PlanetModel planet;
-    planet.meshDetail = int32_t(state.range(0));
+    PlanetModel planet(ComputePath::Fast);
+    planet.settings.meshDetail = int32_t(state.range(0));
     planet.generate();
     std::vector<VertexRange> changed;
     for (auto _ : state)
         if (!planet.erodeArrays(changed)) return state.SkipWithError("the droplet budget ran out");
-    state.SetItemsProcessed(state.iterations() * planet.dropletsPerBatch);
+    state.SetItemsProcessed(state.iterations() * planet.settings.dropletsPerBatch);
 }
 BENCHMARK(ErosionFrameArraysFast)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -17,9 +17,9 @@
 #include <utility>
 
 #include "planet/ComputePath.h"
-#include "planet/Planet.h"
 #include "planet/Random.h"
 #include "planet/WorkerCount.h"
+#include "ui/PlanetView.h"
 
 namespace {
 
@@ -50,18 +50,16 @@ struct QuietOutput {
 
 // A planet per path and detail, generated and uploaded once and shared by the erosion benchmarks, which
 // keep eroding it frame after frame as the program does. The reference path alone needs ~3 GB at 1000.
-Planet& uploadedPlanet(ComputePath path, int32_t detail) {
-    static std::map<std::pair<ComputePath, int32_t>, std::unique_ptr<Planet>> planets;
-    std::unique_ptr<Planet>& planet = planets[{path, detail}];
+PlanetView& uploadedPlanet(ComputePath path, int32_t detail) {
+    static std::map<std::pair<ComputePath, int32_t>, std::unique_ptr<PlanetView>> planets;
+    std::unique_ptr<PlanetView>& planet = planets[{path, detail}];
     if (!planet) {
         QuietOutput quiet;
-        setComputePath(path);
-        planet = std::make_unique<Planet>();
-        planet->meshDetail = detail;
-        planet->maxErosionDroplets = 1 << 30;
+        planet = std::make_unique<PlanetView>(path);
+        planet->model.settings.meshDetail = detail;
+        planet->model.settings.maxErosionDroplets = 1 << 30;
         planet->rebuildAndUpload();
     }
-    setComputePath(path);
     return *planet;
 }
 
@@ -69,15 +67,14 @@ Planet& uploadedPlanet(ComputePath path, int32_t detail) {
 void Regenerate(benchmark::State& state, ComputePath path) {
     if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
     QuietOutput quiet;
-    setComputePath(path);
-    Planet planet;
-    planet.meshDetail = int32_t(state.range(0));
+    PlanetView planet(path);
+    planet.model.settings.meshDetail = int32_t(state.range(0));
     planet.rebuildAndUpload(); // the first build allocates; the ones timed reuse what they can
     for (auto _ : state) {
-        planet.noiseOffset.x += 0.5f;
+        planet.model.settings.noiseOffset.x += 0.5f;
         planet.rebuildAndUpload();
     }
-    state.counters["vertices"] = double(planet.vertices.size());
+    state.counters["vertices"] = double(planet.model.vertices.size());
 }
 BENCHMARK_CAPTURE(Regenerate, Reference, ComputePath::Reference)
     ->Arg(300)
@@ -92,11 +89,10 @@ BENCHMARK_CAPTURE(Regenerate, Fast, ComputePath::Fast)
 void RegenerateFirst(benchmark::State& state, ComputePath path) {
     if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
     QuietOutput quiet;
-    setComputePath(path);
-    std::unique_ptr<Planet> planet; // its teardown is not part of it
+    std::unique_ptr<PlanetView> planet; // its teardown is not part of it
     for (auto _ : state) {
-        planet = std::make_unique<Planet>();
-        planet->meshDetail = int32_t(state.range(0));
+        planet = std::make_unique<PlanetView>(path);
+        planet->model.settings.meshDetail = int32_t(state.range(0));
         planet->rebuildAndUpload();
     }
 }
@@ -115,12 +111,11 @@ BENCHMARK_CAPTURE(RegenerateFirst, Fast, ComputePath::Fast)
 //   /usr/bin/time -v build/bench/bench_generation --benchmark_filter=Generate/Fast/1000
 void Generate(benchmark::State& state, ComputePath path) {
     QuietOutput quiet;
-    setComputePath(path);
-    std::unique_ptr<Planet> planet;
+    std::unique_ptr<PlanetView> planet;
     for (auto _ : state) {
-        planet = std::make_unique<Planet>();
-        planet->meshDetail = int32_t(state.range(0));
-        if (!planet->generateKeepingPreviousOnFailure()) state.SkipWithError("out of memory");
+        planet = std::make_unique<PlanetView>(path);
+        planet->model.settings.meshDetail = int32_t(state.range(0));
+        if (!planet->model.generateKeepingPreviousOnFailure()) state.SkipWithError("out of memory");
     }
 }
 BENCHMARK_CAPTURE(Generate, Reference, ComputePath::Reference)
@@ -144,12 +139,12 @@ struct ThreadsFromArgument {
 void ErosionFrame(benchmark::State& state, ComputePath path) {
     if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
     const ThreadsFromArgument threads(state);
-    Planet& planet = uploadedPlanet(path, int32_t(state.range(0)));
+    PlanetView& planet = uploadedPlanet(path, int32_t(state.range(0)));
     for (auto _ : state) {
         planet.erodeBatch();
         glFinish();
     }
-    state.SetItemsProcessed(state.iterations() * planet.dropletsPerBatch);
+    state.SetItemsProcessed(state.iterations() * planet.model.settings.dropletsPerBatch);
 }
 BENCHMARK_CAPTURE(ErosionFrame, Reference, ComputePath::Reference)
     ->Args({300, 1})
@@ -163,13 +158,13 @@ BENCHMARK_CAPTURE(ErosionFrame, Fast, ComputePath::Fast)
 void ErosionDroplets(benchmark::State& state, ComputePath path) {
     if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
     const ThreadsFromArgument threads(state);
-    Planet& planet = uploadedPlanet(path, int32_t(state.range(0)));
-    const fast::ParallelCounts before = planet.parallelDroplets.counts;
-    for (auto _ : state) planet.simulateBatch();
-    state.SetItemsProcessed(state.iterations() * planet.dropletsPerBatch);
+    PlanetView& planet = uploadedPlanet(path, int32_t(state.range(0)));
+    const fast::ParallelCounts before = planet.model.parallelDroplets.counts;
+    for (auto _ : state) planet.model.simulateBatch();
+    state.SetItemsProcessed(state.iterations() * planet.model.settings.dropletsPerBatch);
     // With more than one thread: the share of droplets that waited for an earlier one near them, and
     // the microseconds a droplet costs on the threads and around them (the model in the README).
-    const fast::ParallelCounts& after = planet.parallelDroplets.counts;
+    const fast::ParallelCounts& after = planet.model.parallelDroplets.counts;
     const double droplets = double(std::max<int64_t>(1, after.droplets - before.droplets));
     state.counters["waited%"] = 100.0 * double(after.waited - before.waited) / droplets;
     state.counters["parallelUs"] = 1e6 * (after.parallelSeconds - before.parallelSeconds) / droplets;
@@ -186,10 +181,10 @@ BENCHMARK_CAPTURE(ErosionDroplets, Fast, ComputePath::Fast)
 void ErosionArrays(benchmark::State& state, ComputePath path) {
     if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
     const ThreadsFromArgument threads(state);
-    Planet& planet = uploadedPlanet(path, int32_t(state.range(0)));
+    PlanetView& planet = uploadedPlanet(path, int32_t(state.range(0)));
     std::vector<VertexRange> changed;
-    for (auto _ : state) planet.erodeArrays(changed);
-    state.SetItemsProcessed(state.iterations() * planet.dropletsPerBatch);
+    for (auto _ : state) planet.model.erodeArrays(changed);
+    state.SetItemsProcessed(state.iterations() * planet.model.settings.dropletsPerBatch);
 }
 BENCHMARK_CAPTURE(ErosionArrays, Reference, ComputePath::Reference)
     ->Args({300, 1})
@@ -201,8 +196,8 @@ BENCHMARK_CAPTURE(ErosionArrays, Fast, ComputePath::Fast)
 // The full normal pass of a generation.
 void Normals(benchmark::State& state, ComputePath path) {
     if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
-    Planet& planet = uploadedPlanet(path, int32_t(state.range(0)));
-    for (auto _ : state) planet.computeNormals();
+    PlanetView& planet = uploadedPlanet(path, int32_t(state.range(0)));
+    for (auto _ : state) planet.model.computeNormals();
 }
 BENCHMARK_CAPTURE(Normals, Reference, ComputePath::Reference)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Normals, Fast, ComputePath::Fast)->Arg(300)->Unit(benchmark::kMillisecond);

@@ -12,7 +12,7 @@ namespace {
 
 const PlanetModel& planet() {
     static PlanetModel* model = [] {
-        auto* p = new PlanetModel();
+        auto* p = new PlanetModel(ComputePath::Fast);
         p->generate();
         return p;
     }();

@@ -16,9 +16,9 @@ constexpr int32_t kWidth = 4096;
 
 const PlanetModel& planet() {
     static PlanetModel* model = [] {
-        auto* p = new PlanetModel();
-        p->meshDetail = 300;
-        p->maxErosionDroplets = 200000;
+        auto* p = new PlanetModel(ComputePath::Fast);
+        p->settings.meshDetail = 300;
+        p->settings.maxErosionDroplets = 200000;
         p->recordErosionMaps = true;
         p->generate();
         while (p->simulateBatch()) {

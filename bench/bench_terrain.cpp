@@ -44,7 +44,8 @@ void BM_BuildIndices(benchmark::State& state) {
 }
 
 void BM_ApplyHeights(benchmark::State& state) {
-    configureNoiseGenerator(noiseGenerator);
+    NoiseGenerator noise;
+    configureNoiseGenerator(noise);
     const PlanetSettings settings;
     const Grid sphere = buildGrid();
     std::vector<Vertex> vertices;
@@ -53,15 +54,16 @@ void BM_ApplyHeights(benchmark::State& state) {
         state.PauseTiming();
         vertices = sphere.vertices;
         state.ResumeTiming();
-        applyHeights(std::span<Vertex>(vertices), settings, noiseGenerator);
+        applyHeights(std::span<Vertex>(vertices), settings, noise);
         benchmark::DoNotOptimize(vertices.data());
     }
 }
 
 void BM_ComputeNormals(benchmark::State& state) {
-    configureNoiseGenerator(noiseGenerator);
+    NoiseGenerator noise;
+    configureNoiseGenerator(noise);
     Grid g = buildGrid();
-    applyHeights(std::span<Vertex>(g.vertices), PlanetSettings{}, noiseGenerator);
+    applyHeights(std::span<Vertex>(g.vertices), PlanetSettings{}, noise);
     for (auto _ : state) {
         computeNormals(g.vertices, g.indices, kDetail);
         benchmark::DoNotOptimize(g.vertices.data());

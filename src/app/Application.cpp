@@ -33,7 +33,7 @@ static void queueChar(GLFWwindow* window, unsigned int codepoint) {
 
 Application::Application(const PlanetSettings& settings) {
     initialised = init();
-    if (initialised) static_cast<PlanetSettings&>(*planet) = settings;
+    if (initialised) planet->model.settings = settings;
 }
 
 bool Application::init() {
@@ -101,7 +101,7 @@ bool Application::init() {
                                                    shaderPath("fragment.glsl").c_str());
     compositeShader = std::make_unique<ShaderProgram>(shaderPath("FinalVertex.glsl").c_str(),
                                                       shaderPath("StarfieldFragment.glsl").c_str());
-    planet = std::make_unique<Planet>();
+    planet = std::make_unique<PlanetView>(computePathFromEnvironment());
     material = std::make_unique<Material>();
 
     cameraFront = glm::vec3(0.0f, 0.0f, -1.0f);
@@ -141,7 +141,7 @@ void Application::drawFrame() {
     // for is done.
     if (!tools.exportJob.running()) planet->update();
     // A radius raised (or terrain grown) while zoomed in would put the camera inside the planet.
-    keepPlanetBeyond(nearestZ(), planet->position);
+    keepPlanetBeyond(nearestZ(), planet->mesh.position);
 
     beginOffscreenPass();
     drawPlanet();
@@ -196,7 +196,7 @@ void Application::beginOffscreenPass() {
 
 void Application::drawPlanet() {
     planetShader->use();
-    planetShader->setVec3("planetPos", planet->position);
+    planetShader->setVec3("planetPos", planet->mesh.position);
     planet->setUniforms(*planetShader);
     planetShader->setVec3("material.ambient", material->ambient);
     planetShader->setVec3("material.diffuse", material->diffuse);
@@ -210,11 +210,11 @@ void Application::drawPlanet() {
     planetShader->setMat4("viewMatrix", viewMatrix);
 
     planetShader->use();
-    planet->updateModelMatrix();
-    planetShader->setMat4("modelMatrix", planet->modelMatrix);
+    planet->mesh.updateModelMatrix();
+    planetShader->setMat4("modelMatrix", planet->mesh.modelMatrix);
     planetShader->use();
-    glBindVertexArray(planet->vao);
-    glDrawElements(GL_TRIANGLES, GLsizei(planet->indexCount), GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(planet->mesh.vao);
+    glDrawElements(GL_TRIANGLES, GLsizei(planet->mesh.indexCount), GL_UNSIGNED_INT, nullptr);
 }
 
 void Application::drawComposite() {
@@ -268,8 +268,8 @@ void Application::processInput() {
     keys.f = held(GLFW_KEY_F);
     // Letters typed into a text entry (a file name, a slider's Ctrl+click entry) are text, not navigation.
     if (textEntryHasKeyboard()) return;
-    applyNavigationKeys(keys, deltaTime, nearestZ(), planet->position, planet->rotation);
-    if (held(GLFW_KEY_HOME)) resetPlacement(*planet);
+    applyNavigationKeys(keys, deltaTime, nearestZ(), planet->mesh.position, planet->mesh.rotation);
+    if (held(GLFW_KEY_HOME)) resetPlacement(planet->mesh);
 }
 
 void Application::processMouse() {
@@ -282,7 +282,7 @@ void Application::processMouse() {
     input.wheel = io.MouseWheel;
     input.guiWantsMouse = io.WantCaptureMouse;
     input.nearestZ = nearestZ();
-    applyMouseOrbit(mouseOrbit, input, planet->position, planet->rotation);
+    applyMouseOrbit(mouseOrbit, input, planet->mesh.position, planet->mesh.rotation);
 }
 
 float Application::nearestZ() const {

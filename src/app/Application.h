@@ -13,8 +13,8 @@
 #include "app/KeyEventQueue.h"
 #include "app/MouseOrbit.h"
 #include "gpu/ShaderProgram.h"
-#include "planet/Planet.h"
 #include "ui/PlanetTools.h"
+#include "ui/PlanetView.h"
 
 struct Material {
     glm::vec3 ambient{0.1f, 0.1f, 0.1f};
@@ -44,7 +44,7 @@ public:
     int framebufferHeight = 0;
     std::unique_ptr<ShaderProgram> planetShader;
     std::unique_ptr<Material> material;
-    std::unique_ptr<Planet> planet;
+    std::unique_ptr<PlanetView> planet;
     glm::mat4 viewMatrix{0.0f};
     glm::mat4 projectionMatrix{0.0f};
     glm::vec3 cameraFront{0.0f};

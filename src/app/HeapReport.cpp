@@ -1,16 +1,21 @@
 #include "app/HeapReport.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
-#include <new>
 
 #include <malloc.h>
 
 namespace {
 std::atomic<size_t> newBytes{0};
 } // namespace
+
+void countNewBytes(size_t bytes) {
+    newBytes.fetch_add(bytes, std::memory_order_relaxed);
+}
+void countDeletedBytes(size_t bytes) {
+    newBytes.fetch_sub(bytes, std::memory_order_relaxed);
+}
 
 bool heapReportRequested() {
     static const bool requested = std::getenv("GEODROME_HEAP_REPORT") != nullptr;
@@ -30,99 +35,3 @@ void reportHeapInUse() {
     std::cerr << "heap in use: " << newBytesInUse() << " new, " << mallocBytesInUse() << " malloc"
               << std::endl;
 }
-
-// The global operator new and delete, counting what they hold (malloc_usable_size on both sides, so
-// the count needs no size from the caller). Left out under AddressSanitizer, which replaces them itself.
-#if !defined(__SANITIZE_ADDRESS__)
-namespace {
-
-void* counted(void* p) {
-    if (p) newBytes.fetch_add(malloc_usable_size(p), std::memory_order_relaxed);
-    return p;
-}
-
-void* allocate(size_t size) {
-    return counted(std::malloc(size ? size : 1));
-}
-
-void* allocateAligned(size_t size, std::align_val_t alignment) {
-    const size_t a = std::max(size_t(alignment), sizeof(void*));
-    void* p = nullptr;
-    return posix_memalign(&p, a, size ? size : 1) == 0 ? counted(p) : nullptr;
-}
-
-void release(void* p) noexcept {
-    if (!p) return;
-    newBytes.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
-    std::free(p);
-}
-
-void* orThrow(void* p) {
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-} // namespace
-
-void* operator new(size_t size) {
-    return orThrow(allocate(size));
-}
-void* operator new[](size_t size) {
-    return orThrow(allocate(size));
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size);
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size);
-}
-void* operator new(size_t size, std::align_val_t a) {
-    return orThrow(allocateAligned(size, a));
-}
-void* operator new[](size_t size, std::align_val_t a) {
-    return orThrow(allocateAligned(size, a));
-}
-void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return allocateAligned(size, a);
-}
-void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return allocateAligned(size, a);
-}
-
-void operator delete(void* p) noexcept {
-    release(p);
-}
-void operator delete[](void* p) noexcept {
-    release(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    release(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    release(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete(void* p, size_t, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, size_t, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    release(p);
-}
-#endif

@@ -145,14 +145,14 @@ bool buildPlanet(PlanetModel& planet, const HeadlessOptions& options, std::ostre
     if (!ranWithinMemory([&] { planet.generate(); })) {
         // Roughly what the arrays and the brush need, so the message can say why: a 60-byte vertex and
         // six indices each, and the brush (a list a vertex on the reference path, compact on the fast).
-        const double vertices = 6.0 * double(planet.meshDetail) * planet.meshDetail;
-        const double bytesPerVertex = computePath() == ComputePath::Fast ? 85.0 : 300.0;
-        err << "Not enough memory to build the planet at Mesh Detail " << planet.meshDetail << " (about "
-            << mb(vertices * bytesPerVertex) << ")." << std::endl;
+        const double vertices = 6.0 * double(planet.settings.meshDetail) * planet.settings.meshDetail;
+        const double bytesPerVertex = planet.path() == ComputePath::Fast ? 85.0 : 300.0;
+        err << "Not enough memory to build the planet at Mesh Detail " << planet.settings.meshDetail
+            << " (about " << mb(vertices * bytesPerVertex) << ")." << std::endl;
         return false;
     }
     if (!options.quiet)
-        out << "Built the planet at Mesh Detail " << planet.meshDetail << ": "
+        out << "Built the planet at Mesh Detail " << planet.settings.meshDetail << ": "
             << withThousands(int64_t(planet.vertices.size())) << " vertices, in "
             << fixed(secondsSince(start), 3) << " s" << std::endl;
     return true;
@@ -162,15 +162,16 @@ bool buildPlanet(PlanetModel& planet, const HeadlessOptions& options, std::ostre
 bool erode(PlanetModel& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err,
            bool showProgress) {
     // Where the batches end changes nothing (simulateBatch): this size only keeps the bar moving.
-    const int32_t perFrame = planet.dropletsPerBatch;
-    planet.dropletsPerBatch = PlanetSettings{}.dropletsPerBatch;
-    const int64_t budget = planet.maxErosionDroplets;
+    const int32_t perFrame = planet.settings.dropletsPerBatch;
+    planet.settings.dropletsPerBatch = PlanetSettings{}.dropletsPerBatch;
+    const int64_t budget = planet.settings.maxErosionDroplets;
     const bool barShown = showProgress && !options.quiet && budget > 0;
     ProgressBar bar(err, barShown, budget);
     const auto start = Clock::now();
     const bool ran = ranWithinMemory([&] {
         while (planet.simulateBatch()) bar.update(planet.dropletsSimulated);
-        planet.dropletsPerBatch = perFrame;
+        if (planet.fault) return; // nothing more is said of a terrain that can't be trusted
+        planet.settings.dropletsPerBatch = perFrame;
         bar.update(planet.dropletsSimulated, true);
         // Normals do not steer the droplets, so computing them once at the end gives what every batch
         // would.
@@ -178,11 +179,11 @@ bool erode(PlanetModel& planet, const HeadlessOptions& options, std::ostream& ou
     });
     if (!ran) {
         err << (barShown ? "\n" : "") << "Not enough memory to erode the planet at Mesh Detail "
-            << planet.meshDetail << " (after " << withThousands(planet.dropletsSimulated)
+            << planet.settings.meshDetail << " (after " << withThousands(planet.dropletsSimulated)
             << " droplets); nothing was written." << std::endl;
         return false;
     }
-    if (options.quiet) return true;
+    if (options.quiet || planet.fault) return true;
     const double seconds = secondsSince(start);
     out << "Eroded " << withThousands(planet.dropletsSimulated) << " droplets in " << fixed(seconds, 2)
         << " s";
@@ -595,27 +596,34 @@ bool loadStartPreset(const std::string& given, PlanetSettings& settings, std::os
 
 namespace {
 
+// The terrain can no longer be trusted: nothing is written.
+int stopOnDropletFault(DropletFault fault, std::ostream& out) {
+    if (fault == DropletFault::BrokenHeights) out << "Error in calculating heights!" << std::flush;
+    return kExitFailed;
+}
+
 int runStages(const HeadlessOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
     if (options.threads) setWorkerCount(*options.threads);
-    PlanetModel planet;
+    PlanetModel planet(computePathFromEnvironment());
     if (!options.preset.empty() &&
-        !loadStartPreset(options.preset, planet, options.quiet ? nullptr : &out, err))
+        !loadStartPreset(options.preset, planet.settings, options.quiet ? nullptr : &out, err))
         return kExitUsage;
     if (options.detail) {
         const Range<int32_t> range = intClamp(settingOf(&PlanetSettings::meshDetail));
-        planet.meshDetail = clampToRange(*options.detail, range);
-        if (planet.meshDetail != *options.detail)
+        planet.settings.meshDetail = clampToRange(*options.detail, range);
+        if (planet.settings.meshDetail != *options.detail)
             err << "--detail "
                 << (options.detailTyped.empty() ? std::to_string(*options.detail) : options.detailTyped)
-                << " is outside " << rangeText(range) << "; using " << planet.meshDetail
+                << " is outside " << rangeText(range) << "; using " << planet.settings.meshDetail
                 << ", as the controls would." << std::endl;
     }
-    if (options.droplets) planet.maxErosionDroplets = *options.droplets;
+    if (options.droplets) planet.settings.maxErosionDroplets = *options.droplets;
     planet.recordErosionMaps = !options.erosionMaps.empty();
     for (const HeadlessOptions::Setting& setting : options.settings) {
         const SettingField& field = *findSetting(setting.name);
         std::string note;
-        readSettingValue(field, setting.json, planet, note); // checked when the command line was read
+        readSettingValue(field, setting.json, planet.settings,
+                         note); // checked when the command line was read
         if (!note.empty())
             err << optionName(field) << " " << (setting.typed.empty() ? setting.json : setting.typed) << " "
                 << note << ", as the controls would." << std::endl;
@@ -623,6 +631,7 @@ int runStages(const HeadlessOptions& options, std::ostream& out, std::ostream& e
 
     if (!buildPlanet(planet, options, out, err)) return kExitFailed;
     if (!erode(planet, options, out, err, showProgress)) return kExitFailed;
+    if (planet.fault) return stopOnDropletFault(*planet.fault, out);
 
     int status = kExitWritten;
     auto report = [&](const FileResult& result) {

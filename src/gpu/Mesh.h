@@ -9,8 +9,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
-#include "gpu/Vertex.h"
-#include "gpu/VertexRange.h"
+#include "planet/Vertex.h"
+#include "planet/VertexRange.h"
 
 class Mesh {
 public:

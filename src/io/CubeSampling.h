@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
-#include "gpu/Vertex.h"
 #include "planet/FaceFrames.h"
+#include "planet/Vertex.h"
 
 struct FacePoint {
     int32_t face = 0;

@@ -5,11 +5,11 @@
 #include <span>
 #include <string>
 
-#include "gpu/Vertex.h"
 #include "io/FileResult.h"
 #include "io/Png16.h"
 #include "planet/PlanetSettings.h"
 #include "planet/SettingsLimits.h"
+#include "planet/Vertex.h"
 
 struct PlanetMesh {
     std::span<const Vertex> vertices;

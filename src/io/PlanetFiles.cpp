@@ -58,7 +58,7 @@ std::optional<MeshFormat> meshFormatOf(const std::string& path) {
 
 ExportSource exportSourceOf(const PlanetModel& planet) {
     ExportSource source;
-    source.settings = planet;
+    source.settings = planet.settings;
     source.vertices = planet.vertices;
     source.indices = planet.indices;
     if (planet.erosionMapsComplete()) {

@@ -1,6 +1,5 @@
 #pragma once
-// The one process-wide noise generator shared by the planet's operations.
+// The noise the planet's heights are made of.
 #include "noise/OpenSimplex2S.h"
 
 using NoiseGenerator = OpenSimplex2S<float>;
-extern NoiseGenerator noiseGenerator;

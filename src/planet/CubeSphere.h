@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "gpu/Vertex.h"
+#include "planet/Vertex.h"
 
 // Empties both arrays (keeping their storage) and appends the 6 * N^2 unit-sphere vertices.
 void buildVertices(std::vector<Vertex>& vertices, std::vector<uint32_t>& indices, int32_t n);

@@ -18,12 +18,12 @@
 
 #include <glm/geometric.hpp>
 
-#include "gpu/Vertex.h"
 #include "planet/DropletCrossing.h"
 #include "planet/EdgeCopies.h"
 #include "planet/ErosionMaps.h"
 #include "planet/PlanetSettings.h"
 #include "planet/Random.h"
+#include "planet/Vertex.h"
 
 inline constexpr double kSeaLevel = 1.01; // a droplet whose next height is at or below it stops
 // Erosion leaves every vertex at least this far from the centre. A vertex worn down onto the centre has
@@ -52,8 +52,13 @@ struct CellCorners {
 // that cell) down by `amount` times each weight, never closer to the centre than kClosestToCentre (a vertex
 // already closer keeps its height), gives the copies of every point it moved the result, and returns what it
 // took in all, summed in brush order. The copies of a point carry one position throughout. `fail` ends the
-// droplet's run for good (stopOnBrokenHeights or stopOnBrokenDroplet, as the fault says).
+// droplet's run for good: it throws DropletFaulted, which the droplets' callers turn into a returned fault.
+// BrokenHeights: a corner height is not a number; BrokenDroplet: the droplet's own quantities went bad.
+// Either way the terrain can no longer be trusted.
 enum class DropletFault { BrokenHeights, BrokenDroplet };
+struct DropletFaulted {
+    DropletFault fault;
+};
 
 template <typename T>
 concept DropletTerrain = requires(T terrain, const T constTerrain, int32_t i, float f, DropletPosition p) {
@@ -66,11 +71,18 @@ concept DropletTerrain = requires(T terrain, const T constTerrain, int32_t i, fl
     { terrain.erodeBrush(i, p, f) } -> std::same_as<float>;
 };
 
-[[noreturn]] void stopOnBrokenHeights();
-[[noreturn]] void stopOnBrokenDroplet();
-[[noreturn]] inline void stopOn(DropletFault fault) {
-    if (fault == DropletFault::BrokenHeights) stopOnBrokenHeights();
-    stopOnBrokenDroplet();
+[[noreturn]] inline void throwFault(DropletFault fault) {
+    throw DropletFaulted{fault};
+}
+
+// Runs `droplets` (a callable that runs some); the fault that ended them early, or nothing.
+template <typename Droplets> std::optional<DropletFault> faultOf(Droplets&& droplets) {
+    try {
+        droplets();
+    } catch (const DropletFaulted& faulted) {
+        return faulted.fault;
+    }
+    return std::nullopt;
 }
 
 inline float vertexHeight(const Vertex& v) {

@@ -21,7 +21,7 @@ struct ReferenceTerrain {
 
     float height(int32_t vertex) const { return vertexHeight(vertices[size_t(vertex)]); }
     CellCorners corners(int32_t base, float, float) const { return cellCorners(vertices, n, base); }
-    [[noreturn]] void fail(DropletFault fault) const { stopOn(fault); }
+    [[noreturn]] void fail(DropletFault fault) const { throwFault(fault); }
     void setHeight(int32_t vertex, float distance) { setVertexHeight(vertices, vertex, distance); }
     void setPointHeight(int32_t vertex, float distance) {
         setVertexHeight(vertices, vertex, distance);
@@ -44,7 +44,7 @@ HeightAndGradient sampleHeightAndGradient(std::span<const Vertex> vertices, int3
     struct Heights {
         std::span<const Vertex> vertices;
         float height(int32_t vertex) const { return vertexHeight(vertices[size_t(vertex)]); }
-        [[noreturn]] void fail(DropletFault fault) const { stopOn(fault); }
+        [[noreturn]] void fail(DropletFault fault) const { throwFault(fault); }
     };
     return sampleCorners(Heights{vertices}, cellCorners(vertices, n, cellBase(n, x, y, face)), x, y);
 }
@@ -68,14 +68,17 @@ float erodeUnderBrush(std::span<Vertex> vertices, std::span<const int32_t> brush
     return total;
 }
 
-void simulateDroplets(std::span<Vertex> vertices, int32_t n, const BrushIndices& brushIndices,
-                      const BrushWeights& brushWeights, const PlanetSettings& settings, Random15& random,
-                      int32_t count, ErosionMaps* maps) {
+std::optional<DropletFault> simulateDroplets(std::span<Vertex> vertices, int32_t n,
+                                             const BrushIndices& brushIndices,
+                                             const BrushWeights& brushWeights, const PlanetSettings& settings,
+                                             Random15& random, int32_t count, ErosionMaps* maps) {
     ReferenceTerrain terrain{vertices, n, &brushIndices, &brushWeights};
-    for (int32_t i = 0; i < count; ++i) {
-        if (maps != nullptr)
-            simulateDroplet(terrain, settings, random, RecordInMaps{*maps});
-        else
-            simulateDroplet(terrain, settings, random);
-    }
+    return faultOf([&] {
+        for (int32_t i = 0; i < count; ++i) {
+            if (maps != nullptr)
+                simulateDroplet(terrain, settings, random, RecordInMaps{*maps});
+            else
+                simulateDroplet(terrain, settings, random);
+        }
+    });
 }

@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "gpu/Vertex.h"
 #include "planet/GridPlace.h"
+#include "planet/Vertex.h"
 
 using BrushIndices = std::vector<std::vector<int32_t>>;
 using BrushWeights = std::vector<std::vector<float>>;

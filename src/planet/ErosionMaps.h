@@ -15,10 +15,10 @@
 
 #include <glm/vec3.hpp>
 
-#include "gpu/Vertex.h"
 #include "planet/DropletCrossing.h"
 #include "planet/EdgeCopies.h"
 #include "planet/GridPlace.h"
+#include "planet/Vertex.h"
 
 struct ErosionMaps {
     std::vector<float> flow;

@@ -11,9 +11,9 @@
 
 #include <glm/geometric.hpp>
 
-#include "gpu/Vertex.h"
 #include "noise/NoiseGenerator.h"
 #include "planet/PlanetSettings.h"
+#include "planet/Vertex.h"
 
 // Configures the shared generator as the planet needs it (seed 1337, frequency 0.01, OpenSimplex2S).
 void configureNoiseGenerator(NoiseGenerator& noise);

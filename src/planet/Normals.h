@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "gpu/Vertex.h"
+#include "planet/Vertex.h"
 
 void computeNormals(std::span<Vertex> vertices, std::span<const uint32_t> indices, int32_t n);
 

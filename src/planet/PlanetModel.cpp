@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <iostream>
 #include <utility>
 
-#include "noise/NoiseGenerator.h"
-#include "planet/ComputePath.h"
 #include "planet/CubeSphere.h"
 #include "planet/Erosion.h"
 #include "planet/Heights.h"
@@ -21,10 +18,6 @@
 
 namespace {
 
-bool fastPath() {
-    return computePath() == ComputePath::Fast;
-}
-
 // Runs of changed vertices closer than this are taken as one for the normals: a few unchanged vertices
 // recomputed in exchange for fewer runs.
 constexpr int32_t kNormalsJoinGap = 4;
@@ -32,93 +25,98 @@ constexpr int32_t kNormalsJoinGap = 4;
 // hundred vertices: more of them re-sent in exchange for far fewer calls.
 constexpr int32_t kUploadJoinGap = 64;
 
+std::variant<ReferenceBrush, fast::CompactBrush> emptyBrush(ComputePath path) {
+    if (path == ComputePath::Fast) return fast::CompactBrush{};
+    return ReferenceBrush{};
+}
+
 } // namespace
 
-PlanetModel::PlanetModel() {
-    configureNoiseGenerator(noiseGenerator);
+PlanetModel::PlanetModel(ComputePath path, const PlanetSettings& settings_)
+    : settings(settings_), brush(emptyBrush(path)), mPath(path) {
+    configureNoiseGenerator(mNoise);
 }
 
 void PlanetModel::buildVertices() {
     if (fastPath())
-        fast::buildVertices(vertices, meshDetail); // buildIndices sizes the indices itself
+        fast::buildVertices(vertices, settings.meshDetail); // buildIndices sizes the indices itself
     else
-        ::buildVertices(vertices, indices, meshDetail);
+        ::buildVertices(vertices, indices, settings.meshDetail);
 }
 void PlanetModel::buildIndices() {
     if (fastPath())
-        fast::buildIndices(meshDetail, indices);
+        fast::buildIndices(settings.meshDetail, indices);
     else
-        ::buildIndices(vertices, meshDetail, indices);
+        ::buildIndices(vertices, settings.meshDetail, indices);
 }
-float PlanetModel::continentElevation(const glm::vec3& p) {
-    return ::continentElevation(*this, noiseGenerator, p);
+float PlanetModel::continentElevation(const glm::vec3& p) const {
+    return ::continentElevation(settings, mNoise, p);
 }
-float PlanetModel::mountainElevation(const glm::vec3& p) {
-    return ::mountainElevation(*this, noiseGenerator, p);
+float PlanetModel::mountainElevation(const glm::vec3& p) const {
+    return ::mountainElevation(settings, mNoise, p);
 }
 void PlanetModel::applyHeights() {
     if (fastPath())
-        fast::applyHeights(vertices, *this, noiseGenerator);
+        fast::applyHeights(vertices, settings, mNoise);
     else
-        ::applyHeights(vertices, *this, noiseGenerator);
+        ::applyHeights(vertices, settings, mNoise);
 }
 void PlanetModel::computeNormals() {
     if (fastPath())
-        fast::computeNormals(vertices, meshDetail);
+        fast::computeNormals(vertices, settings.meshDetail);
     else
-        ::computeNormals(vertices, indices, meshDetail);
+        ::computeNormals(vertices, indices, settings.meshDetail);
 }
 
 void PlanetModel::buildErosionBrush() {
     if (fastPath()) {
+        fast::CompactBrush& compact = std::get<fast::CompactBrush>(brush);
         // The brush depends on the detail and the radius alone.
-        if (compactBrush.n != meshDetail || compactBrush.radius != erosionRadius)
-            compactBrush = fast::buildErosionBrush(meshDetail, erosionRadius);
-        BrushIndices().swap(brushIndices);
-        BrushWeights().swap(brushWeights);
+        if (compact.n != settings.meshDetail || compact.radius != settings.erosionRadius)
+            compact = fast::buildErosionBrush(settings.meshDetail, settings.erosionRadius);
         fast::resetMovedVertices(movedVertices, vertices.size());
     } else {
-        ::buildErosionBrush(vertices, meshDetail, erosionRadius, brushIndices, brushWeights);
-        brushRadius = erosionRadius;
-        compactBrush = fast::CompactBrush();
-        movedVertices = fast::MovedVertices();
+        ReferenceBrush& lists = std::get<ReferenceBrush>(brush);
+        ::buildErosionBrush(vertices, settings.meshDetail, settings.erosionRadius, lists.indices,
+                            lists.weights);
+        lists.radius = settings.erosionRadius;
     }
 }
 
-// A planet generated on one path and eroded on the other gets the brush the eroding path reads.
-void PlanetModel::ensureBrushForPath() {
+// An erosion setting changed since the brush was built (its radius) is taken up before the next droplet.
+void PlanetModel::ensureBrushCurrent() {
     if (fastPath()) {
-        if (compactBrush.n != meshDetail || compactBrush.radius != erosionRadius)
-            compactBrush = fast::buildErosionBrush(meshDetail, erosionRadius);
-        if (movedVertices.affected.size() != (vertices.size() + 63) / 64)
-            fast::resetMovedVertices(movedVertices, vertices.size());
-    } else if (brushIndices.size() != vertices.size() || brushRadius != erosionRadius) {
-        ::buildErosionBrush(vertices, meshDetail, erosionRadius, brushIndices, brushWeights);
-        brushRadius = erosionRadius;
+        const fast::CompactBrush& compact = std::get<fast::CompactBrush>(brush);
+        if (compact.n != settings.meshDetail || compact.radius != settings.erosionRadius) buildErosionBrush();
+    } else {
+        const ReferenceBrush& lists = std::get<ReferenceBrush>(brush);
+        if (lists.indices.size() != vertices.size() || lists.radius != settings.erosionRadius)
+            buildErosionBrush();
     }
 }
 
 std::vector<fast::BrushEntry> PlanetModel::brushOf(int32_t vertex) const {
-    if (!brushIndices.empty()) {
+    if (const ReferenceBrush* lists = std::get_if<ReferenceBrush>(&brush)) {
         std::vector<fast::BrushEntry> entries;
-        for (size_t k = 0; k < brushIndices[size_t(vertex)].size(); ++k)
-            entries.push_back({brushIndices[size_t(vertex)][k], brushWeights[size_t(vertex)][k]});
+        const size_t v = size_t(vertex);
+        for (size_t k = 0; k < lists->indices[v].size(); ++k)
+            entries.push_back({lists->indices[v][k], lists->weights[v][k]});
         return entries;
     }
-    return fast::brushEntries(compactBrush, vertex);
+    return fast::brushEntries(std::get<fast::CompactBrush>(brush), vertex);
 }
 
 int32_t PlanetModel::upNeighbour(int32_t i) const {
-    return ::upNeighbour(vertices, meshDetail, i);
+    return ::upNeighbour(vertices, settings.meshDetail, i);
 }
 int32_t PlanetModel::downNeighbour(int32_t i) const {
-    return ::downNeighbour(vertices, meshDetail, i);
+    return ::downNeighbour(vertices, settings.meshDetail, i);
 }
 int32_t PlanetModel::leftNeighbour(int32_t i) const {
-    return ::leftNeighbour(vertices, meshDetail, i);
+    return ::leftNeighbour(vertices, settings.meshDetail, i);
 }
 int32_t PlanetModel::rightNeighbour(int32_t i) const {
-    return ::rightNeighbour(vertices, meshDetail, i);
+    return ::rightNeighbour(vertices, settings.meshDetail, i);
 }
 
 int32_t detailOfVertexCount(size_t vertexCount) {
@@ -136,8 +134,9 @@ void PlanetModel::generate() {
 }
 
 void PlanetModel::startErosion() {
-    erosionRandom = Random15(uint64_t(seed));
+    erosionRandom = Random15(uint64_t(settings.seed));
     dropletsSimulated = 0;
+    fault.reset();
     erosionMaps = ErosionMaps{};
     if (fastPath()) fast::resetMovedVertices(movedVertices, vertices.size());
 }
@@ -170,15 +169,15 @@ bool PlanetModel::restartErosion() {
     } else if (dropletsSimulated > 0) {
         return false; // eroded, and the uneroded positions could not be kept
     }
-    ensureBrushForPath();
+    ensureBrushCurrent();
     startErosion();
     return true;
 }
 
 bool PlanetModel::simulateBatch() {
-    if (dropletsSimulated >= maxErosionDroplets) return false;
+    if (dropletsSimulated >= settings.maxErosionDroplets || fault) return false;
     if (vertices.empty()) return false; // no planet yet: the first regeneration ran out of memory
-    ensureBrushForPath();
+    ensureBrushCurrent();
     // Kept only now, not by generate(): in the window the index array has gone to the GPU by the first
     // batch, so the copy does not add to the peak of a regeneration.
     if (dropletsSimulated == 0 && unerodedPositions.size() != vertices.size()) {
@@ -188,17 +187,24 @@ bool PlanetModel::simulateBatch() {
         else
             std::vector<glm::vec3>().swap(unerodedPositions);
     }
-    const int32_t count = std::min(dropletsPerBatch, maxErosionDroplets - dropletsSimulated);
+    const int32_t count =
+        std::min(settings.dropletsPerBatch, settings.maxErosionDroplets - dropletsSimulated);
     const unsigned threads = workerCount();
     ErosionMaps* maps = mapsToRecordInto();
-    if (fastPath() && threads > 1 && fast::prepareParallelDroplets(parallelDroplets, threads))
-        fast::simulateDropletsInParallel(vertices, meshDetail, compactBrush, *this, erosionRandom, count,
-                                         movedVertices, parallelDroplets, maps);
-    else if (fastPath())
-        fast::simulateDroplets(vertices, meshDetail, compactBrush, *this, erosionRandom, count, movedVertices,
-                               maps);
-    else
-        simulateDroplets(vertices, meshDetail, brushIndices, brushWeights, *this, erosionRandom, count, maps);
+    const int32_t n = settings.meshDetail;
+    if (fastPath()) {
+        const fast::CompactBrush& compact = std::get<fast::CompactBrush>(brush);
+        if (threads > 1 && fast::prepareParallelDroplets(parallelDroplets, threads))
+            fault = fast::simulateDropletsInParallel(vertices, n, compact, settings, erosionRandom, count,
+                                                     movedVertices, parallelDroplets, maps);
+        else
+            fault = fast::simulateDroplets(vertices, n, compact, settings, erosionRandom, count,
+                                           movedVertices, maps);
+    } else {
+        const ReferenceBrush& lists = std::get<ReferenceBrush>(brush);
+        fault =
+            simulateDroplets(vertices, n, lists.indices, lists.weights, settings, erosionRandom, count, maps);
+    }
     dropletsSimulated += count;
     if (maps != nullptr) maps->droplets += count;
     return true;
@@ -218,8 +224,8 @@ bool PlanetModel::erodeArraysFor(double seconds, std::vector<VertexRange>& chang
     if (fastPath()) {
         // Only the vertices that share a triangle with a moved one have new normals.
         const std::vector<VertexRange> affected =
-            fast::takeAffectedRanges(movedVertices, meshDetail, kNormalsJoinGap);
-        fast::recomputeNormals(vertices, meshDetail, affected);
+            fast::takeAffectedRanges(movedVertices, settings.meshDetail, kNormalsJoinGap);
+        fast::recomputeNormals(vertices, settings.meshDetail, affected);
         changed = fast::joinRanges(affected, kUploadJoinGap);
     } else {
         computeNormals();
@@ -235,10 +241,7 @@ namespace {
 struct PlanetArrays {
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
-    BrushIndices brushIndices;
-    BrushWeights brushWeights;
-    float brushRadius = 0.0f;
-    fast::CompactBrush compactBrush;
+    std::variant<ReferenceBrush, fast::CompactBrush> brush; // empty, of the model's path
     fast::MovedVertices movedVertices;
     std::vector<glm::vec3> unerodedPositions;
     ErosionMaps erosionMaps;
@@ -247,24 +250,17 @@ struct PlanetArrays {
 void swapArrays(PlanetModel& planet, PlanetArrays& arrays) {
     std::swap(planet.vertices, arrays.vertices);
     std::swap(planet.indices, arrays.indices);
-    std::swap(planet.brushIndices, arrays.brushIndices);
-    std::swap(planet.brushWeights, arrays.brushWeights);
-    std::swap(planet.brushRadius, arrays.brushRadius);
-    std::swap(planet.compactBrush, arrays.compactBrush);
+    std::swap(planet.brush, arrays.brush);
     std::swap(planet.movedVertices, arrays.movedVertices);
     std::swap(planet.unerodedPositions, arrays.unerodedPositions);
     std::swap(planet.erosionMaps, arrays.erosionMaps);
 }
 
-void sayNotEnoughMemory(int32_t detail) {
-    std::cout << "Not enough memory to build the planet at Mesh Detail " << detail
-              << "; keeping the previous planet." << std::endl;
-}
-
 } // namespace
 
 bool PlanetModel::generateKeepingPreviousOnFailure() {
-    const size_t vertexCount = size_t(6) * size_t(meshDetail) * size_t(meshDetail);
+    const int32_t wanted = settings.meshDetail;
+    const size_t vertexCount = size_t(6) * size_t(wanted) * size_t(wanted);
     unbuildableDetail = 0;
     if (fastPath() && vertices.size() == vertexCount) {
         // The same detail: the vertices and the brush keep their size and the planet is rebuilt where
@@ -272,20 +268,18 @@ bool PlanetModel::generateKeepingPreviousOnFailure() {
         // allocation or a worker thread can still fail, half way; the CPU arrays are then dropped, so
         // erosion pauses while the GPU keeps showing the previous planet.
         if (ranWithinMemory([&] { generate(); })) return true;
-        PlanetArrays dropped;
+        PlanetArrays dropped{.brush = emptyBrush(mPath)};
         swapArrays(*this, dropped);
-        sayNotEnoughMemory(meshDetail);
+        unbuildableDetail = wanted;
         return false;
     }
 
-    PlanetArrays previous;
+    PlanetArrays previous{.brush = emptyBrush(mPath)};
     swapArrays(*this, previous); // set aside: generate() fills empty arrays
     if (ranWithinMemory([&] { generate(); })) return true;
-    const int32_t wanted = meshDetail;
     swapArrays(*this, previous); // the half-built arrays go when `previous` does
     // Erosion indexes the grid by meshDetail, so it must describe the planet that is kept.
-    if (!vertices.empty()) meshDetail = detailOfVertexCount(vertices.size());
+    if (!vertices.empty()) settings.meshDetail = detailOfVertexCount(vertices.size());
     unbuildableDetail = wanted;
-    sayNotEnoughMemory(wanted);
     return false;
 }

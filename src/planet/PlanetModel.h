@@ -1,40 +1,55 @@
 #pragma once
-// The planet without its GPU copy: every parameter (PlanetSettings), the CPU arrays, the erosion brush
-// and progress, and the operations that build and erode them. Batch mode works on this alone; the window's
-// Planet adds the GPU copy and the controls. Its operations delegate to the free functions of src/planet,
-// which take what they need and return what they make: the reference ones or the fast ones, as
-// computePath() says. Both give the same planet bit for bit.
+// The planet as data: its settings, the CPU arrays, the erosion brush and progress, and the operations
+// that build and erode them. Batch mode works on this alone; the window shows it through a view with
+// its GPU copy. Its operations delegate to the free functions of src/planet, which take what they need
+// and return what they make: the reference ones or the fast ones, as the model was made for. Both give
+// the same planet bit for bit (docs/design.md, "Determinism"). Nothing here writes to a stream or ends
+// the process: outcomes are returned, or kept in a field, for the caller to report.
 #include <cstdint>
+#include <optional>
+#include <variant>
 #include <vector>
 
-#include "gpu/Vertex.h"
-#include "gpu/VertexRange.h"
+#include "noise/NoiseGenerator.h"
+#include "planet/ComputePath.h"
+#include "planet/DropletPhysics.h"
 #include "planet/ErosionBrush.h"
 #include "planet/ErosionMaps.h"
 #include "planet/PlanetSettings.h"
 #include "planet/Random.h"
+#include "planet/Vertex.h"
+#include "planet/VertexRange.h"
 #include "planet/fast/Erosion.h"
 #include "planet/fast/ErosionBrush.h"
 #include "planet/fast/ParallelDroplets.h"
 
-class PlanetModel : public PlanetSettings {
+// The reference path's brush: a list of (vertex, weight) for every vertex, and the radius it was built for.
+struct ReferenceBrush {
+    BrushIndices indices;
+    BrushWeights weights;
+    float radius = 0.0f;
+};
+
+class PlanetModel {
 public:
-    PlanetModel();
-    virtual ~PlanetModel() = default;
+    explicit PlanetModel(ComputePath path, const PlanetSettings& settings = PlanetSettings{});
     PlanetModel(const PlanetModel&) = delete;
     PlanetModel& operator=(const PlanetModel&) = delete;
 
-    virtual void generate();
-    virtual void applyHeights();
-    virtual void buildVertices();
-    virtual void buildIndices();
-    virtual float continentElevation(const glm::vec3& point);
-    virtual float mountainElevation(const glm::vec3& point);
+    ComputePath path() const { return mPath; }
+
+    void generate();
+    void applyHeights();
+    void buildVertices();
+    void buildIndices();
+    float continentElevation(const glm::vec3& point) const;
+    float mountainElevation(const glm::vec3& point) const;
 
     void computeNormals();
     // One batch of droplets on the CPU arrays alone (no normals): dropletsPerBatch of them, the last batch
-    // cut to what the budget leaves; false once the budget is spent. Where the batches end changes
-    // nothing: the droplets run one after another from one random sequence.
+    // cut to what the budget leaves; false once the budget is spent, or once a droplet faulted (see
+    // `fault`). Where the batches end changes nothing: the droplets run one after another from one
+    // random sequence.
     bool simulateBatch();
     // The terrain as generate() left it, the droplets' sequence started from the seed, none run yet. The
     // normals are those of the uneroded terrain; the brush is rebuilt if the radius changed. False, and
@@ -56,20 +71,23 @@ public:
     int32_t leftNeighbour(int32_t i) const;
     int32_t rightNeighbour(int32_t i) const;
 
-    // Runs generate(); if memory runs out, puts the previous arrays and detail back, says so and
-    // returns false.
+    // Runs generate(); if memory runs out, puts the previous arrays and detail back and returns false
+    // (unbuildableDetail then names the detail that could not be built).
     bool generateKeepingPreviousOnFailure();
     // The detail the last regeneration could not get the memory for (0: none); the window does not retry
     // it until another regeneration has been tried.
     int32_t unbuildableDetail = 0;
 
+    PlanetSettings settings;
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices; // on the fast path empty once the window has uploaded them
-    BrushIndices brushIndices;     // the reference path's brush; empty on the fast path
-    BrushWeights brushWeights;
-    float brushRadius = 0.0f; // the radius brushIndices was built for
+    // The brush of the model's path, built for the detail and radius of the last generate or restart.
+    std::variant<ReferenceBrush, fast::CompactBrush> brush;
     int32_t dropletsSimulated = 0;
     Random15 erosionRandom; // the droplets' sequence, from `seed`
+    // Set when a droplet met heights that are not numbers: the terrain can no longer be trusted, and no
+    // droplet runs on it again until the next generate.
+    std::optional<DropletFault> fault;
     // The positions generate() made, for restartErosion; kept when the first droplet of a planet falls.
     std::vector<glm::vec3> unerodedPositions;
     // Set before the first droplet falls, the droplets record what they do into erosionMaps (sized then).
@@ -79,16 +97,19 @@ public:
     // measured from are kept.
     bool erosionMapsComplete() const;
 
-    // The fast path's brush, and the vertices its droplets moved since their normals were last updated.
-    fast::CompactBrush compactBrush;
+    // The fast path's vertices its droplets moved since their normals were last updated.
     fast::MovedVertices movedVertices;
     // The fast path's droplets on more than one thread (workerCount()): the threads and their scratch.
     fast::ParallelDroplets parallelDroplets;
 
 private:
+    bool fastPath() const { return mPath == ComputePath::Fast; }
     ErosionMaps* mapsToRecordInto();
-    void ensureBrushForPath();
+    void ensureBrushCurrent();
     void startErosion();
+
+    ComputePath mPath;
+    NoiseGenerator mNoise; // configured by the constructor, never changed
 };
 
 // The detail N of a grid of 6 * N^2 vertices.

@@ -2,7 +2,6 @@
 
 #include <imgui.h>
 
-#include "planet/Planet.h"
 #include "planet/SettingsTable.h"
 #include "ui/OnScreen.h"
 #include "ui/SettingWidget.h"
@@ -63,8 +62,4 @@ bool drawPlanetControls(PlanetSettings& s) {
     ImGui::Text("Application average %.3f ms/frame (%.1f FPS)", 1000.0f / framerate, framerate);
     ImGui::End();
     return regenerate;
-}
-
-void Planet::drawControls() {
-    regenerate |= drawPlanetControls(*this);
 }

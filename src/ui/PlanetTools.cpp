@@ -15,9 +15,9 @@
 #include "io/ResourceFolders.h"
 #include "io/SurfaceMaps.h"
 #include "io/TypedPath.h"
-#include "planet/Planet.h"
 #include "planet/SettingsTable.h"
 #include "ui/OnScreen.h"
+#include "ui/PlanetView.h"
 #include "ui/SettingWidget.h"
 
 std::string erosionProgressText(int64_t simulated, int64_t budget) {
@@ -60,9 +60,9 @@ static void pathField(const char* label, char* buffer) {
     ImGui::InputText(label, buffer, PlanetToolsState::kPathSize);
 }
 
-static void drawErosionProgress(const Planet& planet) {
-    const int64_t simulated = planet.dropletsSimulated;
-    const int64_t budget = planet.maxErosionDroplets;
+static void drawErosionProgress(const PlanetView& planet) {
+    const int64_t simulated = planet.model.dropletsSimulated;
+    const int64_t budget = planet.model.settings.maxErosionDroplets;
     const float fraction =
         budget > 0 ? float(std::min<double>(double(simulated) / double(budget), 1.0)) : 1.0f;
     const std::string text = erosionProgressText(simulated, budget);
@@ -75,8 +75,8 @@ static void drawErosionProgress(const Planet& planet) {
 }
 
 // Pause or resume, start over, or run the rest of the budget now.
-static void drawErosionButtons(Planet& planet) {
-    const bool done = planet.dropletsSimulated >= planet.maxErosionDroplets;
+static void drawErosionButtons(PlanetView& planet) {
+    const bool done = planet.model.dropletsSimulated >= planet.model.settings.maxErosionDroplets;
     if (ImGui::Button(planet.erosionPaused ? "Resume" : "Pause"))
         planet.erosionPaused = !planet.erosionPaused;
     tooltip(planet.erosionPaused
@@ -102,15 +102,15 @@ static void drawErosionButtons(Planet& planet) {
 }
 
 // Every erosion setting, folded away until asked for. A change starts the erosion over (see
-// Planet::update); the budget and the pace do not.
-static void drawErosionSettings(Planet& planet) {
+// PlanetView::update); the budget and the pace do not.
+static void drawErosionSettings(PlanetView& planet) {
     if (!ImGui::CollapsingHeader("Erosion Settings")) return;
     ImGui::PushItemWidth(-(widestLabel(inPlanetTools) + ImGui::GetStyle().ItemInnerSpacing.x));
-    const PlanetSettings before = planet;
+    const PlanetSettings before = planet.model.settings;
     for (const SettingField& field : settingFields()) {
         if (!inPlanetTools(field)) continue;
-        const bool changed = drawSettingWidget(field, planet);
-        planet.restart |= changedIn(field, changed, before, planet, SettingEffect::Erosion);
+        const bool changed = drawSettingWidget(field, planet.model.settings);
+        planet.restart |= changedIn(field, changed, before, planet.model.settings, SettingEffect::Erosion);
     }
     ImGui::PopItemWidth();
 }
@@ -150,22 +150,22 @@ static void withTypedPath(PlanetToolsState& state, const char* buffer, const cha
 
 // Gives the planet every setting of `settings`: it is rebuilt when its terrain changed, and its erosion
 // starts over when an erosion setting did.
-static void applySettings(Planet& planet, const PlanetSettings& settings) {
-    planet.regenerate |= differsInTerrain(planet, settings);
-    planet.restart |= differsInErosion(planet, settings);
-    static_cast<PlanetSettings&>(planet) = settings;
+static void applySettings(PlanetView& planet, const PlanetSettings& settings) {
+    planet.regenerate |= differsInTerrain(planet.model.settings, settings);
+    planet.restart |= differsInErosion(planet.model.settings, settings);
+    planet.model.settings = settings;
 }
 
 // Loads a preset file into the planet.
-static FileResult loadInto(Planet& planet, const std::string& path) {
-    PlanetSettings loaded = planet;
+static FileResult loadInto(PlanetView& planet, const std::string& path) {
+    PlanetSettings loaded = planet.model.settings;
     const FileResult result = loadPreset(path, loaded);
     if (result.ok) applySettings(planet, loaded);
     return result;
 }
 
 // The presets that come with the program, on the row of the preset buttons.
-static void drawShippedPresets(Planet& planet, PlanetToolsState& state) {
+static void drawShippedPresets(PlanetView& planet, PlanetToolsState& state) {
     if (!state.shippedPresetsRead) {
         state.shippedPresets = shippedPresetNames();
         state.shippedPresetsRead = true;
@@ -183,13 +183,13 @@ static void drawShippedPresets(Planet& planet, PlanetToolsState& state) {
             "sets the Planet Controls from it (the preset file name above is left alone)");
 }
 
-static void drawPresets(Planet& planet, PlanetToolsState& state) {
+static void drawPresets(PlanetView& planet, PlanetToolsState& state) {
     heading("Preset:");
     pathField("Preset File", state.presetPath);
     tooltip("The preset's file name (JSON), relative to the folder Geodrome was started in; ~ is your home");
     if (ImGui::Button("Save Preset"))
         withTypedPath(state, state.presetPath, "preset",
-                      [&](const std::string& path) { return savePreset(path, planet); });
+                      [&](const std::string& path) { return savePreset(path, planet.model.settings); });
     tooltip("Writes every setting of the Planet Controls into the preset file");
     ImGui::SameLine();
     if (ImGui::Button("Load Preset"))
@@ -199,7 +199,7 @@ static void drawPresets(Planet& planet, PlanetToolsState& state) {
             "and the planet is rebuilt when its terrain changes");
     ImGui::SameLine();
     if (ImGui::Button("Defaults")) {
-        applySettings(planet, presetDefaults(planet)); // what an empty preset gives
+        applySettings(planet, presetDefaults(planet.model.settings)); // what an empty preset gives
         reportOutcome(state, {true, "Settings back to their defaults"});
     }
     tooltip("Every setting of both windows back to what Geodrome starts with, the erosion's and the seed "
@@ -239,11 +239,11 @@ static void drawExportProgress(const PlanetToolsState& state) {
 }
 
 // One map's button: the map of `mapPrefix`, equirectangular at the Heightmap Width or as cube faces.
-static void drawMapButton(Planet& planet, PlanetToolsState& state, SurfaceMap map, const char* label) {
+static void drawMapButton(PlanetView& planet, PlanetToolsState& state, SurfaceMap map, const char* label) {
     if (!ImGui::Button(label)) return;
     const std::optional<std::string> prefix = namedPath(state, state.mapPrefix, surfaceMapName(map));
     if (!prefix) return;
-    const ExportSource source = exportSourceOf(planet);
+    const ExportSource source = exportSourceOf(planet.model);
     if (state.mapsAsCubeFaces)
         startExportOf(state, *prefix, surfaceFacePath(map)(*prefix, 0) + " ...",
                       [source, map](const std::string& path, const PngProgress& progress) {
@@ -258,11 +258,11 @@ static void drawMapButton(Planet& planet, PlanetToolsState& state, SurfaceMap ma
 }
 
 // The erosion maps of the Map Prefix, at the Heightmap Width (see "Record erosion maps").
-static void drawErosionMapButton(Planet& planet, PlanetToolsState& state) {
+static void drawErosionMapButton(PlanetView& planet, PlanetToolsState& state) {
     if (ImGui::Button("Export Erosion Maps"))
         if (const std::optional<std::string> prefix = namedPath(state, state.mapPrefix, "erosion maps"))
             startExportOf(state, *prefix, erosionMapPath(*prefix, 0) + " ...",
-                          [source = exportSourceOf(planet), width = state.heightmapWidth](
+                          [source = exportSourceOf(planet.model), width = state.heightmapWidth](
                               const std::string& path, const PngProgress& progress) {
                               return writeErosionMaps(source, path, width, progress);
                           });
@@ -272,16 +272,16 @@ static void drawErosionMapButton(Planet& planet, PlanetToolsState& state) {
 }
 
 // Turned on, the erosion starts over so that the maps hold every droplet.
-static void drawRecordErosionMaps(Planet& planet) {
-    if (ImGui::Checkbox("Record erosion maps", &planet.recordErosionMaps) && planet.recordErosionMaps &&
-        planet.dropletsSimulated > 0)
+static void drawRecordErosionMaps(PlanetView& planet) {
+    if (ImGui::Checkbox("Record erosion maps", &planet.model.recordErosionMaps) &&
+        planet.model.recordErosionMaps && planet.model.dropletsSimulated > 0)
         planet.restart = true;
     tooltip("Note where the water flows, where the ground is worn away and where it is laid down, for "
             "\"Export Erosion Maps\". Ticking it starts the erosion over (the same droplets again); it "
             "changes nothing on the planet");
 }
 
-static void drawMapExports(Planet& planet, PlanetToolsState& state) {
+static void drawMapExports(PlanetView& planet, PlanetToolsState& state) {
     pathField("Map Prefix", state.mapPrefix);
     tooltip("The start of the maps' names: <prefix>_colour.png and <prefix>_normal.png, or as cube faces "
             "<prefix>_colour_face0.png ... <prefix>_normal_face5.png; <prefix>_flow.png, _wear.png and "
@@ -299,13 +299,13 @@ static void drawMapExports(Planet& planet, PlanetToolsState& state) {
     drawErosionMapButton(planet, state);
 }
 
-static void drawExports(Planet& planet, PlanetToolsState& state) {
+static void drawExports(PlanetView& planet, PlanetToolsState& state) {
     heading("Export (erosion included):");
     pathField("Mesh File", state.meshPath);
     tooltip("The format follows the name: .glb (glTF with vertex colours), .obj, .ply or .stl (binary STL, "
             "always welded)");
     // The settings are copied now; the vertices stay put while the export runs.
-    const auto source = [&] { return exportSourceOf(planet); };
+    const auto source = [&] { return exportSourceOf(planet.model); };
     if (ImGui::Button("Export Mesh"))
         startExport(state, state.meshPath, "mesh",
                     [source = source(), weld = state.weldSeams](const std::string& path, const PngProgress&) {
@@ -359,7 +359,7 @@ static void drawScreenshot(PlanetToolsState& state) {
     tooltip("PNG of the planet and the stars alone");
 }
 
-void drawPlanetTools(Planet& planet, PlanetToolsState& state) {
+void drawPlanetTools(PlanetView& planet, PlanetToolsState& state) {
     // In the bottom-right corner the first time, clear of "Planet Controls" at the top left and of the
     // planet in the middle; after that where the user left it (Dear ImGui's layout file).
     const ImGuiIO& io = ImGui::GetIO();
@@ -383,12 +383,12 @@ void drawPlanetTools(Planet& planet, PlanetToolsState& state) {
     drawErosionSettings(planet);
     ImGui::Spacing();
     if (ImGui::Button("Randomize")) {
-        randomizeOffsets(planet, state.random);
+        randomizeOffsets(planet.model.settings, state.random);
         planet.regenerate = true;
     }
     tooltip("New random offsets for the continents, the mountains and the mask, then a rebuild");
     ImGui::SameLine();
-    if (ImGui::Button("Reset view")) resetPlacement(planet);
+    if (ImGui::Button("Reset view")) resetPlacement(planet.mesh);
     tooltip(
         "The planet back where it started: centred and facing you, as after start-up (also the Home key)");
 

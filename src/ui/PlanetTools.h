@@ -11,7 +11,7 @@
 #include "planet/PlanetSettings.h"
 #include "ui/ExportJob.h"
 
-class Planet;
+class PlanetView;
 
 struct ScreenshotRequest {
     bool pending = false;
@@ -42,7 +42,7 @@ struct PlanetToolsState {
     std::mt19937 random{std::random_device{}()};
 };
 
-void drawPlanetTools(Planet& planet, PlanetToolsState& state);
+void drawPlanetTools(PlanetView& planet, PlanetToolsState& state);
 
 // Shows the outcome in the window's status line and prints it as one line on standard output.
 void reportOutcome(PlanetToolsState& state, const FileResult& result);

@@ -25,19 +25,7 @@ const char* pathName(ComputePath path) {
     return path == ComputePath::Fast ? "fast" : "reference";
 }
 
-// Quiet while it lives, and back on the fast path when it goes.
-class PlanetCase : public testing::Test {
-protected:
-    void SetUp() override { mOld = std::cout.rdbuf(mOutput.rdbuf()); }
-    void TearDown() override {
-        setComputePath(ComputePath::Fast);
-        std::cout.rdbuf(mOld);
-    }
-
-private:
-    std::ostringstream mOutput;
-    std::streambuf* mOld = nullptr;
-};
+class PlanetCase : public testing::Test {};
 
 // The first copy of a point that differs from its canonical copy in position or normal, or "".
 std::string firstSplitPoint(const std::vector<Vertex>& vertices, int32_t n) {
@@ -128,9 +116,8 @@ using OnePoint = PlanetCase;
 TEST_F(OnePoint, AGeneratedPlanetGivesEveryCopyOnePositionAndOneNormal) {
     for (const ComputePath path : {ComputePath::Reference, ComputePath::Fast})
         for (const int32_t n : {2, 3, 5, 17, 40}) {
-            setComputePath(path);
-            PlanetModel planet;
-            planet.meshDetail = n;
+            PlanetModel planet(path);
+            planet.settings.meshDetail = n;
             planet.generate();
             EXPECT_EQ(firstSplitPoint(planet.vertices, n), "") << pathName(path) << ", N " << n;
         }
@@ -152,10 +139,9 @@ TEST_F(OnePoint, ErosionKeepsEveryCopyAtOnePositionAndOneNormal) {
     };
     for (const Case& c : cases)
         for (const ComputePath path : {ComputePath::Reference, ComputePath::Fast}) {
-            setComputePath(path);
-            PlanetModel planet;
-            planet.meshDetail = c.detail;
-            planet.dropletsPerBatch = c.dropletsPerBatch;
+            PlanetModel planet(path);
+            planet.settings.meshDetail = c.detail;
+            planet.settings.dropletsPerBatch = c.dropletsPerBatch;
             planet.generate();
             const std::vector<Vertex> generated = planet.vertices;
             std::vector<VertexRange> changed;
@@ -202,10 +188,9 @@ TEST_F(OnePoint, AwayFromTheEdgesThePlanetIsAsBeforeTheCopiesWereJoined) {
     };
     for (const Case& c : cases)
         for (const ComputePath path : {ComputePath::Reference, ComputePath::Fast}) {
-            setComputePath(path);
-            PlanetModel planet;
-            planet.meshDetail = c.detail;
-            planet.maxDropletLifetime = c.lifetime;
+            PlanetModel planet(path);
+            planet.settings.meshDetail = c.detail;
+            planet.settings.maxDropletLifetime = c.lifetime;
             planet.generate();
             std::vector<VertexRange> changed;
             for (int32_t b = 0; b < c.batches; ++b) ASSERT_TRUE(planet.erodeArrays(changed));

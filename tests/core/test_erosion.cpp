@@ -230,17 +230,15 @@ TEST(SampleHeightAndGradient, EdgeCellReadsTheNeighbouringFace) {
     EXPECT_NEAR(s.gradientY, 0.0f, 1e-6f);
 }
 
-TEST(SampleHeightAndGradientDeathTest, BrokenHeightStopsTheProgramWithTheMessage) {
+TEST(SampleHeightAndGradient, ABrokenHeightIsAFaultNotANumber) {
     Terrain t = makeTerrain(4, [](const Vertex&) { return 1.5f; });
     t.vertices[at(4, 2, 1, 0)].position.x = std::numeric_limits<float>::quiet_NaN();
-    // The message goes to standard output; the child sends it to stderr so the death test can see it.
-    EXPECT_EXIT(
-        {
-            std::cout.rdbuf(std::cerr.rdbuf());
-            sampleHeightAndGradient(t.vertices, 4, 1.5f, 0.5f, 0);
-        },
-        [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
-        "Error in calculating heights!$");
+    try {
+        sampleHeightAndGradient(t.vertices, 4, 1.5f, 0.5f, 0);
+        ADD_FAILURE() << "no fault";
+    } catch (const DropletFaulted& faulted) {
+        EXPECT_EQ(faulted.fault, DropletFault::BrokenHeights);
+    }
 }
 
 TEST(DepositSediment, SharesTheAmountBilinearlyOverTheCell) {

@@ -128,7 +128,7 @@ struct WearMeasured {
     }
     void noteMoved(int32_t) const {}
     void noteSquare(int32_t) const {}
-    [[noreturn]] void fail(DropletFault fault) const { stopOn(fault); }
+    [[noreturn]] void fail(DropletFault fault) const { throwFault(fault); }
 };
 
 TEST(ErosionMaps, WearIsWhatTheBrushesTook) {

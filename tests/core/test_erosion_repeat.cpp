@@ -19,27 +19,17 @@ bool sameBytes(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)) == 0;
 }
 
-// Quiet while it lives, and back on the fast path when it goes.
 class ErosionRepeat : public testing::TestWithParam<ComputePath> {
 protected:
-    void SetUp() override {
-        mOld = std::cout.rdbuf(mOutput.rdbuf());
-        setComputePath(GetParam());
-    }
-    void TearDown() override {
-        setComputePath(ComputePath::Fast);
-        std::cout.rdbuf(mOld);
-    }
-
     static void configure(PlanetModel& planet) {
-        planet.meshDetail = 24;
-        planet.dropletsPerBatch = 500;
-        planet.maxErosionDroplets = 3000;
+        planet.settings.meshDetail = 24;
+        planet.settings.dropletsPerBatch = 500;
+        planet.settings.maxErosionDroplets = 3000;
     }
 
     // A planet of these settings made in a fresh program: generated, then eroded to its budget.
-    static std::vector<Vertex> freshlyEroded(void (*change)(PlanetModel&)) {
-        PlanetModel planet;
+    std::vector<Vertex> freshlyEroded(void (*change)(PlanetModel&)) {
+        PlanetModel planet(GetParam());
         configure(planet);
         change(planet);
         planet.generate();
@@ -54,28 +44,24 @@ protected:
         while (planet.erodeArrays(changed)) {
         }
     }
-
-private:
-    std::ostringstream mOutput;
-    std::streambuf* mOld = nullptr;
 };
 
 TEST_P(ErosionRepeat, TheSameSettingsGiveTheSameBytesWhateverRanBefore) {
-    PlanetModel planet;
+    PlanetModel planet(GetParam());
     configure(planet);
-    planet.noiseOffset = {40.0f, -7.0f, 3.0f}; // another planet first, eroded part of the way
+    planet.settings.noiseOffset = {40.0f, -7.0f, 3.0f}; // another planet first, eroded part of the way
     planet.generate();
     std::vector<VertexRange> changed;
     for (int b = 0; b < 3; ++b) ASSERT_TRUE(planet.erodeArrays(changed));
 
-    planet.noiseOffset = {0.0f, 0.0f, 0.0f}; // then back to the defaults, as Load Preset would
+    planet.settings.noiseOffset = {0.0f, 0.0f, 0.0f}; // then back to the defaults, as Load Preset would
     planet.generate();
     erodeToBudget(planet);
     EXPECT_TRUE(sameBytes(planet.vertices, freshlyEroded([](PlanetModel&) {})));
 }
 
 TEST_P(ErosionRepeat, RestartingPutsTheUnerodedTerrainBackAndRainsTheSameDroplets) {
-    PlanetModel planet;
+    PlanetModel planet(GetParam());
     configure(planet);
     planet.generate();
     const std::vector<Vertex> uneroded = planet.vertices;
@@ -96,25 +82,25 @@ TEST_P(ErosionRepeat, ARestartWithOtherErosionSettingsErodesAsAFreshPlanetOfThem
         void (*change)(PlanetModel&);
     };
     const Case cases[] = {
-        {"seed", [](PlanetModel& p) { p.seed = 987654; }},
-        {"brush radius (the brush is rebuilt)", [](PlanetModel& p) { p.erosionRadius = 5.5f; }},
+        {"seed", [](PlanetModel& p) { p.settings.seed = 987654; }},
+        {"brush radius (the brush is rebuilt)", [](PlanetModel& p) { p.settings.erosionRadius = 5.5f; }},
         {"every rule at once",
          [](PlanetModel& p) {
-             p.maxDropletLifetime = 60;
-             p.inertia = 0.5f;
-             p.sedimentCapacityFactor = 12.0f;
-             p.minSedimentCapacity = 0.05f;
-             p.erodeSpeed = 0.4f;
-             p.depositSpeed = 0.3f;
-             p.evaporateSpeed = 0.05f;
-             p.gravity = 10.0f;
-             p.initialSpeed = 2.0f;
-             p.initialWater = 3.0f;
+             p.settings.maxDropletLifetime = 60;
+             p.settings.inertia = 0.5f;
+             p.settings.sedimentCapacityFactor = 12.0f;
+             p.settings.minSedimentCapacity = 0.05f;
+             p.settings.erodeSpeed = 0.4f;
+             p.settings.depositSpeed = 0.3f;
+             p.settings.evaporateSpeed = 0.05f;
+             p.settings.gravity = 10.0f;
+             p.settings.initialSpeed = 2.0f;
+             p.settings.initialWater = 3.0f;
          }},
     };
     const std::vector<Vertex> defaults = freshlyEroded([](PlanetModel&) {});
     for (const Case& c : cases) {
-        PlanetModel planet;
+        PlanetModel planet(GetParam());
         configure(planet);
         planet.generate();
         erodeToBudget(planet);
@@ -141,14 +127,14 @@ TEST_P(ErosionRepeat, WhereTheBatchesEndChangesNothing) {
         {"finishing: batches of 500 for as long as it takes", 500, 1e9},
     };
     for (const Case& c : cases) {
-        PlanetModel planet;
+        PlanetModel planet(GetParam());
         configure(planet);
-        planet.dropletsPerBatch = c.perBatch;
+        planet.settings.dropletsPerBatch = c.perBatch;
         planet.generate();
         std::vector<VertexRange> changed;
         while (planet.erodeArraysFor(c.seconds, changed)) {
         }
-        EXPECT_EQ(planet.dropletsSimulated, planet.maxErosionDroplets) << c.name;
+        EXPECT_EQ(planet.dropletsSimulated, planet.settings.maxErosionDroplets) << c.name;
         EXPECT_TRUE(sameBytes(planet.vertices, expected)) << c.name;
     }
 }

@@ -148,7 +148,7 @@ struct TouchedPositions {
     }
     void noteMoved(int32_t) const {}
     void noteSquare(int32_t) const {}
-    [[noreturn]] void fail(DropletFault fault) const { stopOn(fault); }
+    [[noreturn]] void fail(DropletFault fault) const { throwFault(fault); }
 };
 
 // Droplets that run at once must touch different vertices: everything a droplet touches lies within

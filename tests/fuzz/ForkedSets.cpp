@@ -96,12 +96,7 @@ bool sanitizerReported(const std::string& output) {
 std::string endOf(int status, const std::string& output) {
     if (sanitizerReported(output)) return "sanitizer report";
     if (WIFSIGNALED(status)) return std::string("crashed: ") + strsignal(WTERMSIG(status));
-    const int code = WEXITSTATUS(status);
-    if (code == EXIT_FAILURE && output.find("Error in calculating heights!") != std::string::npos)
-        return "stopped with \"Error in calculating heights!\"";
-    if (code == EXIT_FAILURE)
-        return "stopped without a message (a droplet's capacity or speed was not a number)";
-    return "ended with exit status " + std::to_string(code);
+    return "ended with exit status " + std::to_string(WEXITSTATUS(status));
 }
 
 void collectChildFindings(const Child& child, std::vector<SetFinding>& findings) {

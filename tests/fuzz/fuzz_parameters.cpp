@@ -21,7 +21,7 @@
 #include "ForkedSets.h"
 #include "ParameterDraws.h"
 #include "planet/ComputePath.h"
-#include "planet/Planet.h"
+#include "planet/PlanetModel.h"
 #include "planet/Random.h"
 
 namespace {
@@ -107,15 +107,25 @@ struct Outcome {
     std::vector<Vertex> vertices; // as the last batch left them
 };
 
+// What a droplet's fault is reported as.
+std::string faultText(DropletFault fault) {
+    return fault == DropletFault::BrokenHeights
+               ? "stopped with \"Error in calculating heights!\""
+               : "stopped without a message (a droplet's capacity or speed was not a number)";
+}
+
 // generate, then `batches` times: one batch of droplets and the normals, as a frame does without GL.
-Outcome erodeOnePlanet(const PlanetSettings& settings, int batches) {
-    Planet planet;
-    static_cast<PlanetSettings&>(planet) = settings;
+Outcome erodeOnePlanet(const PlanetSettings& settings, int batches, ComputePath path) {
+    PlanetModel planet(path, settings);
     Outcome outcome;
     planet.generate();
     outcome.problem = firstNonFinitePosition(planet.vertices, "after generate");
     for (int b = 0; b < batches && outcome.problem.empty(); ++b) {
         planet.simulateBatch();
+        if (planet.fault) {
+            outcome.problem = faultText(*planet.fault) + " in erosion batch " + std::to_string(b + 1);
+            break;
+        }
         planet.computeNormals();
         const std::string stage = "after erosion batch " + std::to_string(b + 1);
         outcome.problem = firstNonFinitePosition(planet.vertices, stage.c_str());
@@ -126,14 +136,10 @@ Outcome erodeOnePlanet(const PlanetSettings& settings, int batches) {
 
 std::string checkSet(const Options& o, int64_t index) {
     const PlanetSettings settings = drawSettings(o.seed, index, o.draws);
-    if (!o.comparePaths) return erodeOnePlanet(settings, o.batches).problem;
+    if (!o.comparePaths) return erodeOnePlanet(settings, o.batches, computePathFromEnvironment()).problem;
 
-    const ComputePath chosen = computePath();
-    setComputePath(ComputePath::Reference);
-    const Outcome reference = erodeOnePlanet(settings, o.batches);
-    setComputePath(ComputePath::Fast);
-    const Outcome fast = erodeOnePlanet(settings, o.batches);
-    setComputePath(chosen);
+    const Outcome reference = erodeOnePlanet(settings, o.batches, ComputePath::Reference);
+    const Outcome fast = erodeOnePlanet(settings, o.batches, ComputePath::Fast);
     if (!reference.problem.empty()) return "reference path: " + reference.problem;
     if (!fast.problem.empty()) return "fast path: " + fast.problem;
     for (size_t i = 0; i < reference.vertices.size(); ++i)

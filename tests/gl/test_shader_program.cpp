@@ -5,7 +5,7 @@
 
 #include "GlContext.h"
 #include "gpu/ShaderProgram.h"
-#include "planet/Planet.h"
+#include "ui/PlanetView.h"
 
 namespace {
 
@@ -105,9 +105,9 @@ TEST_F(ShaderProgramGl, ShippedProgramsLinkAndDeclareTheirUniforms) {
 TEST_F(ShaderProgramGl, ColouringReachesTheShaderAsStoredFloats) {
     ShaderProgram shader("Resources/Shaders/vertex.glsl", "Resources/Shaders/fragment.glsl");
     CoutCapture capture;
-    Planet planet;
-    planet.grassCol = {1.0f, 1.0f, 1.0f};
-    planet.planetRadius = 3.0f;
+    PlanetView planet(ComputePath::Fast);
+    planet.model.settings.grassCol = {1.0f, 1.0f, 1.0f};
+    planet.model.settings.planetRadius = 3.0f;
     planet.setUniforms(shader);
     EXPECT_EQ(currentProgram(), 0);
 

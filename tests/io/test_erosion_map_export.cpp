@@ -16,8 +16,8 @@ namespace {
 
 // A small planet, eroded with its maps recorded unless told otherwise.
 void erode(PlanetModel& planet, bool record, int32_t droplets = 20000) {
-    planet.meshDetail = 40;
-    planet.maxErosionDroplets = droplets;
+    planet.settings.meshDetail = 40;
+    planet.settings.maxErosionDroplets = droplets;
     planet.recordErosionMaps = record;
     planet.generate();
     while (planet.simulateBatch()) {
@@ -31,9 +31,9 @@ float largest(const std::vector<float>& values) {
 }
 
 TEST(ErosionMapExport, ThreeGreyImagesWithTheScaleOfEach) {
-    PlanetModel planet;
+    PlanetModel planet(ComputePath::Fast);
     erode(planet, true);
-    planet.planetRadius = 2.0f; // wear and deposit are written in the units of the meshes
+    planet.settings.planetRadius = 2.0f; // wear and deposit are written in the units of the meshes
     ASSERT_TRUE(planet.erosionMapsComplete());
     ScratchDir dir;
     const FileResult result = writeErosionMaps(exportSourceOf(planet), dir / "e", 96);
@@ -65,12 +65,12 @@ TEST(ErosionMapExport, ThreeGreyImagesWithTheScaleOfEach) {
 
 TEST(ErosionMapExport, RefusedWithAWordWhereTheMapsDoNotHoldEveryDroplet) {
     ScratchDir dir;
-    PlanetModel unrecorded;
+    PlanetModel unrecorded(ComputePath::Fast);
     erode(unrecorded, false);
-    PlanetModel turnedOnLate;
+    PlanetModel turnedOnLate(ComputePath::Fast);
     erode(turnedOnLate, false, 4000);
     turnedOnLate.recordErosionMaps = true;
-    turnedOnLate.maxErosionDroplets = 8000;
+    turnedOnLate.settings.maxErosionDroplets = 8000;
     while (turnedOnLate.simulateBatch()) {
     }
     for (const PlanetModel* planet : {&unrecorded, &turnedOnLate}) {
@@ -83,7 +83,7 @@ TEST(ErosionMapExport, RefusedWithAWordWhereTheMapsDoNotHoldEveryDroplet) {
 }
 
 TEST(ErosionMapExport, AllThreeOrNone) {
-    PlanetModel planet;
+    PlanetModel planet(ComputePath::Fast);
     erode(planet, true, 3000);
     ScratchDir dir;
     std::filesystem::create_directory(dir / "e_wear.png"); // the second one cannot be put in place
@@ -97,7 +97,7 @@ TEST(ErosionMapExport, AllThreeOrNone) {
 
 // A restart begins the maps again, as it begins the terrain again: the same maps as the first time.
 TEST(ErosionMapExport, ARestartRecordsTheSameMapsAgain) {
-    PlanetModel planet;
+    PlanetModel planet(ComputePath::Fast);
     erode(planet, true, 6000);
     const ErosionMaps first = planet.erosionMaps;
     ASSERT_TRUE(planet.restartErosion());

@@ -32,9 +32,9 @@ struct GlbCase {
 };
 
 std::unique_ptr<PlanetModel> planetAt(int32_t detail, int32_t droplets) {
-    auto planet = std::make_unique<PlanetModel>();
-    planet->meshDetail = detail;
-    planet->maxErosionDroplets = droplets;
+    auto planet = std::make_unique<PlanetModel>(ComputePath::Fast);
+    planet->settings.meshDetail = detail;
+    planet->settings.maxErosionDroplets = droplets;
     planet->generate();
     while (planet->simulateBatch()) {
     }

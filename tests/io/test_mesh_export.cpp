@@ -173,9 +173,9 @@ TEST(MeshExportErrors, AMeshThatIsNotAWholePlanetIsRefusedAndNothingIsWritten) {
 // The copies of an edge or corner point are one point of the surface in the file too: an eroded planet
 // written as (unwelded) PLY and read back byte by byte gives every copy the same position and normal.
 TEST(MeshExportEdgeCopies, AnErodedPlanetsCopiesReadBackAsOnePoint) {
-    PlanetModel planet;
-    planet.meshDetail = 30;
-    planet.maxErosionDroplets = 20000;
+    PlanetModel planet(ComputePath::Fast);
+    planet.settings.meshDetail = 30;
+    planet.settings.maxErosionDroplets = 20000;
     planet.generate();
     while (planet.simulateBatch()) {
     }
@@ -191,8 +191,8 @@ TEST(MeshExportEdgeCopies, AnErodedPlanetsCopiesReadBackAsOnePoint) {
     constexpr size_t kCompared = 6 * sizeof(float);
     ASSERT_GE(file.size(), body + planet.vertices.size() * kRecord);
     int edgePoints = 0;
-    forEachBorderVertex(planet.meshDetail, [&](int32_t v) {
-        const PointCopies copies = copiesOfPoint(v, planet.meshDetail);
+    forEachBorderVertex(planet.settings.meshDetail, [&](int32_t v) {
+        const PointCopies copies = copiesOfPoint(v, planet.settings.meshDetail);
         for (int32_t c = 1; c < copies.count; ++c)
             EXPECT_EQ(file.compare(body + size_t(copies.vertices[c]) * kRecord, kCompared, file,
                                    body + size_t(copies.vertices[0]) * kRecord, kCompared),

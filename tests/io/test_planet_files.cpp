@@ -25,7 +25,7 @@ TEST(MeshFormatOf, ReadsTheExtensionInAnyCaseAndOnlyFromTheFileName) {
 
 TEST(PlanetFiles, NothingIsWrittenBeforeThePlanetIsBuilt) {
     iotest::ScratchDir dir;
-    const PlanetModel planet;
+    const PlanetModel planet(ComputePath::Fast);
     const ExportSource source = exportSourceOf(planet);
     const std::string path = dir / "planet.glb";
     for (const FileResult& result :

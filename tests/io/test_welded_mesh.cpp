@@ -144,9 +144,9 @@ PlanetModel& planetFor(const PlanetCase& c) {
     static std::map<std::pair<int32_t, int32_t>, std::unique_ptr<PlanetModel>> planets;
     std::unique_ptr<PlanetModel>& planet = planets[{c.detail, c.droplets}];
     if (!planet) {
-        planet = std::make_unique<PlanetModel>();
-        planet->meshDetail = c.detail;
-        planet->maxErosionDroplets = c.droplets;
+        planet = std::make_unique<PlanetModel>(ComputePath::Fast);
+        planet->settings.meshDetail = c.detail;
+        planet->settings.maxErosionDroplets = c.droplets;
         planet->generate();
         while (planet->simulateBatch()) {
         }
@@ -162,7 +162,7 @@ protected:
 
 TEST_P(WeldedFile, PlyIsOneClosedOutwardSurfaceWithAVertexForEachPointAndItsNormals) {
     const PlanetModel& planet = planetFor(GetParam());
-    const int64_t n = planet.meshDetail;
+    const int64_t n = planet.settings.meshDetail;
     const std::string path = dir / "welded.ply";
     const FileResult result = writeMesh(exportSourceOf(planet), path, true);
     ASSERT_TRUE(result.ok) << result.message;
@@ -272,7 +272,7 @@ class WeldedAssimp : public testing::TestWithParam<AssimpCase> {};
 TEST_P(WeldedAssimp, ReadsBackTheVerticesAndTrianglesWritten) {
     const AssimpCase& c = GetParam();
     const PlanetModel& planet = planetFor({"", 20, 20000});
-    const int32_t n = planet.meshDetail;
+    const int32_t n = planet.settings.meshDetail;
     ScratchDir dir;
     const std::string path = dir / c.file;
     ASSERT_TRUE(writeMesh(exportSourceOf(planet), path, c.weld).ok);

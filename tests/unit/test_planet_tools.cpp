@@ -16,9 +16,9 @@
 #include <imgui_internal.h>
 
 #include "ImGuiForTests.h"
-#include "planet/Planet.h"
 #include "planet/SettingsTable.h"
 #include "ui/PlanetTools.h"
+#include "ui/PlanetView.h"
 #include "ui/TextEntry.h"
 
 namespace {
@@ -37,8 +37,8 @@ protected:
 
         startImGuiForTests(ImVec2(1200.0f, 1400.0f));
 
-        planet.meshDetail = 6;
-        planet.generate();
+        planet.model.settings.meshDetail = 6;
+        planet.model.generate();
         planet.regenerate = false;
         frame();
         frame();
@@ -127,7 +127,7 @@ protected:
         return text;
     }
 
-    Planet planet;
+    PlanetView planet{ComputePath::Fast};
     PlanetToolsState state;
     std::string shownText;
     fs::path directory;
@@ -136,7 +136,7 @@ protected:
 };
 
 TEST_F(PlanetTools, OpensInTheBottomRightCornerAndShowsTheErosionProgress) {
-    planet.dropletsSimulated = 1234000;
+    planet.model.dropletsSimulated = 1234000;
     frame();
     const ImGuiWindow* w = window();
     EXPECT_NEAR(w->Pos.x + w->Size.x, 1200.0f - 20.0f, 1.0f);
@@ -144,7 +144,7 @@ TEST_F(PlanetTools, OpensInTheBottomRightCornerAndShowsTheErosionProgress) {
     EXPECT_GT(w->Size.y, 200.0f) << "fitted to its contents";
     EXPECT_NE(shownText.find("1,234,000 / 5,000,000 droplets (24.7%)"), std::string::npos) << shownText;
 
-    planet.dropletsSimulated = planet.maxErosionDroplets;
+    planet.model.dropletsSimulated = planet.model.settings.maxErosionDroplets;
     frame();
     EXPECT_NE(shownText.find("Erosion done: 5,000,000 droplets"), std::string::npos) << shownText;
 }
@@ -168,52 +168,54 @@ TEST(ErosionProgressText, CountsWithThousandsAndNeverShowsFullBeforeTheEnd) {
 }
 
 TEST_F(PlanetTools, RandomizeDrawsNewOffsetsWithinTheSliderRangesAndRegenerates) {
-    PlanetSettings before = planet;
+    PlanetSettings before = planet.model.settings;
     for (int round = 0; round < 3; ++round) {
         click("Randomize");
         EXPECT_TRUE(planet.regenerate);
         planet.regenerate = false;
         for (int i = 0; i < 3; ++i) {
-            EXPECT_NE(planet.noiseOffset[i], before.noiseOffset[i]);
-            EXPECT_NE(planet.mountainOffset[i], before.mountainOffset[i]);
-            EXPECT_NE(planet.maskOffset[i], before.maskOffset[i]);
-            EXPECT_LE(std::abs(planet.noiseOffset[i]), settingOf(&PlanetSettings::noiseOffset).slider.hi);
-            EXPECT_LE(std::abs(planet.mountainOffset[i]),
+            EXPECT_NE(planet.model.settings.noiseOffset[i], before.noiseOffset[i]);
+            EXPECT_NE(planet.model.settings.mountainOffset[i], before.mountainOffset[i]);
+            EXPECT_NE(planet.model.settings.maskOffset[i], before.maskOffset[i]);
+            EXPECT_LE(std::abs(planet.model.settings.noiseOffset[i]),
+                      settingOf(&PlanetSettings::noiseOffset).slider.hi);
+            EXPECT_LE(std::abs(planet.model.settings.mountainOffset[i]),
                       settingOf(&PlanetSettings::mountainOffset).slider.hi);
-            EXPECT_LE(std::abs(planet.maskOffset[i]), settingOf(&PlanetSettings::maskOffset).slider.hi);
+            EXPECT_LE(std::abs(planet.model.settings.maskOffset[i]),
+                      settingOf(&PlanetSettings::maskOffset).slider.hi);
         }
         // Nothing else moves.
-        PlanetSettings rest = planet;
+        PlanetSettings rest = planet.model.settings;
         rest.noiseOffset = before.noiseOffset;
         rest.mountainOffset = before.mountainOffset;
         rest.maskOffset = before.maskOffset;
         EXPECT_FALSE(differsInTerrain(rest, before));
         EXPECT_EQ(rest.planetRadius, before.planetRadius);
-        before = planet;
+        before = planet.model.settings;
     }
     // Offsets spread over the range rather than clustering near zero.
-    EXPECT_GT(std::abs(planet.mountainOffset.x) + std::abs(planet.mountainOffset.y) +
-                  std::abs(planet.mountainOffset.z) + std::abs(planet.maskOffset.x),
-              100.0f);
+    EXPECT_GT(
+        std::abs(planet.model.settings.mountainOffset.x) + std::abs(planet.model.settings.mountainOffset.y) +
+            std::abs(planet.model.settings.mountainOffset.z) + std::abs(planet.model.settings.maskOffset.x),
+        100.0f);
 }
 
 TEST_F(PlanetTools, ResetViewPutsThePlanetBackWhereItStarted) {
-    planet.position = glm::vec3(1.0f, -2.0f, -7.0f);
-    planet.rotation = glm::vec3(30.0f, 45.0f, 90.0f);
-    planet.scale = glm::vec3(2.0f);
+    planet.mesh.position = glm::vec3(1.0f, -2.0f, -7.0f);
+    planet.mesh.rotation = glm::vec3(30.0f, 45.0f, 90.0f);
+    planet.mesh.scale = glm::vec3(2.0f);
     click("Reset view", "Randomize");
-    EXPECT_EQ(planet.position, glm::vec3(0.0f));
-    EXPECT_EQ(planet.rotation, glm::vec3(0.0f));
-    EXPECT_EQ(planet.scale, glm::vec3(2.0f)) << "the scale is not the view's";
+    EXPECT_EQ(planet.mesh.position, glm::vec3(0.0f));
+    EXPECT_EQ(planet.mesh.rotation, glm::vec3(0.0f));
+    EXPECT_EQ(planet.mesh.scale, glm::vec3(2.0f)) << "the scale is not the view's";
     EXPECT_FALSE(planet.regenerate);
 }
 
 // The heights of an uneroded planet at a small detail, one per vertex: the same directions every time, so
 // two planets compare as two heightmaps would.
 std::vector<double> heightsOf(const PlanetSettings& settings) {
-    PlanetModel planet;
-    static_cast<PlanetSettings&>(planet) = settings;
-    planet.meshDetail = 40;
+    PlanetModel planet(ComputePath::Fast, settings);
+    planet.settings.meshDetail = 40;
     planet.generate();
     std::vector<double> heights;
     for (const Vertex& v : planet.vertices) heights.push_back(glm::length(v.position));
@@ -259,35 +261,35 @@ TEST(Randomize, GivesPlanetsUnrelatedToTheDefaultAndToEachOther) {
 TEST_F(PlanetTools, PresetSavedAndLoadedThroughTheButtonsRestoresTheFieldsAndRegeneratesOnlyForTerrain) {
     const fs::path preset = directory / "planet.json";
     setPath(state.presetPath, preset);
-    planet.noiseScale = 0.1f;
-    planet.planetRadius = 2.0f;
-    planet.grassCol = glm::vec3(0.25f, 0.5f, 0.75f);
+    planet.model.settings.noiseScale = 0.1f;
+    planet.model.settings.planetRadius = 2.0f;
+    planet.model.settings.grassCol = glm::vec3(0.25f, 0.5f, 0.75f);
     click("Save Preset");
     EXPECT_TRUE(state.statusOk) << state.status;
     EXPECT_TRUE(fs::exists(preset));
     EXPECT_NE(state.status.find(preset.string()), std::string::npos) << state.status;
     EXPECT_EQ(printed(), state.status + "\n");
 
-    planet.noiseScale = 0.05f;
-    planet.planetRadius = 3.0f;
+    planet.model.settings.noiseScale = 0.05f;
+    planet.model.settings.planetRadius = 3.0f;
     click("Load Preset", "Save Preset");
     EXPECT_TRUE(state.statusOk) << state.status;
-    EXPECT_EQ(planet.noiseScale, 0.1f);
-    EXPECT_EQ(planet.planetRadius, 2.0f);
-    EXPECT_EQ(planet.grassCol, glm::vec3(0.25f, 0.5f, 0.75f));
+    EXPECT_EQ(planet.model.settings.noiseScale, 0.1f);
+    EXPECT_EQ(planet.model.settings.planetRadius, 2.0f);
+    EXPECT_EQ(planet.model.settings.grassCol, glm::vec3(0.25f, 0.5f, 0.75f));
     EXPECT_TRUE(planet.regenerate);
     EXPECT_EQ(printed(), state.status + "\n");
 
     planet.regenerate = false;
-    planet.planetRadius = 5.0f;
-    planet.shoreCol = glm::vec3(0.0f);
+    planet.model.settings.planetRadius = 5.0f;
+    planet.model.settings.shoreCol = glm::vec3(0.0f);
     click("Load Preset", "Save Preset");
-    EXPECT_EQ(planet.planetRadius, 2.0f);
+    EXPECT_EQ(planet.model.settings.planetRadius, 2.0f);
     EXPECT_FALSE(planet.regenerate) << "the radius and the colours act through the shader alone";
 
-    planet.inertia = 0.5f; // an erosion setting: erosion starts over, the terrain stays
+    planet.model.settings.inertia = 0.5f; // an erosion setting: erosion starts over, the terrain stays
     click("Load Preset", "Save Preset");
-    EXPECT_EQ(planet.inertia, PlanetSettings{}.inertia);
+    EXPECT_EQ(planet.model.settings.inertia, PlanetSettings{}.inertia);
     EXPECT_TRUE(planet.restart);
     EXPECT_FALSE(planet.regenerate);
 }
@@ -308,22 +310,22 @@ std::string builtAndEroded(PlanetModel& planet) {
 
 TEST_F(PlanetTools, DefaultsBringsEverySettingBackAsAFreshStartHasIt) {
     click("Randomize");
-    planet.noiseScale = 0.12f; // as a slider leaves it
-    planet.inertia = 0.4f;
-    planet.planetRadius = 3.0f;
+    planet.model.settings.noiseScale = 0.12f; // as a slider leaves it
+    planet.model.settings.inertia = 0.4f;
+    planet.model.settings.planetRadius = 3.0f;
     planet.regenerate = planet.restart = false;
     printed();
 
     click("Defaults", "Save Preset");
-    EXPECT_TRUE(sameSettings(planet, PlanetSettings{}));
+    EXPECT_TRUE(sameSettings(planet.model.settings, PlanetSettings{}));
     EXPECT_TRUE(planet.regenerate) << "the terrain changed";
     EXPECT_TRUE(planet.restart) << "an erosion setting changed";
     EXPECT_TRUE(state.statusOk);
     EXPECT_EQ(state.status, "Settings back to their defaults");
     EXPECT_EQ(printed(), state.status + "\n");
 
-    PlanetModel fresh;
-    EXPECT_EQ(builtAndEroded(planet), builtAndEroded(fresh)) << "the same bytes as a fresh start";
+    PlanetModel fresh(ComputePath::Fast);
+    EXPECT_EQ(builtAndEroded(planet.model), builtAndEroded(fresh)) << "the same bytes as a fresh start";
 
     // Already at the defaults: nothing to rebuild or start over.
     planet.regenerate = planet.restart = false;
@@ -332,9 +334,9 @@ TEST_F(PlanetTools, DefaultsBringsEverySettingBackAsAFreshStartHasIt) {
     EXPECT_FALSE(planet.restart);
 
     // Only the radius away from them: it acts through the shader, so nothing is rebuilt either.
-    planet.planetRadius = 4.0f;
+    planet.model.settings.planetRadius = 4.0f;
     click("Defaults", "Save Preset");
-    EXPECT_EQ(planet.planetRadius, PlanetSettings{}.planetRadius);
+    EXPECT_EQ(planet.model.settings.planetRadius, PlanetSettings{}.planetRadius);
     EXPECT_FALSE(planet.regenerate);
     EXPECT_FALSE(planet.restart);
 }
@@ -354,7 +356,7 @@ TEST_F(PlanetTools, PauseRestartAndFinishNowAskThePlanetForThem) {
     click("Cancel finish", "Pause");
     EXPECT_FALSE(planet.finishing);
 
-    planet.dropletsSimulated = planet.maxErosionDroplets; // nothing left to finish
+    planet.model.dropletsSimulated = planet.model.settings.maxErosionDroplets; // nothing left to finish
     click("Finish now", "Pause");
     EXPECT_FALSE(planet.finishing);
 }
@@ -371,11 +373,11 @@ TEST_F(PlanetTools, TheErosionSettingsUnfoldAndAChangeStartsErosionOverWithinThe
     }
 
     // A click on a slider sets the value under the mouse.
-    const float before = planet.inertia;
+    const float before = planet.model.settings.inertia;
     click("Inertia");
-    EXPECT_NE(planet.inertia, before);
-    EXPECT_GE(planet.inertia, 0.0f);
-    EXPECT_LE(planet.inertia, 1.0f);
+    EXPECT_NE(planet.model.settings.inertia, before);
+    EXPECT_GE(planet.model.settings.inertia, 0.0f);
+    EXPECT_LE(planet.model.settings.inertia, 1.0f);
     EXPECT_TRUE(planet.restart);
     EXPECT_FALSE(planet.regenerate) << "the uneroded terrain is kept";
 
@@ -387,14 +389,14 @@ TEST_F(PlanetTools, TheErosionSettingsUnfoldAndAChangeStartsErosionOverWithinThe
 TEST_F(PlanetTools, AFailedLoadSaysWhyAndChangesNothing) {
     const fs::path broken = directory / "broken.json";
     std::ofstream(broken) << "{ \"noiseScale\": ";
-    planet.noiseScale = 0.12f;
+    planet.model.settings.noiseScale = 0.12f;
     for (const fs::path& path : {broken, directory / "missing.json"}) {
         setPath(state.presetPath, path);
         click("Load Preset", "Save Preset");
         EXPECT_FALSE(state.statusOk);
         EXPECT_NE(state.status.find(path.filename().string()), std::string::npos) << state.status;
         EXPECT_EQ(printed(), state.status + "\n");
-        EXPECT_EQ(planet.noiseScale, 0.12f);
+        EXPECT_EQ(planet.model.settings.noiseScale, 0.12f);
         EXPECT_FALSE(planet.regenerate);
     }
 }
@@ -421,7 +423,7 @@ TEST_F(PlanetTools, ExportErrorsShowInTheStatusAndOnStandardOutput) {
     }
     EXPECT_TRUE(fs::is_empty(directory)) << "no temporary file is left behind";
 
-    planet.vertices.clear();
+    planet.model.vertices.clear();
     setPath(state.meshPath, directory / "planet.obj");
     click("Export Mesh");
     EXPECT_EQ(state.status, "No planet to export yet");
@@ -516,7 +518,7 @@ TEST_F(PlanetTools, AMeshExportWithoutTheIndexArrayWritesTheSameFile) {
     setPath(state.meshPath, directory / "with.ply");
     click("Export Mesh");
     ASSERT_TRUE(state.statusOk) << state.status;
-    planet.indices = {};
+    planet.model.indices = {};
     setPath(state.meshPath, directory / "without.ply");
     click("Export Mesh");
     ASSERT_TRUE(state.statusOk) << state.status;
@@ -543,8 +545,8 @@ TEST_F(PlanetTools, WeldSeamsWritesTheMeshAsOneClosedSurface) {
 }
 
 TEST_F(PlanetTools, RecordingErosionMapsStartsTheErosionOverAndThenTheyExport) {
-    planet.maxErosionDroplets = 3000;
-    while (planet.simulateBatch()) {
+    planet.model.settings.maxErosionDroplets = 3000;
+    while (planet.model.simulateBatch()) {
     }
     setPath(state.mapPrefix, directory / "e");
     state.heightmapWidth = 64;
@@ -553,10 +555,10 @@ TEST_F(PlanetTools, RecordingErosionMapsStartsTheErosionOverAndThenTheyExport) {
     EXPECT_NE(state.status.find("Record erosion maps"), std::string::npos) << state.status;
 
     click("Record erosion maps");
-    EXPECT_TRUE(planet.recordErosionMaps);
+    EXPECT_TRUE(planet.model.recordErosionMaps);
     EXPECT_TRUE(planet.restart) << "the maps must hold every droplet";
-    ASSERT_TRUE(planet.restartErosion());
-    while (planet.simulateBatch()) {
+    ASSERT_TRUE(planet.model.restartErosion());
+    while (planet.model.simulateBatch()) {
     }
     click("Export Erosion Maps");
     EXPECT_TRUE(state.statusOk) << state.status;

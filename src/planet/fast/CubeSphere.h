@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gpu/Vertex.h"
+#include "planet/Vertex.h"
 
 namespace fast {
 

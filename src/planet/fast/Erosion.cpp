@@ -73,23 +73,25 @@ float erodePositions(glm::vec3* const* positions, const float* weights, size_t c
     return total;
 }
 
-void simulateDroplets(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
-                      const PlanetSettings& settings, Random15& random, int32_t count, MovedVertices& moved,
-                      ErosionMaps* maps) {
+std::optional<DropletFault> simulateDroplets(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
+                                             const PlanetSettings& settings, Random15& random, int32_t count,
+                                             MovedVertices& moved, ErosionMaps* maps) {
     keepMovedVerticesBounded(moved, vertices.size(), brush.reach);
     DirectPositions positions{vertices, moved};
     const FastTerrain<DirectPositions> t{vertices, n, brush, positions};
-    for (int32_t i = 0; i < count; ++i) {
-        // Where the next droplet will most likely start (unless this one draws a fresh direction): its
-        // memory loads while this one runs.
-        Random15 ahead = random;
-        dropletStart(n, ahead);
-        prefetchAround(vertices, n, dropletStart(n, ahead), brush.reach + 1);
-        if (maps != nullptr)
-            simulateDroplet(t, settings, random, RecordInMaps{*maps});
-        else
-            simulateDroplet(t, settings, random);
-    }
+    return faultOf([&] {
+        for (int32_t i = 0; i < count; ++i) {
+            // Where the next droplet will most likely start (unless this one draws a fresh direction): its
+            // memory loads while this one runs.
+            Random15 ahead = random;
+            dropletStart(n, ahead);
+            prefetchAround(vertices, n, dropletStart(n, ahead), brush.reach + 1);
+            if (maps != nullptr)
+                simulateDroplet(t, settings, random, RecordInMaps{*maps});
+            else
+                simulateDroplet(t, settings, random);
+        }
+    });
 }
 
 } // namespace fast

@@ -6,14 +6,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
-#include "gpu/Vertex.h"
 #include "planet/DropletCrossing.h"
+#include "planet/DropletPhysics.h"
 #include "planet/ErosionMaps.h"
 #include "planet/GridPlace.h"
 #include "planet/PlanetSettings.h"
 #include "planet/Random.h"
+#include "planet/Vertex.h"
 #include "planet/fast/ErosionBrush.h"
 #include "planet/fast/MovedVertices.h"
 
@@ -54,9 +56,10 @@ void prefetchAround(std::span<const Vertex> vertices, int32_t n, DropletPosition
 
 // Runs `count` droplets one after the other; each sees the terrain as the previous ones left it. `brush`
 // must be built for this N; `moved` sized for these vertices (resetMovedVertices) and gains what moved.
-// With `maps`, sized for these vertices, records into them (ErosionMaps.h).
-void simulateDroplets(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
-                      const PlanetSettings& settings, Random15& random, int32_t count, MovedVertices& moved,
-                      ErosionMaps* maps = nullptr);
+// With `maps`, sized for these vertices, records into them (ErosionMaps.h). Returns a droplet's fault as
+// the reference simulateDroplets does.
+std::optional<DropletFault> simulateDroplets(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
+                                             const PlanetSettings& settings, Random15& random, int32_t count,
+                                             MovedVertices& moved, ErosionMaps* maps = nullptr);
 
 } // namespace fast

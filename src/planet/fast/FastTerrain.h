@@ -18,10 +18,10 @@
 
 #include <glm/geometric.hpp>
 
-#include "gpu/Vertex.h"
 #include "planet/DropletPhysics.h"
 #include "planet/Erosion.h"
 #include "planet/GridPlace.h"
+#include "planet/Vertex.h"
 #include "planet/fast/ErosionBrush.h"
 #include "planet/fast/MovedVertices.h"
 
@@ -45,7 +45,7 @@ struct DirectPositions {
     }
     void noteMoved(int32_t v) const { moved.vertices.push_back(v); }
     void noteSquare(int32_t centre) const { moved.squareCentres.push_back(centre); }
-    [[noreturn]] void fail(DropletFault fault) const { stopOn(fault); }
+    [[noreturn]] void fail(DropletFault fault) const { throwFault(fault); }
 };
 
 template <typename Positions> struct FastTerrain {

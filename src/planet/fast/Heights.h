@@ -4,9 +4,9 @@
 // it (OpenSimplex2S); only its seed and frequency are read.
 #include <span>
 
-#include "gpu/Vertex.h"
 #include "noise/NoiseGenerator.h"
 #include "planet/PlanetSettings.h"
+#include "planet/Vertex.h"
 
 namespace fast {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "gpu/Vertex.h"
-#include "gpu/VertexRange.h"
+#include "planet/Vertex.h"
+#include "planet/VertexRange.h"
 #include "planet/fast/MovedVertices.h"
 
 namespace fast {

@@ -21,10 +21,6 @@ namespace fast {
 
 namespace {
 
-struct DropletFaulted {
-    DropletFault fault;
-};
-
 // Where a stretch stands, for the droplets running in it. Each on a cache line of its own: a running
 // droplet reads them at every step, and other threads write them (rarely) or write next to them (often).
 struct StretchProgress {
@@ -251,7 +247,7 @@ int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_
                 ++scratch.counts.undone;
             }
         StretchDroplet& d = scratch.droplets[size_t(off)];
-        if (d.faulted) stopOn(d.fault); // once every droplet before it has run
+        if (d.faulted) throwFault(d.fault); // once every droplet before it has run
         if (d.interrupted) {
             // Without its notes it stays as far as it came, as one after another it would have.
             if (!d.notedAll) throw std::bad_alloc();
@@ -335,14 +331,20 @@ bool prepareParallelDroplets(ParallelDroplets& scratch, unsigned threads) {
     return ready;
 }
 
-void simulateDropletsInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
-                                const PlanetSettings& settings, Random15& random, int32_t count,
-                                MovedVertices& moved, ParallelDroplets& scratch, ErosionMaps* maps) {
+namespace {
+
+void throwIfFaulted(std::optional<DropletFault> fault) {
+    if (fault) throwFault(*fault);
+}
+
+void runInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
+                   const PlanetSettings& settings, Random15& random, int32_t count, MovedVertices& moved,
+                   ParallelDroplets& scratch, ErosionMaps* maps) {
     const double near = 2.0 * dropletReach(n, settings.maxDropletLifetime, brush.reach);
     // Every droplet may meet every other, or every droplet draws a fresh direction at its first step
     // (an inertia of 1 keeps the zero heading it starts with): one after another, without the notes.
     if (near >= 2.0 || !(settings.inertia < 1.0f) || scratch.pool->size() < 2) {
-        simulateDroplets(vertices, n, brush, settings, random, count, moved, maps);
+        throwIfFaulted(simulateDroplets(vertices, n, brush, settings, random, count, moved, maps));
         scratch.counts.sequential += count;
         return;
     }
@@ -350,7 +352,7 @@ void simulateDropletsInParallel(std::span<Vertex> vertices, int32_t n, const Com
         if (scratch.sequentialAhead > 0) {
             // After a fresh direction more may follow (level ground): a stretch one after another.
             const int32_t some = std::min(scratch.sequentialAhead, count - done);
-            simulateDroplets(vertices, n, brush, settings, random, some, moved, maps);
+            throwIfFaulted(simulateDroplets(vertices, n, brush, settings, random, some, moved, maps));
             scratch.sequentialAhead -= some;
             scratch.counts.sequential += some;
             done += some;
@@ -362,6 +364,16 @@ void simulateDropletsInParallel(std::span<Vertex> vertices, int32_t n, const Com
                            moved, maps);
         if (scratch.counts.shifted != shifted) scratch.sequentialAhead = int32_t(scratch.droplets.size());
     }
+}
+
+} // namespace
+
+std::optional<DropletFault> simulateDropletsInParallel(std::span<Vertex> vertices, int32_t n,
+                                                       const CompactBrush& brush,
+                                                       const PlanetSettings& settings, Random15& random,
+                                                       int32_t count, MovedVertices& moved,
+                                                       ParallelDroplets& scratch, ErosionMaps* maps) {
+    return faultOf([&] { runInParallel(vertices, n, brush, settings, random, count, moved, scratch, maps); });
 }
 
 } // namespace fast

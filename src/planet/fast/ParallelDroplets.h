@@ -12,21 +12,22 @@
 // Where each droplet starts is known beforehand, as long as every droplet draws its three numbers and
 // no more. One that draws more (a fresh direction where the ground is level) moves the start of every
 // later one: the later droplets that already ran are undone (each noted what it overwrote) and the run
-// goes on after it. A droplet whose quantities go bad ends the program as it would one after another:
-// only once every droplet before it has run.
+// goes on after it. A droplet that faults is reported as it would be one after another: only once every
+// droplet before it has run.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
-#include "gpu/Vertex.h"
 #include "planet/DropletPhysics.h"
 #include "planet/PlanetSettings.h"
 #include "planet/Random.h"
+#include "planet/Vertex.h"
 #include "planet/WorkerPool.h"
 #include "planet/fast/ErosionBrush.h"
 #include "planet/fast/MovedVertices.h"
@@ -118,8 +119,9 @@ bool prepareParallelDroplets(ParallelDroplets& scratch, unsigned threads);
 // grids, long lives), when every droplet draws a fresh direction (an inertia of 1), and for a stretch
 // after one did. With `maps` records into them what one after another would record, in the same order:
 // a droplet's records lie within its reach, as its writes do, and are noted and undone with them.
-void simulateDropletsInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
-                                const PlanetSettings& settings, Random15& random, int32_t count,
-                                MovedVertices& moved, ParallelDroplets& scratch, ErosionMaps* maps = nullptr);
+std::optional<DropletFault>
+simulateDropletsInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
+                           const PlanetSettings& settings, Random15& random, int32_t count,
+                           MovedVertices& moved, ParallelDroplets& scratch, ErosionMaps* maps = nullptr);
 
 } // namespace fast

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <variant>
 
 #include "planet/ComputePath.h"
-#include "planet/Planet.h"
+#include "planet/PlanetModel.h"
 #include "planet/Random.h"
 
 namespace {
@@ -59,30 +59,19 @@ std::string firstDifference(const std::vector<Vertex>& reference, const std::vec
 
 class FastEqualsReference : public testing::TestWithParam<Case> {
 protected:
-    void SetUp() override { mOld = std::cout.rdbuf(mOutput.rdbuf()); }
-    void TearDown() override {
-        setComputePath(ComputePath::Fast);
-        std::cout.rdbuf(mOld);
-    }
-
-    std::unique_ptr<Planet> generated(ComputePath path) {
-        setComputePath(path);
-        auto planet = std::make_unique<Planet>();
-        planet->meshDetail = GetParam().detail;
-        GetParam().configure(*planet);
+    std::unique_ptr<PlanetModel> generated(ComputePath path) {
+        auto planet = std::make_unique<PlanetModel>(path);
+        planet->settings.meshDetail = GetParam().detail;
+        GetParam().configure(planet->settings);
         planet->generate();
         return planet;
     }
 
     // `batches` erosion batches, the droplets' sequence started from the planet's seed by generate().
-    static void erode(Planet& planet, ComputePath path, int batches) {
-        setComputePath(path);
+    static void erode(PlanetModel& planet, int batches) {
         std::vector<VertexRange> changed;
         for (int b = 0; b < batches; ++b) ASSERT_TRUE(planet.erodeArrays(changed));
     }
-
-    std::ostringstream mOutput;
-    std::streambuf* mOld = nullptr;
 };
 
 TEST_P(FastEqualsReference, GenerateGivesTheSameVerticesIndicesAndBrush) {
@@ -92,7 +81,8 @@ TEST_P(FastEqualsReference, GenerateGivesTheSameVerticesIndicesAndBrush) {
         << firstDifference(reference->vertices, fast->vertices);
     EXPECT_EQ(reference->indices, fast->indices);
 
-    EXPECT_TRUE(fast->brushIndices.empty()) << "the fast path keeps no list per vertex";
+    EXPECT_TRUE(std::holds_alternative<fast::CompactBrush>(fast->brush))
+        << "the fast path keeps no list per vertex";
     for (int32_t v = 0; v < int32_t(reference->vertices.size()); ++v) {
         const std::vector<fast::BrushEntry> expected = reference->brushOf(v), actual = fast->brushOf(v);
         ASSERT_EQ(expected.size(), actual.size()) << "vertex " << v;
@@ -107,8 +97,8 @@ TEST_P(FastEqualsReference, GenerateGivesTheSameVerticesIndicesAndBrush) {
 TEST_P(FastEqualsReference, FiftyErosionBatchesGiveTheSameTerrain) {
     const auto reference = generated(ComputePath::Reference);
     const auto fast = generated(ComputePath::Fast);
-    erode(*reference, ComputePath::Reference, 50);
-    erode(*fast, ComputePath::Fast, 50);
+    erode(*reference, 50);
+    erode(*fast, 50);
     EXPECT_TRUE(sameBytes(reference->vertices, fast->vertices))
         << firstDifference(reference->vertices, fast->vertices);
     EXPECT_EQ(std::memcmp(&reference->erosionRandom, &fast->erosionRandom, sizeof(Random15)), 0)
@@ -119,26 +109,18 @@ void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
 }
 
-// The cycle around the algorithms: regenerating in place, switching paths, what a batch reports changed.
+// The cycle around the algorithms: regenerating in place, what a batch reports changed.
 class FastPathCycle : public testing::Test {
 protected:
-    void SetUp() override { mOld = std::cout.rdbuf(mOutput.rdbuf()); }
-    void TearDown() override {
-        setComputePath(ComputePath::Fast);
-        std::cout.rdbuf(mOld);
-    }
-    static std::unique_ptr<Planet> planetAt(int32_t detail) {
-        auto planet = std::make_unique<Planet>();
-        planet->meshDetail = detail;
+    static std::unique_ptr<PlanetModel> planetAt(int32_t detail, ComputePath path = ComputePath::Fast) {
+        auto planet = std::make_unique<PlanetModel>(path);
+        planet->settings.meshDetail = detail;
         return planet;
     }
-    static void erode(Planet& planet, int batches) {
+    static void erode(PlanetModel& planet, int batches) {
         std::vector<VertexRange> changed;
         for (int b = 0; b < batches; ++b) ASSERT_TRUE(planet.erodeArrays(changed));
     }
-
-    std::ostringstream mOutput;
-    std::streambuf* mOld = nullptr;
 };
 
 TEST_F(FastPathCycle, RegeneratingInPlaceAfterErosionGivesAFreshPlanet) {
@@ -146,35 +128,20 @@ TEST_F(FastPathCycle, RegeneratingInPlaceAfterErosionGivesAFreshPlanet) {
     ASSERT_TRUE(fast->generateKeepingPreviousOnFailure());
     const Vertex* storage = fast->vertices.data();
     erode(*fast, 5);
-    mountains(*fast);
+    mountains(fast->settings);
     ASSERT_TRUE(fast->generateKeepingPreviousOnFailure());
     EXPECT_EQ(fast->vertices.data(), storage) << "the same detail reuses the arrays";
 
-    setComputePath(ComputePath::Reference);
-    auto reference = planetAt(24);
-    mountains(*reference);
+    auto reference = planetAt(24, ComputePath::Reference);
+    mountains(reference->settings);
     reference->generate();
     EXPECT_TRUE(sameBytes(reference->vertices, fast->vertices))
         << firstDifference(reference->vertices, fast->vertices);
 
     erode(*reference, 10);
-    setComputePath(ComputePath::Fast);
     erode(*fast, 10);
     EXPECT_TRUE(sameBytes(reference->vertices, fast->vertices))
         << firstDifference(reference->vertices, fast->vertices);
-}
-
-TEST_F(FastPathCycle, APlanetErodesAlikeOnEitherPathWhicheverBuiltIt) {
-    setComputePath(ComputePath::Reference);
-    auto reference = planetAt(20);
-    reference->generate();
-    auto switched = planetAt(20);
-    switched->generate();
-    erode(*reference, 8);
-    setComputePath(ComputePath::Fast);
-    erode(*switched, 8);
-    EXPECT_TRUE(sameBytes(reference->vertices, switched->vertices))
-        << firstDifference(reference->vertices, switched->vertices);
 }
 
 TEST_F(FastPathCycle, ChangedRunsCoverEveryChangedVertex) {

@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <iostream>
 #include <sstream>
+#include <variant>
 
 #include "planet/ComputePath.h"
 #include "planet/CubeSphere.h"
-#include "planet/Planet.h"
+#include "planet/PlanetModel.h"
+#include "planet/WorkerCount.h"
 
 namespace {
 
@@ -21,17 +24,19 @@ protected:
 
 TEST_F(PlanetCycle, GenerateFillsEveryArrayForTheDetail) {
     for (const ComputePath path : {ComputePath::Reference, ComputePath::Fast}) {
-        setComputePath(path);
         for (int32_t n : {2, 7, 24}) {
-            Planet planet;
-            planet.meshDetail = n;
+            PlanetModel planet(path);
+            planet.settings.meshDetail = n;
             planet.generate();
             EXPECT_EQ(planet.vertices.size(), size_t(6 * n * n));
             EXPECT_EQ(int64_t(planet.indices.size()), totalIndexCount(n));
             // The reference keeps a list per vertex; the fast path computes most brushes from one template.
-            const size_t lists = path == ComputePath::Reference ? planet.vertices.size() : 0;
-            EXPECT_EQ(planet.brushIndices.size(), lists);
-            EXPECT_EQ(planet.brushWeights.size(), lists);
+            if (const ReferenceBrush* lists = std::get_if<ReferenceBrush>(&planet.brush)) {
+                EXPECT_EQ(lists->indices.size(), planet.vertices.size());
+                EXPECT_EQ(lists->weights.size(), planet.vertices.size());
+            } else {
+                EXPECT_EQ(path, ComputePath::Fast);
+            }
             for (int32_t i = 0; i < int32_t(planet.vertices.size()); ++i) {
                 const Vertex& v = planet.vertices[size_t(i)];
                 ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.normal.x));
@@ -43,15 +48,14 @@ TEST_F(PlanetCycle, GenerateFillsEveryArrayForTheDetail) {
             }
         }
     }
-    setComputePath(ComputePath::Fast);
-    EXPECT_EQ(mOutput.str(), "") << "generate prints nothing; update times it";
+    EXPECT_EQ(mOutput.str(), "") << "generate prints nothing; the window times it";
 }
 
 TEST_F(PlanetCycle, RegeneratingTheSameParametersGivesTheSamePlanetBitForBit) {
-    Planet planet;
-    planet.meshDetail = 16;
-    planet.mountainHeight = 20.0f;
-    planet.mountainRoughness = 1.5f;
+    PlanetModel planet(ComputePath::Fast);
+    planet.settings.meshDetail = 16;
+    planet.settings.mountainHeight = 20.0f;
+    planet.settings.mountainRoughness = 1.5f;
     planet.generate();
     const std::vector<Vertex> first = planet.vertices;
     planet.generate();
@@ -60,10 +64,11 @@ TEST_F(PlanetCycle, RegeneratingTheSameParametersGivesTheSamePlanetBitForBit) {
 }
 
 TEST_F(PlanetCycle, BatchesCountDropletsAndStopAtTheBudget) {
-    Planet planet;
-    planet.meshDetail = 20;
-    planet.dropletsPerBatch = 300;
-    planet.maxErosionDroplets = 700; // three batches run: the last one only the 100 the budget leaves
+    PlanetModel planet(ComputePath::Fast);
+    planet.settings.meshDetail = 20;
+    planet.settings.dropletsPerBatch = 300;
+    planet.settings.maxErosionDroplets =
+        700; // three batches run: the last one only the 100 the budget leaves
     planet.generate();
     const std::vector<Vertex> fresh = planet.vertices;
     int batches = 0;
@@ -75,13 +80,40 @@ TEST_F(PlanetCycle, BatchesCountDropletsAndStopAtTheBudget) {
 
     const std::vector<Vertex> spent = planet.vertices;
     EXPECT_FALSE(planet.simulateBatch());
-    planet.erodeBatch(); // after the budget: no simulation, no normals, no upload (no GL here to upload to)
+    std::vector<VertexRange> changed;
+    EXPECT_FALSE(planet.erodeArrays(changed)) << "after the budget: no simulation, no normals";
+    EXPECT_TRUE(changed.empty());
     EXPECT_EQ(planet.dropletsSimulated, 700);
     EXPECT_EQ(std::memcmp(planet.vertices.data(), spent.data(), spent.size() * sizeof(Vertex)), 0);
 }
 
+// Heights that are not numbers end the erosion with a fault the caller reports, on every path and on any
+// number of threads, and the next generate starts afresh.
+TEST_F(PlanetCycle, BrokenHeightsEndTheErosionWithAFault) {
+    struct Case {
+        ComputePath path;
+        unsigned threads;
+    };
+    for (const Case c : {Case{ComputePath::Reference, 1}, Case{ComputePath::Fast, 1}, Case{ComputePath::Fast, 3}}) {
+        setWorkerCount(c.threads);
+        PlanetModel planet(c.path);
+        planet.settings.meshDetail = 150; // large enough for droplets side by side on three threads
+        planet.generate();
+        for (Vertex& v : planet.vertices) v.position.y = std::numeric_limits<float>::quiet_NaN();
+        planet.simulateBatch();
+        ASSERT_TRUE(planet.fault.has_value()) << c.threads << " threads";
+        EXPECT_EQ(*planet.fault, DropletFault::BrokenHeights);
+        EXPECT_FALSE(planet.simulateBatch()) << "no droplet runs on a terrain that cannot be trusted";
+        planet.generate();
+        EXPECT_FALSE(planet.fault.has_value());
+        EXPECT_TRUE(planet.simulateBatch());
+    }
+    setWorkerCount(0);
+    EXPECT_EQ(mOutput.str(), "") << "the model says nothing; its caller does";
+}
+
 TEST_F(PlanetCycle, NoPlanetYetMeansNothingToErode) {
-    Planet planet;
+    PlanetModel planet(ComputePath::Fast);
     EXPECT_FALSE(planet.simulateBatch());
     EXPECT_EQ(planet.dropletsSimulated, 0);
 }

@@ -1,3 +1,0 @@
-#include "noise/NoiseGenerator.h"
-
-NoiseGenerator noiseGenerator;
