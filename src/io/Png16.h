@@ -2,7 +2,8 @@
 // PNG output, 16-bit greyscale or 8-bit RGB, written by bands of rows so that no whole image is held in
 // memory, and with the bands filled and compressed across the cores. Each band is compressed on its own (a
 // deflate stream flushed at its end, as parallel compressors do), and the bands are fixed by the image alone,
-// so the file is the same bytes whatever the number of threads. Any PNG reader reads it.
+// so the file is the same bytes whatever the number of threads (docs/design.md, "Determinism"). Any PNG
+// reader reads it.
 #include <cstdint>
 #include <functional>
 #include <span>

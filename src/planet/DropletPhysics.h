@@ -3,7 +3,7 @@
 // step and the face crossing, the capacity, the deposit or erosion, the speed and the water. This is the
 // reference arithmetic (single precision in the order written, the sea level compared in double
 // precision); each path instantiates it with its own way of reaching the terrain, so both give the same
-// terrain bit for bit and take the same random draws.
+// terrain bit for bit and take the same random draws (docs/design.md, "Determinism").
 //
 // A droplet lives in grid coordinates (x, y) on one face (DropletCrossing.h); heights are distances
 // from the centre. A droplet whose quantities go bad ends the program: a corner height that is not a

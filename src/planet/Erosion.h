@@ -1,7 +1,7 @@
 #pragma once
 // Droplet hydraulic erosion over the cube-sphere grid, the reference path: the droplets of
 // DropletPhysics.h reaching the terrain the plain way, through the neighbour lookups and one brush list
-// per vertex. A faster path must reproduce it bit for bit.
+// per vertex. A faster path must reproduce it bit for bit (docs/design.md, "Determinism").
 // Preconditions: `vertices` is the whole grid of this N >= 2 (buildVertices), and the brush lists are
 // buildErosionBrush's for it.
 #include <cstdint>

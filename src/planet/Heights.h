@@ -4,7 +4,8 @@
 // test can feed known noise values.
 //
 // This is the reference arithmetic: every step is single precision in the order written here (the
-// one exception is marked), and a faster path must reproduce it bit for bit.
+// one exception is marked), and a faster path must reproduce it bit for bit (docs/design.md,
+// "Determinism").
 #include <algorithm>
 #include <cmath>
 #include <span>

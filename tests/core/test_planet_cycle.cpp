@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <variant>
 
@@ -94,7 +94,8 @@ TEST_F(PlanetCycle, BrokenHeightsEndTheErosionWithAFault) {
         ComputePath path;
         unsigned threads;
     };
-    for (const Case c : {Case{ComputePath::Reference, 1}, Case{ComputePath::Fast, 1}, Case{ComputePath::Fast, 3}}) {
+    for (const Case c :
+         {Case{ComputePath::Reference, 1}, Case{ComputePath::Fast, 1}, Case{ComputePath::Fast, 3}}) {
         setWorkerCount(c.threads);
         PlanetModel planet(c.path);
         planet.settings.meshDetail = 150; // large enough for droplets side by side on three threads

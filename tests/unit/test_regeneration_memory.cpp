@@ -41,7 +41,7 @@ int regenerateAtDetailThousandThenCheckTheSmallPlanetSurvives() {
     const auto brushesBefore = brushes();
 
     planet.model.settings.meshDetail = 1000; // 360 MB of vertices alone: more than the limit allows
-    planet.rebuildAndUpload(); // fails before anything would reach the GPU, so no GL is needed
+    planet.rebuildAndUpload();               // fails before anything would reach the GPU, so no GL is needed
     if (planet.model.unbuildableDetail != 1000) return 2;
     if (planet.model.settings.meshDetail != 12) return 3;
     if (planet.model.vertices.size() != before.size() || planet.model.indices.size() != indexCount) return 4;

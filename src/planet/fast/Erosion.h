@@ -2,7 +2,8 @@
 // The fast path of Erosion.h: the droplets of DropletPhysics.h reaching the terrain through the compact
 // brush instead of a list per vertex, and through corners found by arithmetic where a cell lies inside
 // its face. The same random draws and the same float and double operations in the same order, so the
-// terrain comes out bit for bit the same. It also records which vertices it moved.
+// terrain comes out bit for bit the same (docs/design.md, "Determinism"). It also records which
+// vertices it moved.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
