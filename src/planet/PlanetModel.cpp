@@ -239,9 +239,10 @@ namespace {
 // What a regeneration replaces; kept aside so that a regeneration that runs out of memory can put the
 // previous planet back as it was.
 struct PlanetArrays {
+    explicit PlanetArrays(ComputePath path) : brush(emptyBrush(path)) {}
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
-    std::variant<ReferenceBrush, fast::CompactBrush> brush; // empty, of the model's path
+    std::variant<ReferenceBrush, fast::CompactBrush> brush; // of the model's path
     fast::MovedVertices movedVertices;
     std::vector<glm::vec3> unerodedPositions;
     ErosionMaps erosionMaps;
@@ -268,13 +269,13 @@ bool PlanetModel::generateKeepingPreviousOnFailure() {
         // allocation or a worker thread can still fail, half way; the CPU arrays are then dropped, so
         // erosion pauses while the GPU keeps showing the previous planet.
         if (ranWithinMemory([&] { generate(); })) return true;
-        PlanetArrays dropped{.brush = emptyBrush(mPath)};
+        PlanetArrays dropped(mPath);
         swapArrays(*this, dropped);
         unbuildableDetail = wanted;
         return false;
     }
 
-    PlanetArrays previous{.brush = emptyBrush(mPath)};
+    PlanetArrays previous(mPath);
     swapArrays(*this, previous); // set aside: generate() fills empty arrays
     if (ranWithinMemory([&] { generate(); })) return true;
     swapArrays(*this, previous); // the half-built arrays go when `previous` does
