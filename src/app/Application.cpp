@@ -37,6 +37,22 @@ Application::Application(const PlanetSettings& settings) {
 }
 
 bool Application::init() {
+    if (!openWindow()) return false;
+    targetWidth = std::max(framebufferWidth, 1);
+    targetHeight = std::max(framebufferHeight, 1);
+    createRenderTarget(framebuffer, colourTexture, depthTexture, targetWidth, targetHeight);
+    createFullScreenQuad(quadVAO, quadVBO);
+    startGui();
+    setDrawingState();
+    loadShaders();
+    planet = std::make_unique<PlanetView>(computePathFromEnvironment());
+    material = std::make_unique<Material>();
+    placeCameraAndLight();
+    return true;
+}
+
+// The window with a 4.4 core context, and GLEW on it; false, said, when either cannot be had.
+bool Application::openWindow() {
     glfwSetErrorCallback(reportGlfwError);
     if (!glfwInit()) {
         std::cerr << noDisplayMessage(std::getenv("DISPLAY")) << std::endl;
@@ -63,12 +79,10 @@ bool Application::init() {
         window = nullptr;
         return false;
     }
+    return true;
+}
 
-    targetWidth = std::max(framebufferWidth, 1);
-    targetHeight = std::max(framebufferHeight, 1);
-    createRenderTarget(framebuffer, colourTexture, depthTexture, targetWidth, targetHeight);
-    createFullScreenQuad(quadVAO, quadVBO);
-
+void Application::startGui() {
     ImGui::CreateContext();
     ImGui::StyleColorsDark();
     ImGui_ImplGlfw_InitForOpenGL(window, true);
@@ -77,7 +91,9 @@ bool Application::init() {
     glfwSetKeyCallback(window, queueKey);
     glfwSetCharCallback(window, queueChar);
     ImGui_ImplOpenGL3_Init("#version 440");
+}
 
+void Application::setDrawingState() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -86,7 +102,9 @@ bool Application::init() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
 
+void Application::loadShaders() {
     const std::vector<std::string> candidates = resourceFolderCandidates("Shaders", executableFolder());
     std::string shaders = findShaderFolder(candidates);
     if (shaders.empty()) {
@@ -101,9 +119,9 @@ bool Application::init() {
                                                    shaderPath("fragment.glsl").c_str());
     compositeShader = std::make_unique<ShaderProgram>(shaderPath("FinalVertex.glsl").c_str(),
                                                       shaderPath("StarfieldFragment.glsl").c_str());
-    planet = std::make_unique<PlanetView>(computePathFromEnvironment());
-    material = std::make_unique<Material>();
+}
 
+void Application::placeCameraAndLight() {
     cameraFront = glm::vec3(0.0f, 0.0f, -1.0f);
     cameraUp = glm::vec3(0.0f, 1.0f, 0.0f);
     cameraPos = kCameraPosition;
@@ -116,7 +134,6 @@ bool Application::init() {
     planetShader->setVec3("lightPos0", lightPos0);
     planetShader->setVec3("cameraPos", cameraPos);
     planetShader->use();
-    return true;
 }
 
 void Application::run() {

@@ -68,6 +68,12 @@ public:
     std::string shaderProblem;   // why the planet cannot be drawn, shown in the window; "" when it can
 
 private:
+    // The steps of init, in order.
+    bool openWindow();
+    void startGui();
+    static void setDrawingState();
+    void loadShaders();
+    void placeCameraAndLight();
     void drawFrame();
     void feedKeysToGui();
     void followFramebufferSize();
