@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <iostream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -12,17 +12,7 @@ unsigned systemCores() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
 }
 
-unsigned initialCount() {
-    const char* asked = std::getenv("GEODROME_THREADS");
-    if (!asked || !*asked) return systemCores();
-    const unsigned count = parseWorkerCount(asked);
-    if (count) return count;
-    std::cerr << "GEODROME_THREADS=" << asked << " is not a thread count from 1 to " << kMostWorkers
-              << "; using " << systemCores() << "." << std::endl;
-    return systemCores();
-}
-
-std::atomic<unsigned> gCount{initialCount()};
+std::atomic<unsigned> gCount{systemCores()};
 
 } // namespace
 
@@ -39,4 +29,14 @@ unsigned parseWorkerCount(const char* text) {
     const long value = std::strtol(text, &end, 10);
     if (end == text || *end != '\0' || value < 1 || value > long(kMostWorkers)) return 0;
     return unsigned(value);
+}
+
+std::string applyWorkerCountFromEnvironment() {
+    const char* asked = std::getenv("GEODROME_THREADS");
+    if (!asked || !*asked) return "";
+    const unsigned count = parseWorkerCount(asked);
+    setWorkerCount(count);
+    if (count) return "";
+    return "GEODROME_THREADS=" + std::string(asked) + " is not a thread count from 1 to " +
+           std::to_string(kMostWorkers) + "; using " + std::to_string(systemCores()) + ".";
 }

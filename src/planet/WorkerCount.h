@@ -1,8 +1,9 @@
 #pragma once
-// How many threads the planet's work spreads over: the cores the system reports, unless
-// GEODROME_THREADS=N in the environment (read once) or setWorkerCount (batch mode's --threads) says
-// otherwise. Tests and benchmarks set it; no result depends on it, only the time taken.
+// How many threads the planet's work spreads over: the cores the system reports, unless setWorkerCount
+// says otherwise (the programs apply GEODROME_THREADS=N at start-up, batch mode's --threads after it;
+// tests and benchmarks set it). No result depends on it, only the time taken.
 #include <cstdint>
+#include <string>
 
 inline constexpr unsigned kMostWorkers = 256;
 
@@ -13,3 +14,6 @@ void setWorkerCount(unsigned count);
 // A thread count as written in GEODROME_THREADS or --threads: a whole number from 1 to kMostWorkers, or
 // 0 when the text is not one.
 unsigned parseWorkerCount(const char* text);
+// For a program's start: applies GEODROME_THREADS when it is set. Returns the problem to report when it
+// is set but not a count from 1 to kMostWorkers (then the system's cores are used), "" otherwise.
+std::string applyWorkerCountFromEnvironment();

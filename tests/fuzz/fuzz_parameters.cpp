@@ -23,6 +23,7 @@
 #include "planet/ComputePath.h"
 #include "planet/PlanetModel.h"
 #include "planet/Random.h"
+#include "planet/WorkerCount.h"
 
 namespace {
 
@@ -160,6 +161,8 @@ int runOne(const Options& o, int64_t index) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::string problem = applyWorkerCountFromEnvironment(); !problem.empty())
+        std::fprintf(stderr, "%s\n", problem.c_str());
     const Options o = parseOptions(argc, argv);
     if (o.only) return runOne(o, *o.only);
 

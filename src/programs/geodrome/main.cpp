@@ -5,9 +5,12 @@
 #include "app/Application.h"
 #include "batch/Headless.h"
 #include "io/TemporaryFiles.h"
+#include "planet/WorkerCount.h"
 
 int main(int argc, char** argv) {
     removeTemporaryFilesOnInterrupt("geodrome"); // before any thread starts, the window's included
+    if (const std::string problem = applyWorkerCountFromEnvironment(); !problem.empty())
+        std::cerr << problem << std::endl;
     PlanetSettings settings;
     if (argc > 1) { // batch mode, --help, --version, or the window from a preset
         int exitCode = 0;

@@ -1,0 +1,52 @@
+// GEODROME_THREADS as the programs apply it at start-up: a count sets it, anything else is named and the
+// system's cores are used.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "planet/WorkerCount.h"
+
+namespace {
+
+struct ThreadsCase {
+    const char* value; // nullptr: unset
+    unsigned count;    // 0: the system's cores
+    bool named;        // the value is reported as not a count
+};
+
+class WorkerCountFromEnvironment : public testing::TestWithParam<ThreadsCase> {
+protected:
+    void TearDown() override {
+        unsetenv("GEODROME_THREADS");
+        setWorkerCount(0);
+    }
+};
+
+TEST_P(WorkerCountFromEnvironment, SetsTheCountOrSaysWhyNot) {
+    const ThreadsCase c = GetParam();
+    setWorkerCount(7);
+    if (c.value) setenv("GEODROME_THREADS", c.value, 1);
+    const std::string problem = applyWorkerCountFromEnvironment();
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+    if (!c.value || !*c.value) {
+        EXPECT_EQ(workerCount(), 7u) << "unset or empty: the count is left as it was";
+    } else {
+        EXPECT_EQ(workerCount(), c.count ? c.count : cores);
+    }
+    if (c.named)
+        EXPECT_EQ(problem, "GEODROME_THREADS=" + std::string(c.value) +
+                               " is not a thread count from 1 to 256; using " + std::to_string(cores) + ".");
+    else
+        EXPECT_EQ(problem, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WorkerCountFromEnvironment,
+                         testing::Values(ThreadsCase{nullptr, 0, false}, ThreadsCase{"", 0, false},
+                                         ThreadsCase{"3", 3, false}, ThreadsCase{"256", 256, false},
+                                         ThreadsCase{"0", 0, true}, ThreadsCase{"257", 0, true},
+                                         ThreadsCase{"two", 0, true}, ThreadsCase{"4x", 0, true}));
+
+} // namespace
