@@ -115,10 +115,11 @@ void SimulateDropletsParallel(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * settings.dropletsPerBatch);
-    const double droplets = double(std::max<int64_t>(1, scratch.counts.droplets));
-    state.counters["waited%"] = 100.0 * double(scratch.counts.waited) / droplets;
-    state.counters["parallelUs"] = 1e6 * scratch.counts.parallelSeconds / droplets;
-    state.counters["serialUs"] = 1e6 * scratch.counts.serialSeconds / droplets;
+    const fast::ParallelCounts counts = fast::parallelCounts(scratch);
+    const double droplets = double(std::max<int64_t>(1, counts.droplets));
+    state.counters["waited%"] = 100.0 * double(counts.waited) / droplets;
+    state.counters["parallelUs"] = 1e6 * counts.parallelSeconds / droplets;
+    state.counters["serialUs"] = 1e6 * counts.serialSeconds / droplets;
 }
 BENCHMARK(SimulateDropletsParallel)->ArgsProduct({{300, 1000}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond);
 

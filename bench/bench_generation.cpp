@@ -159,12 +159,12 @@ void ErosionDroplets(benchmark::State& state, ComputePath path) {
     if (!glReady()) return state.SkipWithError("no display: run under Xvfb");
     const ThreadsFromArgument threads(state);
     PlanetView& planet = uploadedPlanet(path, int32_t(state.range(0)));
-    const fast::ParallelCounts before = planet.model.parallelDroplets.counts;
+    const fast::ParallelCounts before = fast::parallelCounts(planet.model.parallelDroplets);
     for (auto _ : state) planet.model.simulateBatch();
     state.SetItemsProcessed(state.iterations() * planet.model.settings.dropletsPerBatch);
     // With more than one thread: the share of droplets that waited for an earlier one near them, and
     // the microseconds a droplet costs on the threads and around them (the model in the README).
-    const fast::ParallelCounts& after = planet.model.parallelDroplets.counts;
+    const fast::ParallelCounts after = fast::parallelCounts(planet.model.parallelDroplets);
     const double droplets = double(std::max<int64_t>(1, after.droplets - before.droplets));
     state.counters["waited%"] = 100.0 * double(after.waited - before.waited) / droplets;
     state.counters["parallelUs"] = 1e6 * (after.parallelSeconds - before.parallelSeconds) / droplets;

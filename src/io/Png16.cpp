@@ -278,10 +278,10 @@ std::string writeGreyPng16Set(std::span<AtomicFile* const> files, int32_t width,
                               const PngRowsFiller& fillRows, const PngProgress& progress) {
     const size_t images = files.size();
     const auto bigEndian = [&](int32_t y, uint8_t* const* bytes) {
-        thread_local std::vector<uint16_t> samples; // the rows of a thread, kept from row to row
-        thread_local std::vector<uint16_t*> rows;
-        samples.resize(images * size_t(width));
-        rows.resize(images);
+        // A row's own, not a thread_local: a kept pool thread (SharedPool.h) may first reach it when memory
+        // is short, and glibc ends the program when it cannot note a thread_local's destructor.
+        std::vector<uint16_t> samples(images * size_t(width));
+        std::vector<uint16_t*> rows(images);
         for (size_t k = 0; k < images; ++k) rows[k] = samples.data() + k * size_t(width);
         fillRows(y, rows.data());
         for (size_t k = 0; k < images; ++k) putBigEndian(rows[k], size_t(width), bytes[k]);

@@ -5,8 +5,9 @@
 #include <system_error>
 
 // Runs `work`; false when memory ran out on the way: an allocation that failed (std::bad_alloc), or a
-// worker thread that could not get its stack (std::system_error). Whatever `work` had half built is the
-// caller's to drop.
+// std::system_error. The parallel loops no longer throw one (without room for the shared pool's threads
+// they run on the calling thread: SharedPool.h), but a lock or a thread started elsewhere still may when
+// the system runs short. Whatever `work` had half built is the caller's to drop.
 template <class Work> bool ranWithinMemory(Work&& work) {
     try {
         work();

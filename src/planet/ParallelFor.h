@@ -2,21 +2,25 @@
 // Splits [0, count) into contiguous chunks and runs body(begin, end) on each, across the cores, and
 // returns when all are done. Every index is handled by exactly one call, so a body that writes only
 // its own indices gives results independent of the number of threads.
-// A chunk whose thread cannot be started (no memory for its stack) runs on the calling thread instead;
-// an exception thrown by any chunk is thrown again here once every chunk has ended (the first one, in
-// chunk order), so a caller can treat running out of memory in a worker as it would on its own thread.
+// The chunks run on the shared pool's kept threads (SharedPool.h): starting threads for every loop
+// costs more than a short loop's work. When the pool is held by another caller, when this is a loop
+// inside a loop's body, or when the pool's threads cannot be started (no memory for their stacks), every
+// chunk runs on the calling thread instead, one after another. An exception thrown by any chunk is
+// thrown again here once every chunk has ended (the first one, in chunk order), so a caller can treat
+// running out of memory in a worker as it would on its own thread.
+// Preconditions: body may be called from several threads at once, on disjoint ranges.
 #include <algorithm>
 #include <cstddef>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "planet/SharedPool.h"
 #include "planet/WorkerCount.h"
 
 template <class Body> void parallelFor(size_t count, size_t minChunk, Body&& body) {
+    const unsigned threads = workerCount();
     const size_t workers =
-        std::min<size_t>(workerCount(), std::max<size_t>(1, count / std::max<size_t>(1, minChunk)));
+        std::min<size_t>(threads, std::max<size_t>(1, count / std::max<size_t>(1, minChunk)));
     if (workers <= 1) {
         if (count) body(size_t(0), count);
         return;
@@ -32,19 +36,15 @@ template <class Body> void parallelFor(size_t count, size_t minChunk, Body&& bod
             failures[w] = std::current_exception();
         }
     };
-    std::vector<std::thread> threads;
-    threads.reserve(workers - 1);
-    size_t started = 1;
-    for (; started < workers; ++started) {
-        try {
-            threads.emplace_back(runChunk, started);
-        } catch (const std::system_error&) {
-            break; // the chunks left run here
-        }
-    }
-    runChunk(0);
-    for (size_t w = started; w < workers; ++w) runChunk(w);
-    for (std::thread& t : threads) t.join();
+    // Made for every thread workerCount() asks for, not for this loop's chunks: a short loop that needs
+    // fewer would otherwise make the pool anew each time. Its threads past the chunks have nothing to do.
+    const SharedPoolHold hold(threads);
+    if (WorkerPool* pool = hold.pool())
+        pool->run([&](unsigned w) {
+            if (w < workers) runChunk(w);
+        });
+    else
+        for (size_t w = 0; w < workers; ++w) runChunk(w);
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
 }

@@ -99,7 +99,7 @@ public:
 
     // The fast path's vertices its droplets moved since their normals were last updated.
     fast::MovedVertices movedVertices;
-    // The fast path's droplets on more than one thread (workerCount()): the threads and their scratch.
+    // The fast path's droplets on more than one thread (workerCount()): their threads' scratch.
     fast::ParallelDroplets parallelDroplets;
 
 private:

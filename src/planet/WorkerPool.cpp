@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "planet/SpinWait.h"
 
 namespace {
 
@@ -12,21 +10,13 @@ namespace {
 // than the gap between two frames.
 constexpr int kSpins = 4000;
 
-inline void pause() {
-#if defined(__SSE2__)
-    _mm_pause();
-#endif
-}
-
-// Waits until `value` is no longer `old`, spinning first for `spins` turns.
+// Waits until `value` is no longer `old`, spinning first for `spins` turns, then asleep.
 uint32_t waitWhile(const std::atomic<uint32_t>& value, uint32_t old, int spins) {
-    for (int spin = 0; spin < spins; ++spin) {
-        const uint32_t now = value.load(std::memory_order_acquire);
-        if (now != old) return now;
-        pause();
-    }
-    value.wait(old, std::memory_order_acquire);
-    return value.load(std::memory_order_acquire);
+    uint32_t now = old;
+    spinThen(
+        spins, [&] { return (now = value.load(std::memory_order_acquire)) != old; },
+        [&] { value.wait(old, std::memory_order_acquire); });
+    return now;
 }
 
 } // namespace

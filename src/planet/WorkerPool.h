@@ -3,7 +3,8 @@
 // microseconds of work, too little to start a thread for). run(job) calls job(0) on the calling thread
 // and job(1) ... job(size() - 1) on the pool's own, and returns when every call has returned. Between
 // jobs a pool thread spins a little, then sleeps; with more threads than cores it sleeps at once.
-// Preconditions: one caller at a time; a job does not call run.
+// Preconditions: one caller at a time; a job neither throws nor calls run. Every loop shares one pool: see
+// SharedPool.h.
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -52,8 +52,7 @@ Eroded erode(int32_t n, bool plateau, const PlanetSettings& settings, int32_t ba
     fast::resetMovedVertices(moved, run.vertices.size());
     fast::ParallelDroplets scratch;
     if (threads > 1) {
-        EXPECT_TRUE(fast::prepareParallelDroplets(scratch, threads));
-        scratch.skipPastShift = false;
+        EXPECT_TRUE(fast::prepareParallelDroplets(scratch, threads, fast::PastAShift::RunAndUndo));
     }
     for (int b = 0; b < kBatches; ++b) {
         if (threads == 1)
@@ -63,7 +62,7 @@ Eroded erode(int32_t n, bool plateau, const PlanetSettings& settings, int32_t ba
                                              maps);
     }
     if (threads > 1) {
-        EXPECT_GT(scratch.counts.droplets, 0) << "some droplets ran in parallel";
+        EXPECT_GT(fast::parallelCounts(scratch).droplets, 0) << "some droplets ran in parallel";
     }
     return run;
 }

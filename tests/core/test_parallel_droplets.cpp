@@ -13,6 +13,7 @@
 
 #include "core/TestTerrain.h"
 #include "planet/Erosion.h"
+#include "planet/fast/DropletReach.h"
 #include "planet/fast/Erosion.h"
 #include "planet/fast/FastTerrain.h"
 #include "planet/fast/Normals.h"
@@ -61,8 +62,8 @@ TEST(ParallelDroplets, GiveTheSequentialTerrainWhateverTheThreadCount) {
             fast::MovedVertices moved;
             fast::resetMovedVertices(moved, parallel.size());
             fast::ParallelDroplets scratch;
-            ASSERT_TRUE(fast::prepareParallelDroplets(scratch, threads));
-            scratch.skipPastShift = false; // the droplets after a fresh direction run, and are undone
+            // The droplets after a fresh direction run, and are undone, however the threads go.
+            ASSERT_TRUE(fast::prepareParallelDroplets(scratch, threads, fast::PastAShift::RunAndUndo));
             Random15 random(11);
             for (int batch = 0; batch < 4; ++batch) {
                 const std::vector<Vertex> before = parallel;
@@ -79,10 +80,11 @@ TEST(ParallelDroplets, GiveTheSequentialTerrainWhateverTheThreadCount) {
             }
             EXPECT_TRUE(sameBytes(parallel, sequential));
             EXPECT_TRUE(random == sequentialRandom) << "the same draws were taken";
-            EXPECT_EQ(scratch.counts.droplets + scratch.counts.sequential, 4 * c.batch);
-            total.shifted += scratch.counts.shifted;
-            total.undone += scratch.counts.undone;
-            total.sequential += scratch.counts.sequential;
+            const fast::ParallelCounts counts = fast::parallelCounts(scratch);
+            EXPECT_EQ(counts.droplets + counts.sequential, 4 * c.batch);
+            total.shifted += counts.shifted;
+            total.undone += counts.undone;
+            total.sequential += counts.sequential;
         }
     }
     // The cases reach every way a stretch can go. (Whether a droplet waits depends on the timing, so
@@ -108,7 +110,7 @@ TEST(ParallelDroplets, MatchTheReferencePath) {
     simulateDroplets(reference, n, indices, weights, settings, randomReference, 3000);
     fast::simulateDropletsInParallel(parallel, n, brush, settings, randomParallel, 3000, moved, scratch);
     EXPECT_TRUE(sameBytes(reference, parallel));
-    EXPECT_GT(scratch.counts.droplets, 0) << "the droplets ran in parallel";
+    EXPECT_GT(fast::parallelCounts(scratch).droplets, 0) << "the droplets ran in parallel";
 }
 
 // One scratch, its thread count changed between batches, as the planet keeps it.
@@ -123,10 +125,17 @@ TEST(ParallelDroplets, ScratchFollowsTheThreadCount) {
     Random15 a(2), b(2);
     for (unsigned threads : {2u, 3u, 1u, 2u}) {
         ASSERT_TRUE(fast::prepareParallelDroplets(scratch, threads));
-        EXPECT_EQ(scratch.pool->size(), threads);
+        const fast::ParallelCounts before = fast::parallelCounts(scratch);
         fast::simulateDroplets(sequential, n, brush, settings, a, 1000, moved);
         fast::simulateDropletsInParallel(parallel, n, brush, settings, b, 1000, moved, scratch);
         EXPECT_TRUE(sameBytes(parallel, sequential)) << "threads " << threads;
+        // Kept from one preparation to the next, and on one thread every droplet runs in turn.
+        const fast::ParallelCounts after = fast::parallelCounts(scratch);
+        EXPECT_EQ(after.droplets + after.sequential, before.droplets + before.sequential + 1000);
+        if (threads == 1)
+            EXPECT_EQ(after.sequential, before.sequential + 1000) << "one thread runs them in turn";
+        else
+            EXPECT_GT(after.droplets, before.droplets) << "threads " << threads << " ran some in parallel";
     }
 }
 

@@ -1,23 +1,86 @@
 #include "planet/fast/ParallelDroplets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <limits>
+#include <new>
 #include <thread>
+#include <vector>
 
 #include <glm/geometric.hpp>
+#include <glm/vec3.hpp>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "planet/FaceFrames.h"
-#include "planet/GridPlace.h"
+#include "planet/DropletPhysics.h"
 #include "planet/OutOfMemory.h"
+#include "planet/SharedPool.h"
+#include "planet/SpinWait.h"
+#include "planet/fast/DropletReach.h"
 #include "planet/fast/Erosion.h"
 #include "planet/fast/FastTerrain.h"
 
 namespace fast {
+
+namespace {
+
+// A position a droplet overwrote, to put back if it is undone.
+struct UndoEntry {
+    glm::vec3 position{0.0f};
+    int32_t vertex = 0;
+};
+
+// An erosion-map value a droplet overwrote (ErosionMaps.h), to put back if it is undone: the flow at
+// `vertex`, or the deposit at -1 - vertex.
+struct MapUndoEntry {
+    int32_t vertex = 0;
+    float value = 0.0f;
+};
+
+// What one thread keeps: its droplets' undo notes and what they moved. On a cache line of its own.
+struct alignas(64) DropletThread {
+    std::vector<UndoEntry> undo; // the notes are its first `noted`; grown, never shrunk
+    size_t noted = 0;
+    std::vector<MapUndoEntry> mapUndo; // the same for the erosion maps, when they are recorded
+    size_t mapNoted = 0;
+    MovedVertices moved;
+};
+
+// One droplet of a stretch run in parallel; on a cache line of its own, as threads write them side by side.
+struct alignas(64) StretchDroplet {
+    Random15 start;   // its state if the droplets before it drew three numbers each
+    Random15 end;     // its state after it ran
+    glm::vec3 centre; // where it starts, on the unit sphere (near enough: the reach allows for it)
+    int32_t thread = 0;
+    size_t undoFirst = 0, undoLast = 0;       // its notes in that thread's undo
+    size_t mapUndoFirst = 0, mapUndoLast = 0; // its notes in that thread's mapUndo
+    bool ran = false;
+    bool notedAll = true;     // it noted every position it overwrote (it stops once nothing can undo it)
+    bool interrupted = false; // memory ran out for its notes: undone, then run in turn
+    bool faulted = false;
+    DropletFault fault = DropletFault::BrokenHeights;
+};
+
+} // namespace
+
+// The threads' scratch between batches. The threads themselves are the shared pool's.
+struct ParallelDropletsState {
+    std::vector<DropletThread> threads;
+    std::vector<StretchDroplet> droplets;         // the stretch's
+    std::vector<Random15> starts;                 // the stretch's start states, and the one after it
+    std::unique_ptr<std::atomic<uint8_t>[]> done; // per droplet of the stretch
+    int32_t sequentialAhead = 0;                  // droplets to run one after another before the next stretch
+    PastAShift pastAShift = PastAShift::Skip;
+    ParallelCounts counts;
+};
+
+std::unique_ptr<ParallelDropletsState>& stateOf(ParallelDroplets& droplets) {
+    return droplets.mState;
+}
+
+const ParallelDropletsState* stateOf(const ParallelDroplets& droplets) {
+    return droplets.mState.get();
+}
 
 namespace {
 
@@ -94,14 +157,8 @@ struct UndoableRecord {
     }
 };
 
-inline void pause() {
-#if defined(__SSE2__)
-    _mm_pause();
-#endif
-}
-
 // The start states of `count` droplets from `random`, each drawing three numbers, and where they start.
-void predictStarts(ParallelDroplets& scratch, int32_t n, Random15 random, int32_t count) {
+void predictStarts(ParallelDropletsState& scratch, int32_t n, Random15 random, int32_t count) {
     for (int32_t k = 0; k < count; ++k) {
         StretchDroplet& d = scratch.droplets[size_t(k)];
         d.start = random;
@@ -115,7 +172,7 @@ void predictStarts(ParallelDroplets& scratch, int32_t n, Random15 random, int32_
 }
 
 struct Stretch {
-    ParallelDroplets& scratch;
+    ParallelDropletsState& scratch;
     std::span<Vertex> vertices;
     int32_t n;
     const CompactBrush& brush;
@@ -141,12 +198,10 @@ struct Stretch {
             std::atomic<uint8_t>& doneJ = scratch.done[size_t(j)];
             if (doneJ.load(std::memory_order_acquire) || !near(scratch.droplets[size_t(j)], d)) continue;
             hadToWait = true;
-            for (int spin = 0; !doneJ.load(std::memory_order_acquire); ++spin) {
-                if (spin < 2000)
-                    pause();
-                else
-                    std::this_thread::yield(); // more threads than cores: let the awaited one run
-            }
+            // Then yield: with more threads than cores the awaited one may need this core to finish.
+            spinThen(
+                2000, [&] { return doneJ.load(std::memory_order_acquire) != 0; },
+                [] { std::this_thread::yield(); });
         }
         if (hadToWait) waited.fetch_add(1, std::memory_order_relaxed);
     }
@@ -201,7 +256,8 @@ struct Stretch {
                 prefetchAround(vertices, n, dropletStart(n, ahead), brush.reach + 1, PrefetchFor::Reading);
             }
             // Past a droplet that drew more, every start is wrong: nothing to run.
-            if (!scratch.skipPastShift || k <= progress.firstOff.load(std::memory_order_acquire)) {
+            if (scratch.pastAShift == PastAShift::RunAndUndo ||
+                k <= progress.firstOff.load(std::memory_order_acquire)) {
                 waitForNeighbours(k);
                 run(k, thread);
             }
@@ -210,7 +266,8 @@ struct Stretch {
     }
 };
 
-void undo(ParallelDroplets& scratch, const StretchDroplet& d, std::span<Vertex> vertices, ErosionMaps* maps) {
+void undo(ParallelDropletsState& scratch, const StretchDroplet& d, std::span<Vertex> vertices,
+          ErosionMaps* maps) {
     const DropletThread& own = scratch.threads[size_t(d.thread)];
     for (size_t k = d.undoLast; k > d.undoFirst; --k)
         vertices[size_t(own.undo[k - 1].vertex)].position = own.undo[k - 1].position;
@@ -226,16 +283,16 @@ void undo(ParallelDroplets& scratch, const StretchDroplet& d, std::span<Vertex> 
 
 // Runs one stretch of at most `count` droplets from `random`; returns how many it kept, and leaves
 // `random` after the last of them.
-int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_t n,
+int32_t runStretch(ParallelDropletsState& scratch, std::span<Vertex> vertices, int32_t n,
                    const CompactBrush& brush, const PlanetSettings& settings, Random15& random, int32_t count,
-                   float nearSquared, MovedVertices& moved, ErosionMaps* maps) {
+                   float nearSquared, MovedVertices& moved, ErosionMaps* maps, WorkerPool& pool) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     const int32_t size = std::min(count, int32_t(scratch.droplets.size()));
     predictStarts(scratch, n, random, size);
     Stretch stretch{scratch, vertices, n, brush, settings, size, nearSquared, maps};
     const Clock::time_point parallelStart = Clock::now();
-    scratch.pool->run([&](unsigned thread) { stretch.work(thread); });
+    pool.run([&](unsigned thread) { stretch.work(thread); });
     const Clock::time_point parallelEnd = Clock::now();
 
     int32_t kept = size;
@@ -286,36 +343,27 @@ int32_t runStretch(ParallelDroplets& scratch, std::span<Vertex> vertices, int32_
     return kept;
 }
 
-} // namespace
-
-double dropletReach(int32_t n, int32_t lifetime, int32_t brushReach) {
-    // Past its lifetime of steps: the cell's corners (two steps from the base, itself within one step
-    // and a half of the droplet), and the brush (walked, at most `reach` steps each way). One per cent
-    // more for rounding.
-    const double steps = double(std::max(0, lifetime)) + 4.0 + 2.0 * double(brushReach);
-    return 1.01 * steps * 2.0 / double(std::max(1, n - 1));
-}
-
-glm::vec3 dropletCentre(int32_t n, Random15 random) {
-    const DropletPosition p = dropletFirstPlace(n, random);
-    const FaceFrame& f = kFaceFrames[p.face];
-    const float step = 1.0f / float(n - 1);
-    return glm::normalize(f.origin + f.columnAxis * (p.x * step) + f.rowAxis * (p.y * step));
-}
-
 // A megabyte of notes a thread.
 constexpr size_t kNotesAhead = size_t(1) << 16;
 
+// The droplets of one stretch: enough to keep every thread busy, few enough that the undo notes stay
+// small.
 int32_t stretchSize(unsigned threads) {
     return int32_t(std::max(256u, 64u * threads));
 }
 
-bool prepareParallelDroplets(ParallelDroplets& scratch, unsigned threads) {
+} // namespace
+
+ParallelDroplets::ParallelDroplets() = default;
+ParallelDroplets::~ParallelDroplets() = default;
+ParallelDroplets::ParallelDroplets(ParallelDroplets&&) noexcept = default;
+ParallelDroplets& ParallelDroplets::operator=(ParallelDroplets&&) noexcept = default;
+
+bool prepareParallelDroplets(ParallelDroplets& droplets, unsigned threads, PastAShift pastAShift) {
     const bool ready = ranWithinMemory([&] {
-        if (!scratch.pool || scratch.pool->size() != threads) {
-            scratch.pool.reset();
-            scratch.pool = std::make_unique<WorkerPool>(threads);
-        }
+        if (!stateOf(droplets)) stateOf(droplets) = std::make_unique<ParallelDropletsState>();
+        ParallelDropletsState& scratch = *stateOf(droplets);
+        scratch.pastAShift = pastAShift;
         scratch.threads.resize(threads);
         // Room for the notes of a busy stretch from the start, so that they rarely grow later.
         for (DropletThread& own : scratch.threads)
@@ -327,8 +375,13 @@ bool prepareParallelDroplets(ParallelDroplets& scratch, unsigned threads) {
             scratch.done = std::make_unique<std::atomic<uint8_t>[]>(size);
         }
     });
-    if (!ready) scratch = ParallelDroplets{};
+    if (!ready) stateOf(droplets).reset();
     return ready;
+}
+
+ParallelCounts parallelCounts(const ParallelDroplets& droplets) {
+    const ParallelDropletsState* scratch = stateOf(droplets);
+    return scratch ? scratch->counts : ParallelCounts{};
 }
 
 namespace {
@@ -339,29 +392,42 @@ void throwIfFaulted(std::optional<DropletFault> fault) {
 
 void runInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
                    const PlanetSettings& settings, Random15& random, int32_t count, MovedVertices& moved,
-                   ParallelDroplets& scratch, ErosionMaps* maps) {
+                   ParallelDroplets& droplets, ErosionMaps* maps) {
+    ParallelDropletsState& scratch = *stateOf(droplets);
+    const unsigned threads = unsigned(scratch.threads.size());
     const double near = 2.0 * dropletReach(n, settings.maxDropletLifetime, brush.reach);
     // Every droplet may meet every other, or every droplet draws a fresh direction at its first step
     // (an inertia of 1 keeps the zero heading it starts with): one after another, without the notes.
-    if (near >= 2.0 || !(settings.inertia < 1.0f) || scratch.pool->size() < 2) {
+    if (near >= 2.0 || !(settings.inertia < 1.0f) || threads < 2) {
         throwIfFaulted(simulateDroplets(vertices, n, brush, settings, random, count, moved, maps));
         scratch.counts.sequential += count;
         return;
     }
-    for (int32_t done = 0; done < count;) {
+    int32_t done = 0;
+    auto oneAfterAnother = [&](int32_t some) {
+        throwIfFaulted(simulateDroplets(vertices, n, brush, settings, random, some, moved, maps));
+        scratch.counts.sequential += some;
+        done += some;
+    };
+    while (done < count) {
         if (scratch.sequentialAhead > 0) {
             // After a fresh direction more may follow (level ground): a stretch one after another.
             const int32_t some = std::min(scratch.sequentialAhead, count - done);
-            throwIfFaulted(simulateDroplets(vertices, n, brush, settings, random, some, moved, maps));
+            oneAfterAnother(some);
             scratch.sequentialAhead -= some;
-            scratch.counts.sequential += some;
-            done += some;
+            continue;
+        }
+        // Held for one stretch at a time, so that another caller's loop finds the pool free between them.
+        const SharedPoolHold hold(threads);
+        if (!hold.pool()) {
+            // Held by another caller, or its threads cannot start: this stretch one after another.
+            oneAfterAnother(std::min(int32_t(scratch.droplets.size()), count - done));
             continue;
         }
         keepMovedVerticesBounded(moved, vertices.size(), brush.reach);
         const int64_t shifted = scratch.counts.shifted;
         done += runStretch(scratch, vertices, n, brush, settings, random, count - done, float(near * near),
-                           moved, maps);
+                           moved, maps, *hold.pool());
         if (scratch.counts.shifted != shifted) scratch.sequentialAhead = int32_t(scratch.droplets.size());
     }
 }
@@ -372,8 +438,9 @@ std::optional<DropletFault> simulateDropletsInParallel(std::span<Vertex> vertice
                                                        const CompactBrush& brush,
                                                        const PlanetSettings& settings, Random15& random,
                                                        int32_t count, MovedVertices& moved,
-                                                       ParallelDroplets& scratch, ErosionMaps* maps) {
-    return faultOf([&] { runInParallel(vertices, n, brush, settings, random, count, moved, scratch, maps); });
+                                                       ParallelDroplets& droplets, ErosionMaps* maps) {
+    return faultOf(
+        [&] { runInParallel(vertices, n, brush, settings, random, count, moved, droplets, maps); });
 }
 
 } // namespace fast
