@@ -345,6 +345,10 @@ int32_t runStretch(ParallelDropletsState& scratch, std::span<Vertex> vertices, i
 
 // A megabyte of notes a thread.
 constexpr size_t kNotesAhead = size_t(1) << 16;
+// Room for what a thread's droplets move in a busy stretch (a square a step inside a face, single
+// vertices near its edges), 256 kB a thread: grown on demand instead, each thread's lists would creep up
+// to their largest stretch over the first minutes, the more the more threads.
+constexpr size_t kMovedAhead = size_t(1) << 15;
 
 // The droplets of one stretch: enough to keep every thread busy, few enough that the undo notes stay
 // small.
@@ -366,8 +370,11 @@ bool prepareParallelDroplets(ParallelDroplets& droplets, unsigned threads, PastA
         scratch.pastAShift = pastAShift;
         scratch.threads.resize(threads);
         // Room for the notes of a busy stretch from the start, so that they rarely grow later.
-        for (DropletThread& own : scratch.threads)
+        for (DropletThread& own : scratch.threads) {
             if (own.undo.size() < kNotesAhead) own.undo.resize(kNotesAhead);
+            own.moved.vertices.reserve(kMovedAhead);
+            own.moved.squareCentres.reserve(kMovedAhead);
+        }
         const size_t size = size_t(stretchSize(threads));
         if (scratch.droplets.size() != size) {
             scratch.droplets.resize(size);
