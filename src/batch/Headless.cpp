@@ -39,24 +39,6 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::string fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-// "0:07", "12:45", "3:02:10"
-std::string clockTime(double seconds) {
-    const int64_t total = int64_t(seconds + 0.5);
-    char text[32];
-    if (total >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", (long long)(total / 3600),
-                      (long long)(total / 60 % 60), (long long)(total % 60));
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld", (long long)(total / 60), (long long)(total % 60));
-    return text;
-}
-
 const char* description(BatchEntry entry) {
     if (entry == BatchEntry::GeodromeBatch)
         return "geodrome-batch builds a planet from noise, wears it down with hydraulic erosion and writes\n"
@@ -78,11 +60,6 @@ std::string footer(BatchEntry entry) {
            "\nExit status: 0 when every file was written; 1 when a file could not be written or the\n"
            "planet could not be built; 2 for a bad option, value or preset; 130, 143 or 129 when SIGINT,\n"
            "SIGTERM or SIGHUP stopped it (the unfinished files removed).";
-}
-
-// "2 to 1000"
-std::string rangeText(Range<int32_t> range) {
-    return std::to_string(range.lo) + " to " + std::to_string(range.hi);
 }
 
 class ProgressBar {
@@ -119,12 +96,12 @@ public:
         const int filled = int(fraction * kBarWidth);
         const double seconds = secondsSince(mStart);
         std::string line = "Writing " + mPath + " [" + std::string(size_t(filled), '#') +
-                           std::string(size_t(kBarWidth - filled), '.') + "] " + fixed(fraction * 100.0, 1) +
-                           "%";
+                           std::string(size_t(kBarWidth - filled), '.') + "] " +
+                           fixedText(fraction * 100.0, 1) + "%";
         if (last)
-            line += "  " + clockTime(seconds) + " taken";
+            line += "  " + clockText(seconds) + " taken";
         else if (fraction > 0.0)
-            line += "  " + clockTime(seconds / fraction - seconds) + " left";
+            line += "  " + clockText(seconds / fraction - seconds) + " left";
         mErr << '\r' << line << (last ? "\n" : "") << std::flush;
     }
 
@@ -136,10 +113,6 @@ private:
     Clock::time_point mLastDrawn{};
 };
 
-std::string mb(double bytes) {
-    return fixed(bytes / 1e6, 0) + " MB";
-}
-
 bool buildPlanet(PlanetModel& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
     const auto start = Clock::now();
     if (!ranWithinMemory([&] { planet.generate(); })) {
@@ -148,13 +121,13 @@ bool buildPlanet(PlanetModel& planet, const HeadlessOptions& options, std::ostre
         const double vertices = 6.0 * double(planet.meshDetail) * planet.meshDetail;
         const double bytesPerVertex = computePath() == ComputePath::Fast ? 85.0 : 300.0;
         err << "Not enough memory to build the planet at Mesh Detail " << planet.meshDetail << " (about "
-            << mb(vertices * bytesPerVertex) << ")." << std::endl;
+            << megabytesText(vertices * bytesPerVertex) << ")." << std::endl;
         return false;
     }
     if (!options.quiet)
         out << "Built the planet at Mesh Detail " << planet.meshDetail << ": "
             << withThousands(int64_t(planet.vertices.size())) << " vertices, in "
-            << fixed(secondsSince(start), 3) << " s" << std::endl;
+            << fixedText(secondsSince(start), 3) << " s" << std::endl;
     return true;
 }
 
@@ -184,7 +157,7 @@ bool erode(PlanetModel& planet, const HeadlessOptions& options, std::ostream& ou
     }
     if (options.quiet) return true;
     const double seconds = secondsSince(start);
-    out << "Eroded " << withThousands(planet.dropletsSimulated) << " droplets in " << fixed(seconds, 2)
+    out << "Eroded " << withThousands(planet.dropletsSimulated) << " droplets in " << fixedText(seconds, 2)
         << " s";
     if (planet.dropletsSimulated > 0 && seconds > 0.0)
         out << " (" << withThousands(int64_t(planet.dropletsSimulated / seconds)) << " droplets per second)";
@@ -200,12 +173,12 @@ std::string progressLine(int64_t done, int64_t budget, double seconds) {
     const int filled = int(fraction * kBarWidth);
     std::string line = "Eroding [" + std::string(size_t(filled), '#') +
                        std::string(size_t(kBarWidth - filled), '.') + "] " + withThousands(done) + " / " +
-                       withThousands(budget) + "  " + fixed(fraction * 100.0, 1) + "%";
+                       withThousands(budget) + "  " + fixedText(fraction * 100.0, 1) + "%";
     const double rate = seconds > 0.0 ? double(done) / seconds : 0.0;
     if (rate > 0.0) {
         line += "  " + withThousands(int64_t(rate)) + "/s  ";
-        line += done >= budget ? clockTime(seconds) + " taken"
-                               : clockTime(double(budget - done) / rate) + " left";
+        line += done >= budget ? clockText(seconds) + " taken"
+                               : clockText(double(budget - done) / rate) + " left";
     } else {
         line += "  --/s  --:-- left";
     }
@@ -225,8 +198,7 @@ namespace {
 // `range`; "" or the problem.
 std::string readWholeOption(const char* name, const std::string& typed, Range<int32_t> range,
                             int32_t& value) {
-    const std::string expected =
-        "expected a whole number from " + withThousands(range.lo) + " to " + withThousands(range.hi);
+    const std::string expected = "expected a whole number from " + rangeWithThousands(range);
     const std::optional<double> number = readNumber(typed);
     if (!number || std::floor(*number) != *number) return std::string(name) + " " + typed + ": " + expected;
     if (*number < range.lo || *number > range.hi) return std::string(name) + " " + typed + ": " + expected;
@@ -255,15 +227,9 @@ bool hasSettingOption(const SettingField& field) {
            field.name != std::string_view("maxErosionDroplets");
 }
 
-std::string numberText(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", double(value));
-    return text;
-}
-
 std::string settingHelp(const SettingField& field) {
     std::string help = field.label;
-    if (field.clamp) help += ", " + numberText(field.clamp->lo) + " to " + numberText(field.clamp->hi);
+    if (field.clamp) help += ", " + roundedRangeText(*field.clamp);
     return help;
 }
 
