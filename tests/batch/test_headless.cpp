@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "batch/Headless.h"
+#include "batch/TerminalProgress.h"
 
 namespace {
 
