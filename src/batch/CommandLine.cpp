@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr Range<int32_t> kThreadCounts{1, int32_t(kMostWorkers)};
+
 const char* description(BatchEntry entry) {
     if (entry == BatchEntry::GeodromeBatch)
         return "geodrome-batch builds a planet from noise, wears it down with hydraulic erosion and writes\n"
@@ -94,34 +96,33 @@ void addRunOptions(CLI::App& app, HeadlessOptions& options, Typed& typed) {
                        "; 5e6 and 5,000,000 are read too)")
         ->type_name("N");
     app.add_option("--threads", typed.threads,
-                   "Threads to work on, " + rangeText(Range<int32_t>{1, int32_t(kMostWorkers)}) +
+                   "Threads to work on, " + rangeText(kThreadCounts) +
                        " (default: every core, or GEODROME_THREADS); the planet is the same with any number")
         ->type_name("N");
 }
 
-// Adds an output's option, with its help, and keeps it for the checks.
-void addOutput(CLI::App& app, Typed& typed, const OutputOption& output, const char* help) {
+// Adds an output's option, with its help, and keeps it for the checks. A file's help ends with the
+// extension the option takes: "(FILE.glb)".
+void addOutput(CLI::App& app, Typed& typed, const OutputOption& output, const std::string& help) {
     typed.outputs.push_back(output);
+    const std::string named = output.extension ? help + " (FILE" + output.extension + ")" : help;
     typed.outputOptions.push_back(
-        app.add_option(output.name, *output.path, help)->type_name(output.extension ? "FILE" : "PREFIX"));
+        app.add_option(output.name, *output.path, named)->type_name(output.extension ? "FILE" : "PREFIX"));
 }
 
 void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
-    addOutput(app, typed, {"--glb", &o.glb, ".glb"}, "Write the mesh as glTF 2.0 binary (FILE.glb)");
-    addOutput(app, typed, {"--obj", &o.obj, ".obj"},
-              "Write the mesh as Wavefront OBJ with vertex colours (FILE.obj)");
-    addOutput(app, typed, {"--ply", &o.ply, ".ply"},
-              "Write the mesh as binary PLY with vertex colours (FILE.ply)");
+    addOutput(app, typed, {"--glb", &o.glb, ".glb"}, "Write the mesh as glTF 2.0 binary");
+    addOutput(app, typed, {"--obj", &o.obj, ".obj"}, "Write the mesh as Wavefront OBJ with vertex colours");
+    addOutput(app, typed, {"--ply", &o.ply, ".ply"}, "Write the mesh as binary PLY with vertex colours");
     addOutput(app, typed, {"--stl", &o.stl, ".stl"},
-              "Write the mesh as binary STL, welded into one closed surface (FILE.stl)");
-    addOutput(app, typed, {"--heightmap", &o.heightmap, ".png"},
-              "Write a 16-bit equirectangular heightmap (FILE.png)");
+              "Write the mesh as binary STL, welded into one closed surface");
+    addOutput(app, typed, {"--heightmap", &o.heightmap, ".png"}, "Write a 16-bit equirectangular heightmap");
     addOutput(app, typed, {"--cube-faces", &o.cubeFaces, nullptr, cubeFacePath},
               "Write the six cube faces as PREFIX_face0.png ... _face5.png");
     addOutput(app, typed, {"--colour-map", &o.colourMap, ".png"},
-              "Write the planet's colours, unlit, as an 8-bit sRGB equirectangular map (FILE.png)");
+              "Write the planet's colours, unlit, as an 8-bit sRGB equirectangular map");
     addOutput(app, typed, {"--normal-map", &o.normalMap, ".png"},
-              "Write the surface normals as an 8-bit equirectangular map (FILE.png)");
+              "Write the surface normals as an 8-bit equirectangular map");
     addOutput(app, typed, {"--colour-faces", &o.colourFaces, nullptr, colourFacePath},
               "Write the colours as six cube faces, PREFIX_colour_face0.png ... _face5.png");
     addOutput(app, typed, {"--normal-faces", &o.normalFaces, nullptr, normalFacePath},
@@ -209,7 +210,7 @@ std::string readRunNumbers(const CLI::App& app, const Typed& typed, HeadlessOpti
         const unsigned count = parseWorkerCount(typed.threads.c_str());
         if (count == 0)
             return "--threads " + typed.threads + ": expected a whole number from " +
-                   rangeText(Range<int32_t>{1, int32_t(kMostWorkers)});
+                   rangeText(kThreadCounts);
         options.threads = count;
     }
     return {};
