@@ -245,8 +245,7 @@ std::string readSettings(const Typed& typed, HeadlessOptions& options) {
         PlanetSettings scratch;
         std::string note;
         if (problem.empty()) problem = readSettingValue(*setting.field, json, scratch, note);
-        std::string given;
-        for (const std::string& text : setting.typed) given += (given.empty() ? "" : " ") + text;
+        const std::string given = typedText(setting.typed);
         if (!problem.empty()) return optionName(*setting.field) + " " + given + ": " + problem;
         options.settings.push_back({setting.field->name, json, given});
     }

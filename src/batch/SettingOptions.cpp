@@ -33,6 +33,12 @@ std::string settingHelp(const SettingField& field) {
     return help;
 }
 
+std::string typedText(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
 namespace {
 
 // A number as a user writes it, as JSON holds it with every digit a double keeps; false if it is none.
@@ -70,8 +76,7 @@ std::string jsonVector(const std::vector<std::string>& typed, std::string& json)
 } // namespace
 
 std::string settingJson(const SettingField& field, const std::vector<std::string>& typed, std::string& json) {
-    std::string given;
-    for (const std::string& text : typed) given += (given.empty() ? "" : " ") + text;
+    const std::string given = typedText(typed);
     return std::visit(Overloaded{
                           [&](bool PlanetSettings::*) { return jsonBool(given, json); },
                           [&](glm::vec3 PlanetSettings::*) { return jsonVector(typed, json); },

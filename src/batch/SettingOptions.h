@@ -16,6 +16,9 @@ bool hasSettingOption(const SettingField& field);
 // The option's help: the setting's label and, when it has one, its range ("Inertia, 0 to 1").
 std::string settingHelp(const SettingField& field);
 
+// The words given to an option as the user typed them, one space between: "1e30 1e30 1e30".
+std::string typedText(const std::vector<std::string>& words);
+
 // What a user typed for a setting's option (three words for a vector, one otherwise), as the JSON a
 // preset would hold, into `json`. Returns "" or the problem ("expected a number").
 std::string settingJson(const SettingField& field, const std::vector<std::string>& typed, std::string& json);
