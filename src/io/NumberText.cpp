@@ -1,7 +1,9 @@
 #include "io/NumberText.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 std::string withThousands(int64_t value) {
     // The magnitude in unsigned arithmetic: -value would overflow for the most negative value.
@@ -13,6 +15,73 @@ std::string withThousands(int64_t value) {
         text += digits[i];
     }
     return text;
+}
+
+std::string fixedText(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string floatJsonText(float value) {
+    for (int digits = 1; digits <= 9; ++digits) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*g", digits, double(value));
+        const double read = std::strtod(text, nullptr);
+        if (float(read) == value) return nlohmann::json(read).dump();
+    }
+    return nlohmann::json(double(value)).dump(); // not reached for finite floats: 9 digits always suffice
+}
+
+std::string shortestText(float value) {
+    std::string text = floatJsonText(value);
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+    return text;
+}
+
+namespace {
+
+std::string fromTo(const std::string& lo, const std::string& hi) {
+    return lo + " to " + hi;
+}
+
+std::string roundedText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return text;
+}
+
+} // namespace
+
+std::string rangeText(Range<int32_t> range) {
+    return fromTo(std::to_string(range.lo), std::to_string(range.hi));
+}
+
+std::string rangeWithThousands(Range<int32_t> range) {
+    return fromTo(withThousands(range.lo), withThousands(range.hi));
+}
+
+std::string rangeText(Range<float> range) {
+    return fromTo(shortestText(range.lo), shortestText(range.hi));
+}
+
+std::string roundedRangeText(Range<float> range) {
+    return fromTo(roundedText(range.lo), roundedText(range.hi));
+}
+
+std::string clockText(double seconds) {
+    const int64_t total = int64_t(seconds + 0.5);
+    char text[32];
+    if (total >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", (long long)(total / 3600),
+                      (long long)(total / 60 % 60), (long long)(total % 60));
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", (long long)(total / 60), (long long)(total % 60));
+    return text;
+}
+
+std::string megabytesText(double bytes) {
+    return fixedText(bytes / 1e6, 0) + " MB";
 }
 
 namespace {

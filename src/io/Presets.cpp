@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "io/AtomicFile.h"
+#include "io/NumberText.h"
 #include "planet/SettingsTable.h"
 
 namespace {
@@ -44,29 +45,18 @@ const SettingField* findField(const std::string& name) {
 
 // --- Writing ---
 
-// The fewest significant digits that read back as the same float, formatted by the JSON library.
-std::string floatText(float value) {
-    for (int digits = 1; digits <= 9; ++digits) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.*g", digits, double(value));
-        const double read = std::strtod(text, nullptr);
-        if (float(read) == value) return json(read).dump();
-    }
-    return json(double(value)).dump(); // not reached for finite floats: 9 digits always suffice
-}
-
 std::string valueText(const SettingField& field, const PlanetSettings& s) {
     return std::visit(Overloaded{
                           [&](int32_t S::*m) { return std::to_string(s.*m); },
-                          [&](float S::*m) { return floatText(s.*m); },
+                          [&](float S::*m) { return floatJsonText(s.*m); },
                           [&](glm::vec3 S::*m) {
                               const glm::vec3 v = s.*m;
                               std::string text = "[";
-                              text += floatText(v.x);
+                              text += floatJsonText(v.x);
                               text += ", ";
-                              text += floatText(v.y);
+                              text += floatJsonText(v.y);
                               text += ", ";
-                              text += floatText(v.z);
+                              text += floatJsonText(v.z);
                               return text + "]";
                           },
                           [&](bool S::*m) { return std::string(s.*m ? "true" : "false"); },
@@ -207,22 +197,15 @@ std::string presetToJson(const PlanetSettings& settings) {
 
 namespace {
 
-// A number in a message: 2, not JSON's 2.0.
-std::string shortText(float value) {
-    std::string text = floatText(value);
-    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
-    return text;
-}
-
 // The value a field holds, for a message.
 std::string usedText(const SettingField& field, const PlanetSettings& s) {
-    if (const auto* m = std::get_if<float S::*>(&field.member)) return shortText(s.**m);
+    if (const auto* m = std::get_if<float S::*>(&field.member)) return shortestText(s.**m);
     return valueText(field, s);
 }
 
 // "0.01 to 0.2"
 std::string clampText(const SettingField& field) {
-    return shortText(field.clamp->lo) + " to " + shortText(field.clamp->hi) +
+    return rangeText(*field.clamp) +
            (std::holds_alternative<glm::vec3 S::*>(field.member) ? " for each item" : "");
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "io/ProgressText.h"
+
 ExportJob::~ExportJob() {
     if (mThread.joinable()) mThread.join();
 }
@@ -57,7 +59,7 @@ std::optional<FileResult> ExportJob::takeOutcome() {
 
 float ExportJob::fraction() const {
     const int64_t rows = mRows.load();
-    return rows > 0 ? float(double(mRowsDone.load()) / double(rows)) : 0.0f;
+    return rows > 0 ? float(progressFraction(mRowsDone.load(), rows)) : 0.0f;
 }
 
 std::string ExportJob::label() const {

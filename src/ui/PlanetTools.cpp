@@ -12,6 +12,7 @@
 #include "io/NumberText.h"
 #include "io/PlanetFiles.h"
 #include "io/Presets.h"
+#include "io/ProgressText.h"
 #include "io/ResourceFolders.h"
 #include "io/SurfaceMaps.h"
 #include "io/TypedPath.h"
@@ -22,13 +23,7 @@
 
 std::string erosionProgressText(int64_t simulated, int64_t budget) {
     if (simulated >= budget || budget <= 0) return "Erosion done: " + withThousands(simulated) + " droplets";
-    // Tenths of a percent in integers, rounded, but never 100.0% before the end.
-    const int64_t tenths =
-        std::min<int64_t>((std::max<int64_t>(simulated, 0) * 2000 + budget) / (2 * budget), 999);
-    char percent[32];
-    std::snprintf(percent, sizeof percent, "%lld.%lld%%", static_cast<long long>(tenths / 10),
-                  static_cast<long long>(tenths % 10));
-    return withThousands(simulated) + " / " + withThousands(budget) + " droplets (" + percent + ")";
+    return doneOfTotal(simulated, budget) + " droplets (" + percentBelowFull(simulated, budget) + ")";
 }
 
 void randomizeOffsets(PlanetSettings& s, std::mt19937& random) {
@@ -63,8 +58,7 @@ static void pathField(const char* label, char* buffer) {
 static void drawErosionProgress(const PlanetView& planet) {
     const int64_t simulated = planet.model.dropletsSimulated;
     const int64_t budget = planet.model.settings.maxErosionDroplets;
-    const float fraction =
-        budget > 0 ? float(std::min<double>(double(simulated) / double(budget), 1.0)) : 1.0f;
+    const float fraction = float(progressFraction(simulated, budget));
     const std::string text = erosionProgressText(simulated, budget);
     // A muted blue under the white text: the default yellow fill leaves it hard to read.
     ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(0.20f, 0.42f, 0.68f, 1.0f));
@@ -227,9 +221,8 @@ static void startExport(PlanetToolsState& state, const char* buffer, const char*
 static void drawExportProgress(const PlanetToolsState& state) {
     if (!state.exportJob.running()) return;
     const float fraction = state.exportJob.fraction();
-    char percent[16];
-    std::snprintf(percent, sizeof percent, " %.0f%%", double(fraction) * 100.0);
-    const std::string text = state.exportJob.label() + (fraction > 0.0f ? percent : "...");
+    const std::string text =
+        state.exportJob.label() + (fraction > 0.0f ? " " + percentText(fraction, 0) : std::string("..."));
     ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(0.20f, 0.42f, 0.68f, 1.0f));
     ImGui::ProgressBar(fraction, ImVec2(-FLT_MIN, 0.0f), text.c_str());
     ImGui::PopStyleColor();

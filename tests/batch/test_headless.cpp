@@ -1,5 +1,6 @@
 // Batch mode's command line and run, in process: options, their errors, the progress line, and a small
 // planet built, eroded and written with no GL context.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include "batch/Headless.h"
+#include "batch/SettingOptions.h"
+#include "batch/TerminalProgress.h"
 
 namespace {
 
@@ -105,6 +108,110 @@ TEST(HeadlessCommandLine, HelpListsEveryOptionAndEndsWithStatusZero) {
           "--heightmap ", "--heightmap-width", "--cube-faces", "--colour-map", "--normal-map",
           "--colour-faces", "--normal-faces", "--erosion-maps", "--quiet", "Exit status"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option << " missing from\n" << p.out;
+}
+
+std::string helpOf(BatchEntry entry) {
+    const std::vector<const char*> args = {"geodrome", "--help"};
+    std::ostringstream out, err;
+    int exitCode = -1;
+    EXPECT_FALSE(parseCommandLine(int(args.size()), args.data(), out, err, exitCode, entry));
+    return out.str();
+}
+
+// An option as the help lists it: "  --glb FILE    Write the mesh ... (FILE.glb)".
+struct ListedOption {
+    std::string name;
+    std::string value; // "FILE", "N", "X Y Z x 3", ... ; "" for a flag
+    std::string help;  // the rest of the line, or the next line when the name fills the column
+};
+
+std::vector<ListedOption> listedOptions(const std::string& help) {
+    constexpr size_t kColumn = 28; // where the help begins, as parseCommandLine sets it
+    std::vector<std::string> lines;
+    std::istringstream text(help);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    std::vector<ListedOption> listed;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.rfind("  -", 0) != 0) continue;
+        // A name and value too wide for the column have the help on the next line.
+        const bool helpBelow = i + 1 < lines.size() && lines[i + 1].rfind(std::string(kColumn, ' '), 0) == 0;
+        const std::string head =
+            helpBelow ? line.substr(2) : line.substr(2, std::min(line.size(), kColumn) - 2);
+        const std::string help = helpBelow               ? lines[i + 1].substr(kColumn)
+                                 : line.size() > kColumn ? line.substr(kColumn)
+                                                         : "";
+        std::string name = head.substr(0, head.find(' '));
+        if (const size_t comma = name.find(','); comma != std::string::npos) name = name.substr(comma + 1);
+        std::string value = head.find(' ') == std::string::npos ? "" : head.substr(head.find(' ') + 1);
+        while (!value.empty() && value.back() == ' ') value.pop_back();
+        listed.push_back({name, value, help});
+    }
+    return listed;
+}
+
+// What the help says an output option's file ends in: ".glb" for "... (FILE.glb)"; "" for a prefix.
+std::string extensionNamed(const std::string& help) {
+    const size_t at = help.find("(FILE.");
+    return at == std::string::npos ? "" : help.substr(at + 5, help.find(')', at) - at - 5);
+}
+
+// The help is written beside each option where it is added: every option it lists must be one the
+// command line takes, with a value of the kind the help names, and each output must take the files its
+// help names and refuse others.
+TEST(HeadlessCommandLine, EveryOptionTheHelpListsParsesAsItsHelpSays) {
+    char name[] = "/tmp/geodrome-help-XXXXXX";
+    const std::string dir = ::mkdtemp(name);
+    const std::vector<ListedOption> listed = listedOptions(helpOf(BatchEntry::GeodromeBatch));
+    size_t outputs = 0;
+    for (const ListedOption& option : listed) {
+        if (option.name == "--help" || option.name == "--version") continue;
+        EXPECT_FALSE(option.help.empty()) << option.name << " has no help";
+        std::vector<std::string> args = {"--headless", option.name};
+        const std::string extension = extensionNamed(option.help);
+        if (option.value == "FILE" && option.name == "--preset")
+            args.push_back("default");
+        else if (option.value == "FILE" || option.value == "PREFIX")
+            args.push_back(dir + "/out" + extension);
+        else if (option.value == "X Y Z x 3")
+            args.insert(args.end(), {"1", "1", "1"});
+        else if (!option.value.empty())
+            args.push_back(option.value == "W" ? "256" : "1");
+        const bool isOutput =
+            option.name != "--preset" && (option.value == "FILE" || option.value == "PREFIX");
+        if (isOutput) ++outputs;
+        if (!isOutput) args.insert(args.end(), {"--ply", "a.ply", "--heightmap", "h.png"});
+        std::vector<const char*> argv;
+        for (const std::string& arg : args) argv.push_back(arg.c_str());
+        const Parsed p = parse(argv);
+        EXPECT_TRUE(p.options) << option.name << ": " << p.err;
+        if (option.value == "FILE" && isOutput) {
+            EXPECT_FALSE(extension.empty())
+                << option.name << " names no FILE.ext in its help: " << option.help;
+            argv[2] = "out.wrong";
+            EXPECT_NE(parse(argv).err.find("the name must end in " + extension), std::string::npos)
+                << option.name;
+        }
+    }
+    EXPECT_EQ(outputs, 11u) << "the eleven outputs of the message 'Nothing to write'";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessCommandLine, BothProgramsListTheSameOptionsAndEverySettingAPresetHolds) {
+    std::vector<std::string> batch, geodrome;
+    for (const ListedOption& option : listedOptions(helpOf(BatchEntry::GeodromeBatch)))
+        batch.push_back(option.name);
+    for (const ListedOption& option : listedOptions(helpOf(BatchEntry::GeodromeHeadless)))
+        geodrome.push_back(option.name);
+    EXPECT_EQ(batch, geodrome);
+    for (const SettingField& field : settingFields()) {
+        if (!inPresets(field)) continue;
+        const std::string_view name = field.name;
+        const std::string option = name == "meshDetail"           ? "--detail"
+                                   : name == "maxErosionDroplets" ? "--droplets"
+                                                                  : optionName(field);
+        EXPECT_NE(std::find(batch.begin(), batch.end(), option), batch.end()) << option << " for " << name;
+    }
 }
 
 struct BadLine {
@@ -277,6 +384,23 @@ TEST(HeadlessProgress, ShowsTheShareTheRateAndTheTimeLeft) {
               "Eroding [........................] 0 / 5,000,000  0.0%  --/s  --:-- left");
     EXPECT_EQ(progressLine(5000000, 5000000, 3725.0),
               "Eroding [########################] 5,000,000 / 5,000,000  100.0%  1,342/s  1:02:05 taken");
+}
+
+TEST(HeadlessProgress, AFileBeingWrittenShowsTheShareAndTheTimeLeftThenTaken) {
+    struct Case {
+        int64_t rows, height;
+        double seconds;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, 2048, 0.0, "Writing h.png [........................] 0.0%"},
+        {512, 2048, 3.0, "Writing h.png [######..................] 25.0%  0:09 left"},
+        {2047, 2048, 100.0, "Writing h.png [#######################.] 100.0%  0:00 left"},
+        {2048, 2048, 3725.0, "Writing h.png [########################] 100.0%  1:02:05 taken"},
+        {0, 0, 1.0, "Writing h.png [########################] 100.0%  0:01 taken"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(writingLine("h.png", c.rows, c.height, c.seconds), c.line) << c.rows;
 }
 
 class HeadlessRun : public testing::Test {

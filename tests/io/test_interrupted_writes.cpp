@@ -1,5 +1,6 @@
 // SIGINT, SIGTERM or SIGHUP in the middle of writing take the unfinished temporary files with them, say so
 // on standard error and end the run with 128 + the signal.
+#include <cctype>
 #include <csignal>
 #include <fcntl.h>
 
@@ -30,9 +31,17 @@ const Interruption kInterruptions[] = {
     {SIGHUP, "SIGHUP", 129},
 };
 
+// A writer's temporary, .geodrome-<pid>-<n>.tmp; not batch mode's brief probe of a folder before any
+// work (.geodrome-probe-<pid>.tmp), which would have the signal arrive before anything is written.
+bool isWritersTemporary(const std::string& name) {
+    const std::string prefix = ".geodrome-";
+    return name.starts_with(prefix) && name.ends_with(".tmp") && name.size() > prefix.size() &&
+           std::isdigit(static_cast<unsigned char>(name[prefix.size()]));
+}
+
 bool holdsTemporaries(const ScratchDir& dir, size_t count) {
     size_t found = 0;
-    for (const std::string& name : dir.entries()) found += name.ends_with(".tmp") ? 1 : 0;
+    for (const std::string& name : dir.entries()) found += isWritersTemporary(name) ? 1 : 0;
     return found == count;
 }
 

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -55,4 +56,62 @@ TEST(ReadNumber, TakesNumbersAsUsersWriteThemAndNothingElse) {
         {"12,345.5", 12345.5},
     };
     for (const Case& c : cases) EXPECT_EQ(readNumber(c.text), c.value) << c.text;
+}
+
+TEST(FloatText, IsTheFewestDigitsThatReadBackAsTheSameFloat) {
+    struct Case {
+        float value;
+        const char* json;
+        const char* shortest;
+    };
+    const Case cases[] = {
+        {0.1f, "0.1", "0.1"},
+        {2.0f, "2.0", "2"},
+        {-0.5f, "-0.5", "-0.5"},
+        {1e-5f, "1e-05", "1e-05"},
+        {0.0f, "0.0", "0"},
+        {100000.0f, "100000.0", "100000"},
+        {2e9f, "2000000000.0", "2000000000"},
+        {1.0f / 3.0f, "0.33333334", "0.33333334"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(floatJsonText(c.value), c.json) << c.json;
+        EXPECT_EQ(shortestText(c.value), c.shortest) << c.json;
+    }
+    // Save, load, save gives the same bytes only if every float reads back as itself.
+    for (float value = 1e-7f; value < 1e9f; value *= 1.37f) {
+        EXPECT_EQ(std::strtof(floatJsonText(value).c_str(), nullptr), value) << floatJsonText(value);
+        EXPECT_EQ(std::strtof(floatJsonText(-value).c_str(), nullptr), -value) << floatJsonText(-value);
+    }
+}
+
+TEST(RangeText, ReadsFromLowToHighInEachForm) {
+    EXPECT_EQ(rangeText(Range<int32_t>{2, 1000}), "2 to 1000");
+    EXPECT_EQ(rangeText(Range<int32_t>{-5, 65536}), "-5 to 65536");
+    EXPECT_EQ(rangeWithThousands(Range<int32_t>{1, 50000000}), "1 to 50,000,000");
+    EXPECT_EQ(rangeText(Range<float>{0.01f, 0.2f}), "0.01 to 0.2");
+    EXPECT_EQ(rangeText(Range<float>{0.0f, 2e9f}), "0 to 2000000000");
+    EXPECT_EQ(roundedRangeText(Range<float>{0.0f, 2e9f}), "0 to 2e+09");
+    EXPECT_EQ(roundedRangeText(Range<float>{-100000.0f, 0.99f}), "-100000 to 0.99");
+}
+
+TEST(ClockText, RoundsToTheSecondAndAddsHoursOnlyWhenThereAreAny) {
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, "0:00"},        {0.49, "0:00"},          {0.5, "0:01"},     {7.0, "0:07"},
+        {59.5, "1:00"},       {765.0, "12:45"},        {3599.4, "59:59"}, {3599.5, "1:00:00"},
+        {10930.0, "3:02:10"}, {360000.0, "100:00:00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clockText(c.seconds), c.text) << c.seconds;
+}
+
+TEST(FixedText, RoundsToTheDecimalsAsked) {
+    EXPECT_EQ(fixedText(3.14159, 2), "3.14");
+    EXPECT_EQ(fixedText(99.96, 1), "100.0");
+    EXPECT_EQ(fixedText(0.0, 3), "0.000");
+    EXPECT_EQ(megabytesText(1.5e9), "1500 MB");
+    EXPECT_EQ(megabytesText(499999.0), "0 MB");
 }

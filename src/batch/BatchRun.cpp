@@ -1,0 +1,192 @@
+#include "batch/BatchRun.h"
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <system_error>
+#include <utility>
+
+#include "batch/SettingOptions.h"
+#include "batch/StartPreset.h"
+#include "batch/TerminalProgress.h"
+#include "io/ErosionMapExport.h"
+#include "io/NumberText.h"
+#include "io/PlanetFiles.h"
+#include "io/Presets.h"
+#include "io/SurfaceMaps.h"
+#include "planet/ComputePath.h"
+#include "planet/OutOfMemory.h"
+#include "planet/PlanetModel.h"
+#include "planet/SettingsTable.h"
+#include "planet/WorkerCount.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The options over the preset: Mesh Detail, the budget, the erosion maps' record and each setting given,
+// with a note for each value pulled into its range. False when the preset cannot be loaded.
+bool applyOptions(PlanetModel& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
+    if (!options.preset.empty() &&
+        !loadStartPreset(options.preset, planet.settings, options.quiet ? nullptr : &out, err))
+        return false;
+    if (options.detail) {
+        const Range<int32_t> range = intClamp(settingOf(&PlanetSettings::meshDetail));
+        planet.settings.meshDetail = clampToRange(*options.detail, range);
+        if (planet.settings.meshDetail != *options.detail)
+            err << "--detail "
+                << (options.detailTyped.empty() ? std::to_string(*options.detail) : options.detailTyped)
+                << " is outside " << rangeText(range) << "; using " << planet.settings.meshDetail
+                << ", as the controls would." << std::endl;
+    }
+    if (options.droplets) planet.settings.maxErosionDroplets = *options.droplets;
+    planet.recordErosionMaps = !options.erosionMaps.empty();
+    for (const HeadlessOptions::Setting& setting : options.settings) {
+        const SettingField& field = *findSetting(setting.name);
+        std::string note;
+        readSettingValue(field, setting.json, planet.settings,
+                         note); // checked when the command line was read
+        if (!note.empty())
+            err << optionName(field) << " " << (setting.typed.empty() ? setting.json : setting.typed) << " "
+                << note << ", as the controls would." << std::endl;
+    }
+    return true;
+}
+
+bool buildPlanet(PlanetModel& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
+    const auto start = Clock::now();
+    if (!ranWithinMemory([&] { planet.generate(); })) {
+        // Roughly what the arrays and the brush need, so the message can say why: a 60-byte vertex and
+        // six indices each, and the brush (a list a vertex on the reference path, compact on the fast).
+        const double vertices = 6.0 * double(planet.settings.meshDetail) * planet.settings.meshDetail;
+        const double bytesPerVertex = planet.path() == ComputePath::Fast ? 85.0 : 300.0;
+        err << "Not enough memory to build the planet at Mesh Detail " << planet.settings.meshDetail
+            << " (about " << megabytesText(vertices * bytesPerVertex) << ")." << std::endl;
+        return false;
+    }
+    if (!options.quiet)
+        out << "Built the planet at Mesh Detail " << planet.settings.meshDetail << ": "
+            << withThousands(int64_t(planet.vertices.size())) << " vertices, in "
+            << fixedText(secondsSince(start), 3) << " s" << std::endl;
+    return true;
+}
+
+// False when memory ran out on the way (a droplet's scratch, a worker thread, the normals).
+bool erode(PlanetModel& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err,
+           bool showProgress) {
+    // Where the batches end changes nothing (simulateBatch): this size only keeps the bar moving.
+    const int32_t perFrame = planet.settings.dropletsPerBatch;
+    planet.settings.dropletsPerBatch = PlanetSettings{}.dropletsPerBatch;
+    const int64_t budget = planet.settings.maxErosionDroplets;
+    const bool barShown = showProgress && !options.quiet && budget > 0;
+    TerminalBar bar(err, barShown);
+    auto update = [&](bool last) {
+        bar.update(last,
+                   [&](double seconds) { return progressLine(planet.dropletsSimulated, budget, seconds); });
+    };
+    const auto start = Clock::now();
+    const bool ran = ranWithinMemory([&] {
+        while (planet.simulateBatch()) update(false);
+        if (planet.fault) return; // nothing more is said of a terrain that can't be trusted
+        planet.settings.dropletsPerBatch = perFrame;
+        update(true);
+        // Normals do not steer the droplets, so computing them once at the end gives what every batch
+        // would.
+        planet.computeNormals();
+    });
+    if (!ran) {
+        err << (barShown ? "\n" : "") << "Not enough memory to erode the planet at Mesh Detail "
+            << planet.settings.meshDetail << " (after " << withThousands(planet.dropletsSimulated)
+            << " droplets); nothing was written." << std::endl;
+        return false;
+    }
+    if (options.quiet || planet.fault) return true;
+    const double seconds = secondsSince(start);
+    out << "Eroded " << withThousands(planet.dropletsSimulated) << " droplets in " << fixedText(seconds, 2)
+        << " s";
+    if (planet.dropletsSimulated > 0 && seconds > 0.0)
+        out << " (" << withThousands(int64_t(planet.dropletsSimulated / seconds)) << " droplets per second)";
+    out << std::endl;
+    return true;
+}
+
+// Writes every file asked for, in the order of the options' help, each outcome said as it ends.
+// Returns kExitFailed when any could not be written.
+int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::ostream& out,
+               std::ostream& err, bool showProgress) {
+    int status = kExitWritten;
+    auto report = [&](const FileResult& result) {
+        if (!result.ok) {
+            err << result.message << std::endl;
+            status = kExitFailed;
+        } else if (!options.quiet) {
+            out << result.message << std::endl;
+        }
+    };
+    const ExportSource source = exportSourceOf(planet);
+    // A bar for the images, which can take minutes at their largest; meshes are written in seconds.
+    auto imageProgress = [&](const std::string& path) -> PngProgress {
+        if (!showProgress || options.quiet) return nullptr;
+        auto bar = std::make_shared<TerminalBar>(err, true);
+        return [bar, path](int32_t rows, int32_t height) {
+            bar->update(rows >= height,
+                        [&](double seconds) { return writingLine(path, rows, height, seconds); });
+        };
+    };
+    if (!options.glb.empty()) report(writeMesh(source, options.glb, MeshFormat::Glb, options.weld));
+    if (!options.obj.empty()) report(writeMesh(source, options.obj, MeshFormat::Obj, options.weld));
+    if (!options.ply.empty()) report(writeMesh(source, options.ply, MeshFormat::Ply, options.weld));
+    if (!options.stl.empty()) report(writeMesh(source, options.stl, MeshFormat::Stl));
+    if (!options.heightmap.empty())
+        report(writeHeightmap(source, options.heightmap, options.heightmapWidth,
+                              imageProgress(options.heightmap)));
+    if (!options.cubeFaces.empty())
+        report(writeCubeFaces(source, options.cubeFaces, imageProgress(options.cubeFaces + "_face*.png")));
+    for (const auto& [path, map] : {std::pair{&options.colourMap, SurfaceMap::Colour},
+                                    std::pair{&options.normalMap, SurfaceMap::Normal}})
+        if (!path->empty())
+            report(writeSurfaceMap(source, *path, map, options.heightmapWidth, imageProgress(*path)));
+    for (const auto& [prefix, map] : {std::pair{&options.colourFaces, SurfaceMap::Colour},
+                                      std::pair{&options.normalFaces, SurfaceMap::Normal}})
+        if (!prefix->empty())
+            report(writeSurfaceFaces(source, *prefix, map,
+                                     imageProgress(surfaceFacePath(map)(*prefix, 0) + " ...")));
+    if (!options.erosionMaps.empty())
+        report(writeErosionMaps(source, options.erosionMaps, options.heightmapWidth,
+                                imageProgress(erosionMapPath(options.erosionMaps, 0) + " ...")));
+    return status;
+}
+
+// The terrain can no longer be trusted: nothing is written.
+int stopOnDropletFault(DropletFault fault, std::ostream& out) {
+    if (fault == DropletFault::BrokenHeights) out << "Error in calculating heights!" << std::flush;
+    return kExitFailed;
+}
+
+int runStages(const HeadlessOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
+    if (options.threads) setWorkerCount(*options.threads);
+    PlanetModel planet(computePathFromEnvironment());
+    if (!applyOptions(planet, options, out, err)) return kExitUsage;
+    if (!buildPlanet(planet, options, out, err)) return kExitFailed;
+    if (!erode(planet, options, out, err, showProgress)) return kExitFailed;
+    if (planet.fault) return stopOnDropletFault(*planet.fault, out);
+    return writeFiles(planet, options, out, err, showProgress);
+}
+
+} // namespace
+
+int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
+    // Every stage says what ran out of memory in its own words; this is the last line for any other
+    // allocation on the way, so that running out never ends in an abort.
+    try {
+        return runStages(options, out, err, showProgress);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::system_error&) {
+    }
+    err << "Not enough memory to go on; the files not yet written were not written." << std::endl;
+    return kExitFailed;
+}

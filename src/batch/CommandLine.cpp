@@ -1,0 +1,302 @@
+#include "batch/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "batch/OutputChecks.h"
+#include "batch/SettingOptions.h"
+#include "io/ErosionMapExport.h"
+#include "io/Export.h"
+#include "io/NumberText.h"
+#include "io/Presets.h"
+#include "io/SurfaceMaps.h"
+#include "planet/SettingsTable.h"
+#include "planet/WorkerCount.h"
+
+namespace {
+
+constexpr Range<int32_t> kThreadCounts{1, int32_t(kMostWorkers)};
+
+const char* description(BatchEntry entry) {
+    if (entry == BatchEntry::GeodromeBatch)
+        return "geodrome-batch builds a planet from noise, wears it down with hydraulic erosion and writes\n"
+               "the files asked for. It needs no display, no GPU and no GL libraries, and takes the options\n"
+               "of geodrome --headless (--headless itself is accepted and changes nothing).";
+    return "Geodrome builds a planet from noise and wears it down with hydraulic erosion.\n"
+           "With no arguments it opens its window. With --headless it builds the planet, runs the whole "
+           "erosion\n"
+           "budget and writes the files asked for, with no window and no GPU.";
+}
+
+std::string footer(BatchEntry entry) {
+    const bool batch = entry == BatchEntry::GeodromeBatch;
+    return std::string("Example:\n") +
+           (batch ? "  geodrome-batch --preset planet.json --detail 200 --glb planet.glb \\\n"
+                    "                 --heightmap planet.png --heightmap-width 4096\n"
+                  : "  geodrome --headless --preset planet.json --detail 200 --glb planet.glb \\\n"
+                    "           --heightmap planet.png --heightmap-width 4096\n") +
+           "\nExit status: 0 when every file was written; 1 when a file could not be written or the\n"
+           "planet could not be built; 2 for a bad option, value or preset; 130, 143 or 129 when SIGINT,\n"
+           "SIGTERM or SIGHUP stopped it (the unfinished files removed).";
+}
+
+CLI::App& describe(CLI::App& app, BatchEntry entry) {
+    app.footer(footer(entry));
+    app.get_formatter()->column_width(28);
+    app.allow_extras(); // reported after parsing, with a word about --headless
+    app.set_version_flag("--version",
+                         std::string(entry == BatchEntry::GeodromeBatch ? "geodrome-batch " : "geodrome ") +
+                             GEODROME_VERSION);
+    return app;
+}
+
+// A usage error: the problem, the pointer to --help, and the status that says so.
+std::nullopt_t usageError(std::ostream& err, int& exitCode, const std::string& problem) {
+    err << problem << "\nRun with --help for more information." << std::endl;
+    exitCode = kExitUsage;
+    return std::nullopt;
+}
+
+struct SettingOption {
+    const SettingField* field;
+    std::vector<std::string> typed;
+    CLI::Option* option = nullptr;
+};
+
+// The options as typed, before they are checked, and what CLI11 made of them.
+struct Typed {
+    bool headless = false;
+    std::string detail, droplets, width, threads;
+    CLI::Option* preset = nullptr;
+    CLI::Option* widthOption = nullptr;
+    std::vector<OutputOption> outputs;
+    std::vector<CLI::Option*> outputOptions; // one an output, in the same order
+    std::vector<SettingOption> settings;
+};
+
+void addRunOptions(CLI::App& app, HeadlessOptions& options, Typed& typed) {
+    const Range<int32_t> details = intClamp(settingOf(&PlanetSettings::meshDetail));
+    app.add_flag("--headless", typed.headless, "Build, erode and export with no window and no GPU");
+    typed.preset = app.add_option("--preset", options.preset,
+                                  "Start from this preset: a file, a shipped preset's name, or default "
+                                  "(every setting a preset leaves out takes its default)")
+                       ->type_name("FILE");
+    app.add_option("--detail", typed.detail,
+                   "Mesh Detail, " + rangeText(details) + " (default: the preset's, or " +
+                       std::to_string(PlanetSettings{}.meshDetail) + ")")
+        ->type_name("N");
+    app.add_option("--droplets", typed.droplets,
+                   "Erosion budget in droplets (default " +
+                       withThousands(PlanetSettings{}.maxErosionDroplets) +
+                       "; 5e6 and 5,000,000 are read too)")
+        ->type_name("N");
+    app.add_option("--threads", typed.threads,
+                   "Threads to work on, " + rangeText(kThreadCounts) +
+                       " (default: every core, or GEODROME_THREADS); the planet is the same with any number")
+        ->type_name("N");
+}
+
+// Adds an output's option, with its help, and keeps it for the checks. A file's help ends with the
+// extension the option takes: "(FILE.glb)".
+void addOutput(CLI::App& app, Typed& typed, const OutputOption& output, const std::string& help) {
+    typed.outputs.push_back(output);
+    const std::string named = output.extension ? help + " (FILE" + output.extension + ")" : help;
+    typed.outputOptions.push_back(
+        app.add_option(output.name, *output.path, named)->type_name(output.extension ? "FILE" : "PREFIX"));
+}
+
+void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
+    addOutput(app, typed, {"--glb", &o.glb, ".glb"}, "Write the mesh as glTF 2.0 binary");
+    addOutput(app, typed, {"--obj", &o.obj, ".obj"}, "Write the mesh as Wavefront OBJ with vertex colours");
+    addOutput(app, typed, {"--ply", &o.ply, ".ply"}, "Write the mesh as binary PLY with vertex colours");
+    addOutput(app, typed, {"--stl", &o.stl, ".stl"},
+              "Write the mesh as binary STL, welded into one closed surface");
+    addOutput(app, typed, {"--heightmap", &o.heightmap, ".png"}, "Write a 16-bit equirectangular heightmap");
+    addOutput(app, typed, {"--cube-faces", &o.cubeFaces, nullptr, cubeFacePath},
+              "Write the six cube faces as PREFIX_face0.png ... _face5.png");
+    addOutput(app, typed, {"--colour-map", &o.colourMap, ".png"},
+              "Write the planet's colours, unlit, as an 8-bit sRGB equirectangular map");
+    addOutput(app, typed, {"--normal-map", &o.normalMap, ".png"},
+              "Write the surface normals as an 8-bit equirectangular map");
+    addOutput(app, typed, {"--colour-faces", &o.colourFaces, nullptr, colourFacePath},
+              "Write the colours as six cube faces, PREFIX_colour_face0.png ... _face5.png");
+    addOutput(app, typed, {"--normal-faces", &o.normalFaces, nullptr, normalFacePath},
+              "Write the normals as six cube faces, PREFIX_normal_face0.png ... _face5.png");
+    addOutput(app, typed, {"--erosion-maps", &o.erosionMaps, nullptr, erosionMapPath, kErosionMapCount},
+              "Record where the droplets went and write 16-bit equirectangular maps of it: PREFIX_flow.png "
+              "(water that flowed), PREFIX_wear.png (material worn away), PREFIX_deposit.png (material laid "
+              "down)");
+    typed.widthOption =
+        app.add_option("--heightmap-width", typed.width,
+                       "Width of the heightmap, the colour and normal maps and the erosion maps, " +
+                           rangeText(kHeightmapWidthRange) + " (default " +
+                           std::to_string(HeadlessOptions{}.heightmapWidth) + "); their height is half")
+            ->type_name("W");
+    app.add_flag("--weld", o.weld,
+                 "Weld the --glb, --obj and --ply meshes into one closed surface (--stl always is)");
+    app.add_flag("-q,--quiet", o.quiet, "Print only problems: no progress, no summaries");
+}
+
+void addSettingOptions(CLI::App& app, Typed& typed) {
+    for (const SettingField& field : settingFields())
+        if (hasSettingOption(field)) typed.settings.push_back({&field, {}});
+    for (SettingOption& setting : typed.settings) {
+        const bool vec3 = std::holds_alternative<glm::vec3 PlanetSettings::*>(setting.field->member);
+        setting.option =
+            app.add_option(optionName(*setting.field), setting.typed, settingHelp(*setting.field))
+                ->group("Settings, over the preset's (as in the windows; see the README)")
+                ->type_name(vec3 ? "X Y Z" : "VALUE")
+                ->expected(vec3 ? 3 : 1);
+    }
+}
+
+// geodrome runs in batch mode only with --headless; with --preset FILE alone it opens its window from
+// the preset (`openWindow`). "" or the problem.
+std::string headlessProblem(const CLI::App& app, const Typed& typed, BatchEntry entry, bool& openWindow) {
+    const std::vector<std::string> extras = app.remaining();
+    bool onlyPreset = typed.preset->count() > 0 && extras.empty();
+    for (const CLI::Option* option : app.get_options())
+        if (option != typed.preset && option->count() > 0) onlyPreset = false;
+    if (typed.headless || entry != BatchEntry::GeodromeHeadless) return {};
+    if (onlyPreset) {
+        openWindow = true;
+        return {};
+    }
+    std::string given = extras.empty() ? std::string() : extras.front();
+    for (const CLI::Option* option : app.get_options())
+        if (given.empty() && option != typed.preset && option->count() > 0) given = option->get_name();
+    return "\"" + given +
+           "\" needs --headless: with arguments geodrome runs in batch mode, "
+           "with none it opens its window (--preset FILE alone opens it from a preset).";
+}
+
+// One whole-number option as the user typed it, read into `value` if it is a whole number within
+// `range`; "" or the problem.
+std::string readWholeOption(const char* name, const std::string& typed, Range<int32_t> range,
+                            int32_t& value) {
+    const std::string expected = "expected a whole number from " + rangeWithThousands(range);
+    const std::optional<double> number = readNumber(typed);
+    if (!number || std::floor(*number) != *number) return std::string(name) + " " + typed + ": " + expected;
+    if (*number < range.lo || *number > range.hi) return std::string(name) + " " + typed + ": " + expected;
+    value = int32_t(*number);
+    return {};
+}
+
+// --detail, --droplets and --threads into `options`; "" or the problem.
+std::string readRunNumbers(const CLI::App& app, const Typed& typed, HeadlessOptions& options) {
+    if (app.count("--detail") > 0) {
+        // Outside the slider's range is pulled in later with a word, as the controls would; only what is
+        // not a whole number is refused here.
+        const std::optional<double> number = readNumber(typed.detail);
+        if (!number || std::floor(*number) != *number)
+            return "--detail " + typed.detail + ": expected a whole number";
+        options.detailTyped = typed.detail;
+        options.detail = int32_t(std::clamp(*number, double(std::numeric_limits<int32_t>::lowest()),
+                                            double(std::numeric_limits<int32_t>::max())));
+    }
+    if (app.count("--droplets") > 0) {
+        const Range<int32_t> budgets = intClamp(settingOf(&PlanetSettings::maxErosionDroplets));
+        int32_t number = 0;
+        const std::string problem = readWholeOption("--droplets", typed.droplets, budgets, number);
+        if (!problem.empty()) return problem;
+        options.droplets = number;
+    }
+    if (app.count("--threads") > 0) {
+        const unsigned count = parseWorkerCount(typed.threads.c_str());
+        if (count == 0)
+            return "--threads " + typed.threads + ": expected a whole number from " +
+                   rangeText(kThreadCounts);
+        options.threads = count;
+    }
+    return {};
+}
+
+// --heightmap-width and --weld, each with the outputs it applies to; "" or the problem.
+std::string readOutputModifiers(const CLI::App& app, const Typed& typed, HeadlessOptions& options) {
+    if (typed.widthOption->count() > 0) {
+        if (app.count("--heightmap") + app.count("--colour-map") + app.count("--normal-map") +
+                app.count("--erosion-maps") ==
+            0)
+            return "--heightmap-width needs --heightmap, --colour-map, --normal-map or --erosion-maps, "
+                   "the files to write.";
+        int32_t number = 0;
+        const std::string problem =
+            readWholeOption("--heightmap-width", typed.width, kHeightmapWidthRange, number);
+        if (!problem.empty()) return problem;
+        options.heightmapWidth = number;
+    }
+    if (options.weld &&
+        app.count("--glb") + app.count("--obj") + app.count("--ply") + app.count("--stl") == 0)
+        return "--weld needs a mesh to weld: --glb, --obj, --ply or --stl.";
+    return {};
+}
+
+// Each setting given, as the JSON a preset would hold, into `options`; "" or the problem.
+std::string readSettings(const Typed& typed, HeadlessOptions& options) {
+    for (const SettingOption& setting : typed.settings) {
+        if (setting.option->count() == 0) continue;
+        std::string json;
+        std::string problem = settingJson(*setting.field, setting.typed, json);
+        PlanetSettings scratch;
+        std::string note;
+        if (problem.empty()) problem = readSettingValue(*setting.field, json, scratch, note);
+        const std::string given = typedText(setting.typed);
+        if (!problem.empty()) return optionName(*setting.field) + " " + given + ": " + problem;
+        options.settings.push_back({setting.field->name, json, given});
+    }
+    return {};
+}
+
+// At least one output, and each of them writable; "" or the problem.
+std::string outputsProblem(const Typed& typed) {
+    std::vector<bool> given;
+    for (const CLI::Option* option : typed.outputOptions) given.push_back(option->count() > 0);
+    if (std::find(given.begin(), given.end(), true) == given.end()) {
+        std::string names;
+        for (const OutputOption& output : typed.outputs)
+            names += (names.empty() ? "" : ", ") + std::string(output.name);
+        return "Nothing to write: give at least one of " + names + ".";
+    }
+    const std::string problem = outputProblem(typed.outputs, given);
+    return problem.empty() ? problem : problem + ".";
+}
+
+} // namespace
+
+std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                                std::ostream& err, int& exitCode, BatchEntry entry) {
+    HeadlessOptions options;
+    CLI::App app(description(entry), entry == BatchEntry::GeodromeBatch ? "geodrome-batch" : "geodrome");
+    Typed typed;
+    addRunOptions(describe(app, entry), options, typed);
+    addOutputOptions(app, options, typed);
+    addSettingOptions(app, typed);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        exitCode = app.exit(e, out, err) == 0 ? 0 : kExitUsage;
+        return std::nullopt;
+    }
+    if (typed.preset->count() > 0 && options.preset.empty())
+        return usageError(err, exitCode,
+                          "--preset: the name is empty; give a preset file, a shipped preset's name or "
+                          "\"default\".");
+    if (std::string problem = headlessProblem(app, typed, entry, options.openWindow); !problem.empty())
+        return usageError(err, exitCode, problem);
+    if (options.openWindow) return options;
+    if (const std::vector<std::string> extras = app.remaining(); !extras.empty())
+        return usageError(err, exitCode, "Unexpected argument \"" + extras.front() + "\".");
+    for (auto read : {readRunNumbers, readOutputModifiers})
+        if (std::string problem = read(app, typed, options); !problem.empty())
+            return usageError(err, exitCode, problem);
+    if (std::string problem = readSettings(typed, options); !problem.empty())
+        return usageError(err, exitCode, problem);
+    if (std::string problem = outputsProblem(typed); !problem.empty())
+        return usageError(err, exitCode, problem);
+    return options;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// What a batch-mode command line asks for, read by CommandLine.h and run by BatchRun.h, and the exit
+// statuses that end it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Which program reads the command line: geodrome needs --headless before it runs in batch mode,
+// geodrome-batch accepts --headless and ignores it.
+enum class BatchEntry { GeodromeHeadless, GeodromeBatch };
+
+struct HeadlessOptions {
+    std::string preset; // a preset to start from; "" for the defaults
+    std::optional<int32_t> detail;
+    std::string detailTyped; // --detail as the user wrote it, for the note when it is pulled into range
+    std::optional<int32_t> droplets; // the erosion budget; the planet's own when not given
+    std::optional<unsigned> threads; // how many threads the work spreads over (workerCount)
+    std::string glb;
+    std::string obj;
+    std::string ply;
+    std::string stl;   // always welded
+    bool weld = false; // the GLB, OBJ and PLY meshes as one closed surface
+    std::string heightmap;
+    int32_t heightmapWidth = 2048;
+    std::string cubeFaces; // path prefix of the six face images
+    std::string colourMap; // equirectangular, heightmapWidth wide, as the heightmap
+    std::string normalMap;
+    std::string colourFaces; // path prefixes of six face images each
+    std::string normalFaces;
+    std::string erosionMaps; // path prefix of the three erosion maps; recorded only when given
+    bool quiet = false;
+    bool openWindow = false; // `geodrome --preset FILE`: the window, started from the preset
+    // Settings given as options (--inertia 0.1), each as the JSON a preset would hold for it, applied
+    // over the preset in this order.
+    struct Setting {
+        std::string name;
+        std::string json;
+        std::string typed = {}; // as the user wrote it, for a note ("1e30 1e30 1e30")
+    };
+    std::vector<Setting> settings;
+};
+
+// Exit statuses.
+inline constexpr int kExitWritten = 0;
+inline constexpr int kExitFailed = 1; // a file could not be written, or the planet could not be built
+inline constexpr int kExitUsage = 2;  // a bad option, value or preset
