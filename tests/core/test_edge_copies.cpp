@@ -18,6 +18,7 @@
 #include "planet/PlanetModel.h"
 #include "planet/Random.h"
 #include "planet/fast/Normals.h"
+#include "support/OutputCapture.h"
 
 namespace {
 
@@ -28,15 +29,10 @@ const char* pathName(ComputePath path) {
 // Quiet while it lives, and back on the fast path when it goes.
 class PlanetCase : public testing::Test {
 protected:
-    void SetUp() override { mOld = std::cout.rdbuf(mOutput.rdbuf()); }
-    void TearDown() override {
-        setComputePath(ComputePath::Fast);
-        std::cout.rdbuf(mOld);
-    }
+    void TearDown() override { setComputePath(ComputePath::Fast); }
 
 private:
-    std::ostringstream mOutput;
-    std::streambuf* mOld = nullptr;
+    OutputCapture mOutput;
 };
 
 // The first copy of a point that differs from its canonical copy in position or normal, or "".

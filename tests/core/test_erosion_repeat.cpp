@@ -12,24 +12,16 @@
 
 #include "planet/ComputePath.h"
 #include "planet/PlanetModel.h"
+#include "support/OutputCapture.h"
+#include "support/SameBytes.h"
 
 namespace {
-
-bool sameBytes(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)) == 0;
-}
 
 // Quiet while it lives, and back on the fast path when it goes.
 class ErosionRepeat : public testing::TestWithParam<ComputePath> {
 protected:
-    void SetUp() override {
-        mOld = std::cout.rdbuf(mOutput.rdbuf());
-        setComputePath(GetParam());
-    }
-    void TearDown() override {
-        setComputePath(ComputePath::Fast);
-        std::cout.rdbuf(mOld);
-    }
+    void SetUp() override { setComputePath(GetParam()); }
+    void TearDown() override { setComputePath(ComputePath::Fast); }
 
     static void configure(PlanetModel& planet) {
         planet.meshDetail = 24;
@@ -56,8 +48,7 @@ protected:
     }
 
 private:
-    std::ostringstream mOutput;
-    std::streambuf* mOld = nullptr;
+    OutputCapture mOutput;
 };
 
 TEST_P(ErosionRepeat, TheSameSettingsGiveTheSameBytesWhateverRanBefore) {

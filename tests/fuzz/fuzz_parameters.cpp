@@ -21,7 +21,7 @@
 #include "ForkedSets.h"
 #include "ParameterDraws.h"
 #include "planet/ComputePath.h"
-#include "planet/Planet.h"
+#include "planet/PlanetModel.h"
 #include "planet/Random.h"
 
 namespace {
@@ -109,7 +109,7 @@ struct Outcome {
 
 // generate, then `batches` times: one batch of droplets and the normals, as a frame does without GL.
 Outcome erodeOnePlanet(const PlanetSettings& settings, int batches) {
-    Planet planet;
+    PlanetModel planet;
     static_cast<PlanetSettings&>(planet) = settings;
     Outcome outcome;
     planet.generate();

@@ -7,6 +7,8 @@
 #include "planet/ComputePath.h"
 #include "planet/CubeSphere.h"
 #include "planet/Planet.h"
+#include "support/OutputCapture.h"
+#include "support/SameBytes.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ int timingLines(const std::string& text) {
 }
 
 TEST_F(PlanetUpdateGl, FirstUpdateBuildsUploadsAndTimesOnceThenOnlyErodes) {
-    CoutCapture capture;
+    OutputCapture capture;
     Planet planet;
     planet.meshDetail = 24;
     planet.update();
@@ -65,7 +67,7 @@ TEST_F(PlanetUpdateGl, FirstUpdateBuildsUploadsAndTimesOnceThenOnlyErodes) {
 }
 
 TEST_F(PlanetUpdateGl, RegenerationRestartsErosionAndKeepsTheKeyboardTransform) {
-    CoutCapture capture;
+    OutputCapture capture;
     Planet planet;
     planet.meshDetail = 16;
     planet.update();
@@ -86,7 +88,7 @@ TEST_F(PlanetUpdateGl, RegenerationRestartsErosionAndKeepsTheKeyboardTransform) 
 }
 
 TEST_F(PlanetUpdateGl, SpentBudgetSendsNothing) {
-    CoutCapture capture;
+    OutputCapture capture;
     Planet planet;
     planet.meshDetail = 8;
     planet.maxErosionDroplets = 2000;
@@ -113,10 +115,6 @@ std::vector<Vertex> erodedFrameByFrame(const PlanetSettings& settings) {
     return planet.vertices;
 }
 
-bool sameBytes(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)) == 0;
-}
-
 bool gpuHolds(const Planet& planet) {
     std::vector<Vertex> gpu(planet.vertices.size());
     glGetNamedBufferSubData(planet.vbo, 0, GLsizeiptr(gpu.size() * sizeof(Vertex)), gpu.data());
@@ -124,7 +122,7 @@ bool gpuHolds(const Planet& planet) {
 }
 
 TEST_F(PlanetUpdateGl, PauseRestartAndFinishNowGiveTheFrameByFramePlanet) {
-    CoutCapture capture;
+    OutputCapture capture;
     Planet planet;
     planet.meshDetail = 20;
     planet.maxErosionDroplets = 40000;
@@ -155,7 +153,7 @@ TEST_F(PlanetUpdateGl, PauseRestartAndFinishNowGiveTheFrameByFramePlanet) {
 }
 
 TEST_F(PlanetUpdateGl, AnErosionChangeOrALoweredBudgetStartsErosionOver) {
-    CoutCapture capture;
+    OutputCapture capture;
     Planet planet;
     planet.meshDetail = 20;
     planet.maxErosionDroplets = 8000;

@@ -24,6 +24,7 @@
 #include "planet/CubeSphere.h"
 #include "planet/Heights.h"
 #include "planet/Normals.h"
+#include "support/SameBytes.h"
 
 namespace iotest {
 
@@ -101,13 +102,6 @@ inline float f32At(const std::string& bytes, size_t offset) {
     float value;
     std::memcpy(&value, &bits, 4);
     return value;
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 struct GreyImage {

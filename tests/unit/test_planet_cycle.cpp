@@ -8,15 +8,13 @@
 #include "planet/ComputePath.h"
 #include "planet/CubeSphere.h"
 #include "planet/Planet.h"
+#include "support/OutputCapture.h"
 
 namespace {
 
 class PlanetCycle : public testing::Test {
 protected:
-    void SetUp() override { mOld = std::cout.rdbuf(mOutput.rdbuf()); }
-    void TearDown() override { std::cout.rdbuf(mOld); }
-    std::ostringstream mOutput;
-    std::streambuf* mOld = nullptr;
+    OutputCapture mOutput;
 };
 
 TEST_F(PlanetCycle, GenerateFillsEveryArrayForTheDetail) {
@@ -44,7 +42,7 @@ TEST_F(PlanetCycle, GenerateFillsEveryArrayForTheDetail) {
         }
     }
     setComputePath(ComputePath::Fast);
-    EXPECT_EQ(mOutput.str(), "") << "generate prints nothing; update times it";
+    EXPECT_EQ(mOutput.text(), "") << "generate prints nothing; update times it";
 }
 
 TEST_F(PlanetCycle, RegeneratingTheSameParametersGivesTheSamePlanetBitForBit) {

@@ -4,31 +4,12 @@
 #include <sstream>
 
 #include "planet/Planet.h"
+#include "support/OutputCapture.h"
 
 namespace {
 
-// Captures std::cout for the lifetime of the object, restoring its buffer and format afterwards.
-class CoutCapture {
-public:
-    CoutCapture()
-        : mOld(std::cout.rdbuf(mBuffer.rdbuf())), mFlags(std::cout.flags()),
-          mPrecision(std::cout.precision()) {}
-    ~CoutCapture() {
-        std::cout.rdbuf(mOld);
-        std::cout.flags(mFlags);
-        std::cout.precision(mPrecision);
-    }
-    std::string text() const { return mBuffer.str(); }
-
-private:
-    std::ostringstream mBuffer;
-    std::streambuf* mOld;
-    std::ios::fmtflags mFlags;
-    std::streamsize mPrecision;
-};
-
 TEST(PlanetRecord, FreshPlanetHasEveryDefaultAndNoMesh) {
-    CoutCapture capture;
+    OutputCapture capture;
     Planet p;
     EXPECT_TRUE(p.vertices.empty());
     EXPECT_TRUE(p.indices.empty());
@@ -94,7 +75,7 @@ TEST(PlanetRecord, FreshPlanetHasEveryDefaultAndNoMesh) {
 }
 
 TEST(PlanetRecord, ConstructionSwitchesStandardOutputToThreeDecimals) {
-    CoutCapture capture;
+    OutputCapture capture;
     Planet p;
     std::cout << 0.5 << " " << 2.0 << " " << 1.2341;
     EXPECT_EQ(capture.text(), "0.500 2.000 1.234");

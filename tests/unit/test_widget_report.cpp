@@ -1,24 +1,18 @@
 // The widget report on real Dear ImGui frames: what it names, where, and when the file is replaced.
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include "ImGuiForTests.h"
+#include "support/SameBytes.h"
 #include "ui/WidgetReport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contentsOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class WidgetReport : public ::testing::Test {
 protected:
@@ -82,9 +76,9 @@ TEST(WidgetReportText, IsALineAWidgetWithTabsBetweenWindowLabelAndRectangle) {
 TEST_F(WidgetReport, NamesEachShownWidgetWhereDearImGuiDrewItAndLeavesOutACollapsedWindow) {
     frame(ImVec2(100.0f, 50.0f));
     const std::string expected = frame(ImVec2(100.0f, 50.0f));
-    EXPECT_EQ(contentsOf(report), expected);
+    EXPECT_EQ(readFile(report.string()), expected);
     EXPECT_NE(expected.find("Tools\tGo\t1"), std::string::npos) << expected;
-    EXPECT_EQ(contentsOf(report).find("Hidden"), std::string::npos);
+    EXPECT_EQ(readFile(report.string()).find("Hidden"), std::string::npos);
 }
 
 TEST_F(WidgetReport, IsReplacedOnlyAfterAFrameWhoseWidgetsMoved) {
@@ -96,7 +90,7 @@ TEST_F(WidgetReport, IsReplacedOnlyAfterAFrameWhoseWidgetsMoved) {
     EXPECT_FALSE(fs::exists(report)) << "written again though nothing moved";
 
     const std::string moved = frame(ImVec2(300.0f, 200.0f));
-    EXPECT_EQ(contentsOf(report), moved);
+    EXPECT_EQ(readFile(report.string()), moved);
     EXPECT_NE(moved.find("Tools\tGo\t3"), std::string::npos) << moved;
     for (const auto& entry : fs::directory_iterator(directory))
         EXPECT_EQ(entry.path(), report) << "a temporary was left behind";

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "planet/ComputePath.h"
-#include "planet/Planet.h"
+#include "planet/PlanetModel.h"
 #include "planet/Random.h"
+#include "support/OutputCapture.h"
+#include "support/SameBytes.h"
 
 namespace {
 
@@ -36,10 +38,6 @@ void bigOffsets(PlanetSettings& s) {
     s.maskOffset = {1.0e7f, -65.4541f, 5.0e5f};
 }
 
-bool sameBytes(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)) == 0;
-}
-
 // The first vertex whose bytes differ, for the failure message.
 std::string firstDifference(const std::vector<Vertex>& reference, const std::vector<Vertex>& fast) {
     if (reference.size() != fast.size()) return "sizes differ";
@@ -59,15 +57,11 @@ std::string firstDifference(const std::vector<Vertex>& reference, const std::vec
 
 class FastEqualsReference : public testing::TestWithParam<Case> {
 protected:
-    void SetUp() override { mOld = std::cout.rdbuf(mOutput.rdbuf()); }
-    void TearDown() override {
-        setComputePath(ComputePath::Fast);
-        std::cout.rdbuf(mOld);
-    }
+    void TearDown() override { setComputePath(ComputePath::Fast); }
 
-    std::unique_ptr<Planet> generated(ComputePath path) {
+    std::unique_ptr<PlanetModel> generated(ComputePath path) {
         setComputePath(path);
-        auto planet = std::make_unique<Planet>();
+        auto planet = std::make_unique<PlanetModel>();
         planet->meshDetail = GetParam().detail;
         GetParam().configure(*planet);
         planet->generate();
@@ -75,14 +69,13 @@ protected:
     }
 
     // `batches` erosion batches, the droplets' sequence started from the planet's seed by generate().
-    static void erode(Planet& planet, ComputePath path, int batches) {
+    static void erode(PlanetModel& planet, ComputePath path, int batches) {
         setComputePath(path);
         std::vector<VertexRange> changed;
         for (int b = 0; b < batches; ++b) ASSERT_TRUE(planet.erodeArrays(changed));
     }
 
-    std::ostringstream mOutput;
-    std::streambuf* mOld = nullptr;
+    OutputCapture mOutput;
 };
 
 TEST_P(FastEqualsReference, GenerateGivesTheSameVerticesIndicesAndBrush) {
@@ -122,23 +115,18 @@ void PrintTo(const Case& c, std::ostream* out) {
 // The cycle around the algorithms: regenerating in place, switching paths, what a batch reports changed.
 class FastPathCycle : public testing::Test {
 protected:
-    void SetUp() override { mOld = std::cout.rdbuf(mOutput.rdbuf()); }
-    void TearDown() override {
-        setComputePath(ComputePath::Fast);
-        std::cout.rdbuf(mOld);
-    }
-    static std::unique_ptr<Planet> planetAt(int32_t detail) {
-        auto planet = std::make_unique<Planet>();
+    void TearDown() override { setComputePath(ComputePath::Fast); }
+    static std::unique_ptr<PlanetModel> planetAt(int32_t detail) {
+        auto planet = std::make_unique<PlanetModel>();
         planet->meshDetail = detail;
         return planet;
     }
-    static void erode(Planet& planet, int batches) {
+    static void erode(PlanetModel& planet, int batches) {
         std::vector<VertexRange> changed;
         for (int b = 0; b < batches; ++b) ASSERT_TRUE(planet.erodeArrays(changed));
     }
 
-    std::ostringstream mOutput;
-    std::streambuf* mOld = nullptr;
+    OutputCapture mOutput;
 };
 
 TEST_F(FastPathCycle, RegeneratingInPlaceAfterErosionGivesAFreshPlanet) {

@@ -8,8 +8,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "planet/Planet.h"
+#include "planet/PlanetModel.h"
 #include "support/AddressSpace.h"
+#include "support/OutputCapture.h"
 
 namespace {
 
@@ -28,9 +29,8 @@ int runWithAddressSpaceLimit(size_t headroom, int (*body)()) {
 }
 
 int regenerateAtDetailThousandThenCheckTheSmallPlanetSurvives() {
-    std::ostringstream output;
-    std::cout.rdbuf(output.rdbuf());
-    Planet planet;
+    const OutputCapture output;
+    PlanetModel planet;
     planet.meshDetail = 12;
     if (!planet.generateKeepingPreviousOnFailure()) return 1;
     const std::vector<Vertex> before = planet.vertices;
@@ -54,7 +54,7 @@ int regenerateAtDetailThousandThenCheckTheSmallPlanetSurvives() {
         if (planet.vertices[i].position != before[i].position ||
             planet.vertices[i].normal != before[i].normal)
             return 5;
-    if (output.str() !=
+    if (output.text() !=
         "Not enough memory to build the planet at Mesh Detail 1000; keeping the previous planet.\n")
         return 6;
     // The kept planet still erodes: the grid and the detail agree.
