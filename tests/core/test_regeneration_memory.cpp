@@ -10,6 +10,7 @@
 
 #include "planet/PlanetModel.h"
 #include "support/AddressSpace.h"
+#include "support/ChildProcess.h"
 #include "support/OutputCapture.h"
 
 namespace {
@@ -23,8 +24,9 @@ int runWithAddressSpaceLimit(size_t headroom, int (*body)()) {
         limitAddressSpace(headroom);
         _exit(body());
     }
-    int status = 0;
-    waitpid(child, &status, 0);
+    const std::optional<int> ended = waitForChild(child, std::chrono::seconds(300));
+    if (!ended) return 99; // still running after five minutes: stopped
+    const int status = *ended;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 

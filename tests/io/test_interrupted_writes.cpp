@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "IoTestSupport.h"
-#include "ProcessTestSupport.h"
 #include "io/AtomicFile.h"
 #include "io/TemporaryFiles.h"
+#include "support/ChildProcess.h"
 
 using namespace iotest;
 

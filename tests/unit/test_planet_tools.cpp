@@ -433,7 +433,7 @@ TEST_F(PlanetTools, ExportsAskedForWhileOneIsWrittenAreQueuedAndWrittenInTurn) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     ASSERT_FALSE(state.exportJob.start("slow.png", [released](const PngProgress&) {
-        released.wait();
+        released.wait_for(std::chrono::minutes(1)); // a test that failed first still ends
         return FileResult{true, "Wrote slow.png"};
     }));
     setPath(state.meshPath, directory / "queued.ply");
