@@ -30,6 +30,19 @@ int pixel(float coordinate) {
     return int(std::lround(coordinate));
 }
 
+WidgetPlace placeOf(const char* window, const char* label, ImVec2 min, ImVec2 max) {
+    return {window, label, pixel(min.x), pixel(min.y), pixel(max.x), pixel(max.y)};
+}
+
+// The GUI windows drawn this frame (not tooltips, not child windows), each as a widget with an empty label.
+void addWindows(std::vector<WidgetPlace>& widgets) {
+    for (const ImGuiWindow* w : GImGui->Windows)
+        if (w->Active && !w->Hidden &&
+            !(w->Flags & (ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_ChildWindow)))
+            widgets.push_back(
+                placeOf(w->Name, "", w->Pos, ImVec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y)));
+}
+
 } // namespace
 
 void setWidgetReportPath(const std::string& path) {
@@ -42,9 +55,7 @@ void reportWidget(const char* label) {
     if (r.path.empty()) return;
     const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
     if (window == nullptr || window->SkipItems || !ImGui::IsItemVisible()) return;
-    const ImVec2 min = ImGui::GetItemRectMin();
-    const ImVec2 max = ImGui::GetItemRectMax();
-    r.frame.push_back({window->Name, label, pixel(min.x), pixel(min.y), pixel(max.x), pixel(max.y)});
+    r.frame.push_back(placeOf(window->Name, label, ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
 }
 
 std::string widgetReportText(const std::vector<WidgetPlace>& widgets) {
@@ -58,6 +69,7 @@ std::string widgetReportText(const std::vector<WidgetPlace>& widgets) {
 void writeWidgetReport() {
     Report& r = report();
     if (r.path.empty()) return;
+    addWindows(r.frame);
     if (!r.anyWritten || r.frame != r.written) {
         AtomicFile file(r.path);
         file.write(widgetReportText(r.frame));

@@ -2,7 +2,8 @@
 // Where each widget was drawn, for programs that drive the window from outside (the end-to-end tests
 // click a widget by its label). Off unless the environment names a file in GEODROME_WIDGET_REPORT; then,
 // after each frame whose widgets differ from the last report's, that file is replaced whole (written to
-// a temporary and renamed, so a reader never sees half of it). One line a widget:
+// a temporary and renamed, so a reader never sees half of it). One line a widget, then one a GUI window
+// (its label empty):
 //   <window>\t<label>\t<left> <top> <right> <bottom>
 // in pixels of the window's client area, the coordinates xdotool's --window takes.
 #include <string>

@@ -6,6 +6,11 @@
 # AddressSanitizer reserves far more address space than any such limit, so sanitized builds skip this.
 [[ -n "${GEODROME_SANITIZED:-}" ]] && { echo "SKIP: cannot run under AddressSanitizer"; exit 77; }
 source "$(dirname "$0")/lib.sh"
+# glibc gives a thread that finds the heap busy an arena of its own, each reserving 64 MB of address
+# space: how many there are depends on how the threads (Mesa's are a dozen) happen to meet, more on a busy
+# machine, enough to end the window before it opens. Two at most keep the limits below measured against
+# what the program itself asks for.
+export MALLOC_ARENA_MAX=2
 
 # Batch mode: detail 300 fits in 400 MB of address space, detail 1000 does not.
 status=0

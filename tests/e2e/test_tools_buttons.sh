@@ -26,10 +26,10 @@ without_panel=$(bright_pixels "$APP/screenshot.png" "$sliders" 15%)
 echo "bright pixels where the controls window lies: with GUI $with_panel, without $without_panel"
 ((with_panel > 10 * (without_panel + 100))) || fail "the GUI is not told apart in the screenshots"
 (($(planet_pixels "$APP/screenshot.png") > 1000)) || fail "the planet is missing from the screenshot"
-# Rows are the right way up: the tools window's blue title bar, just above its first row, is where the
-# window shows it.
-widget_centre "Pause"
-title=$(convert "$WORK/with-gui.png" -crop "400x14+${WIDGET[0]}+$((WIDGET[1] - 69))" +repage -format "%[fx:mean.b]" info:)
+# Rows are the right way up: the tools window's blue title bar is at its top in the picture too.
+widget_centre "" "Planet Tools"
+title=$(convert "$WORK/with-gui.png" -crop "400x14+$((WIDGET[0] + 10))+$((WIDGET[1] + 2))" +repage \
+    -format "%[fx:mean.b]" info:)
 awk -v t="$title" 'BEGIN { exit !(t > 0.3) }' || fail "the screenshot is upside down (title bar blue $title)"
 
 before=$(timing_lines)

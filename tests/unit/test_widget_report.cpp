@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "ImGuiForTests.h"
 #include "support/SameBytes.h"
@@ -33,7 +34,7 @@ protected:
     }
 
     // One frame: a window at `place` with a button and a slider, and a collapsed window with a button.
-    // Returns where Dear ImGui put the button and the slider.
+    // Returns where Dear ImGui put the button, the slider and the two windows.
     std::string frame(ImVec2 place) {
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(place, ImGuiCond_Always);
@@ -52,9 +53,14 @@ protected:
         ImGui::End();
         ImGui::Render();
         writeWidgetReport();
-        return go + slider;
+        return go + slider + windowPlace("Tools") + windowPlace("Folded");
     }
 
+    static std::string windowPlace(const char* name) {
+        const ImGuiWindow* w = ImGui::FindWindowByName(name);
+        return widgetReportText({{name, "", pixel(w->Pos.x), pixel(w->Pos.y), pixel(w->Pos.x + w->Size.x),
+                                  pixel(w->Pos.y + w->Size.y)}});
+    }
     static int pixel(float coordinate) { return int(std::lround(coordinate)); }
     static std::string rectangle(const char* window, const char* label) {
         const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
@@ -73,11 +79,12 @@ TEST(WidgetReportText, IsALineAWidgetWithTabsBetweenWindowLabelAndRectangle) {
               "Planet Tools\tSave Preset\t1460 590 1548 612\nPlanet Controls\tNoise Scale\t-3 0 7 12\n");
 }
 
-TEST_F(WidgetReport, NamesEachShownWidgetWhereDearImGuiDrewItAndLeavesOutACollapsedWindow) {
+TEST_F(WidgetReport, NamesEachShownWidgetWhereDearImGuiDrewItThenEachWindowButNotACollapsedWindowsWidgets) {
     frame(ImVec2(100.0f, 50.0f));
     const std::string expected = frame(ImVec2(100.0f, 50.0f));
     EXPECT_EQ(readFile(report.string()), expected);
     EXPECT_NE(expected.find("Tools\tGo\t1"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("Tools\t\t100 50 "), std::string::npos) << expected;
     EXPECT_EQ(readFile(report.string()).find("Hidden"), std::string::npos);
 }
 
