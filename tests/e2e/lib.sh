@@ -5,10 +5,9 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$ROOT/scripts/lib/xvfb.sh"
 WORK=$(mktemp -d)
 GEODROME_PID=
-# Where the program says, frame by frame, where it drew each widget; and a line a frame in its output (the
-# heap report), by which the tests count frames instead of waiting for a fixed time.
-export GEODROME_WIDGET_REPORT=${GEODROME_WIDGET_REPORT-"$WORK/widgets.txt"}
-export GEODROME_HEAP_REPORT=1
+# start_geodrome has the window say where it drew each widget, frame by frame, and write a line a frame
+# to its output (the heap report), by which the tests count frames instead of waiting for a fixed time.
+GEODROME_WIDGET_REPORT="$WORK/widgets.txt"
 FRAME_LOG="$WORK/out.log"
 
 cleanup() {
@@ -51,7 +50,8 @@ start_geodrome() {
         ln -sfn "$ROOT/Resources" "$dir/Resources"
     fi
     for attempt in 1 2; do
-        (cd "$dir" && exec "${SANITIZED_GL[@]}" "$GEODROME" "${GEODROME_ARGS[@]}") >"$WORK/out.log" 2>&1 &
+        (cd "$dir" && export GEODROME_WIDGET_REPORT GEODROME_HEAP_REPORT=1 &&
+            exec "${SANITIZED_GL[@]}" "$GEODROME" "${GEODROME_ARGS[@]}") >"$WORK/out.log" 2>&1 &
         GEODROME_PID=$!
         rm -f "$GEODROME_WIDGET_REPORT"
         WINDOW=$(wait_for_window Geodrome 180 "$GEODROME_PID") && return 0
