@@ -102,7 +102,12 @@ window_size() {
     xdotool getwindowgeometry --shell "$1" | awk -F= '/^WIDTH=/ { w = $2 } /^HEIGHT=/ { h = $2 } END { print w, h }'
 }
 
+# A PNG of window $1 in file $2. ImageMagick's import holds the X server while it reads the window and
+# now and then waits for an event that never comes, which stops every client (the program too): it is
+# given a minute, and a screenshot it did not take fails with a message.
 screenshot() {
     local window=$1 file=$2
-    import -window "$window" "$file"
+    timeout 60 import -silent -window "$window" "$file" && return 0
+    echo "screenshot: import took no picture of window $window in a minute" >&2
+    return 1
 }
