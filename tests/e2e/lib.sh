@@ -16,6 +16,9 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
+# Stopped from outside (a timeout), the test still takes its Xvfb and its geodrome with it.
+trap "exit 143" TERM
+trap "exit 130" INT
 [[ -n "${DISPLAY:-}" ]] || start_xvfb 1920 1080
 
 # Under the sanitizers: Mesa's driver is unloaded when the program closes its display, before the leak
