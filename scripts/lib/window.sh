@@ -6,12 +6,13 @@
 # program writes its heap report to (GEODROME_HEAP_REPORT=1: a line at the start of each frame), for
 # frames counted there; otherwise for a pause long enough for a software-rendered frame.
 
-# Prints the id of the visible window titled $1 once there is one, for at most $2 seconds (default 60);
-# gives up at once when the process $3 (if given) has ended.
+# Prints the id of the visible window titled $1 once there is one, for at most $2 seconds (default 60).
+# Given a process $3, only a window of that process counts (not one an earlier run left on the display),
+# and the wait ends at once when the process has.
 wait_for_window() {
     local title=$1 timeout=${2:-60} pid=${3:-} id
     for _ in $(seq $((timeout * 10))); do
-        id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1 || true)
+        id=$(xdotool search --onlyvisible ${pid:+--pid "$pid"} --name "^${title}\$" 2>/dev/null | head -n1 || true)
         [[ -n "$id" ]] && { echo "$id"; return 0; }
         [[ -n "$pid" ]] && ! kill -0 "$pid" 2>/dev/null && return 1
         sleep 0.1
