@@ -19,6 +19,7 @@
 #include "ui/EscapeKey.h"
 #include "ui/ProblemWindow.h"
 #include "ui/TextEntry.h"
+#include "ui/WidgetReport.h"
 
 // The window's key and character events wait in the queue for the frames that hand them to Dear ImGui
 // (see KeyEventQueue.h); processInput reads the keys as the GUI has them.
@@ -171,6 +172,7 @@ void Application::drawFrame() {
 
     glfwSwapBuffers(window);
     glFlush();
+    writeWidgetReport();
 
     glBindVertexArray(0);
     glUseProgram(0);

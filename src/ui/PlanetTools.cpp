@@ -20,6 +20,7 @@
 #include "ui/OnScreen.h"
 #include "ui/PlanetView.h"
 #include "ui/SettingWidget.h"
+#include "ui/WidgetReport.h"
 
 std::string erosionProgressText(int64_t simulated, int64_t budget) {
     if (simulated >= budget || budget <= 0) return "Erosion done: " + withThousands(simulated) + " droplets";
@@ -53,6 +54,7 @@ static void heading(const char* title) {
 // A text field for a file name.
 static void pathField(const char* label, char* buffer) {
     ImGui::InputText(label, buffer, PlanetToolsState::kPathSize);
+    reportWidget(label);
 }
 
 static void drawErosionProgress(const PlanetView& planet) {
@@ -73,15 +75,18 @@ static void drawErosionButtons(PlanetView& planet) {
     const bool done = planet.model.dropletsSimulated >= planet.model.settings.maxErosionDroplets;
     if (ImGui::Button(planet.erosionPaused ? "Resume" : "Pause"))
         planet.erosionPaused = !planet.erosionPaused;
+    reportWidget(planet.erosionPaused ? "Resume" : "Pause");
     tooltip(planet.erosionPaused
                 ? "Let the droplets run on from here"
                 : "Hold the erosion where it is: the planet stays as it is now until resumed");
     ImGui::SameLine();
     if (ImGui::Button("Restart erosion")) planet.restart = true;
+    reportWidget("Restart erosion");
     tooltip("Start the erosion over from the uneroded terrain, with the same seed: the same droplets again");
     ImGui::SameLine();
     if (planet.finishing) {
         if (ImGui::Button("Cancel finish")) planet.finishing = false;
+        reportWidget("Cancel finish");
         tooltip("Back to a batch of droplets a frame, from where the erosion has got to");
     } else {
         ImGui::BeginDisabled(done);
@@ -89,6 +94,7 @@ static void drawErosionButtons(PlanetView& planet) {
             planet.finishing = true;
             planet.erosionPaused = false;
         }
+        reportWidget("Finish now");
         ImGui::EndDisabled();
         tooltip("Run the rest of the budget as fast as the computer can, the picture updated as it goes: the "
                 "same planet as frame by frame, sooner");
@@ -168,11 +174,14 @@ static void drawShippedPresets(PlanetView& planet, PlanetToolsState& state) {
     ImGui::SameLine();
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
     if (ImGui::BeginCombo("##Presets", "Presets")) {
-        for (const std::string& name : state.shippedPresets)
+        for (const std::string& name : state.shippedPresets) {
             if (ImGui::Selectable(name.c_str()))
                 reportOutcome(state, loadInto(planet, shippedPresetPath(name)));
+            reportWidget(name.c_str());
+        }
         ImGui::EndCombo();
     }
+    reportWidget("##Presets");
     tooltip("Planets that come with Geodrome, each showing something the defaults do not; choosing one "
             "sets the Planet Controls from it (the preset file name above is left alone)");
 }
@@ -184,11 +193,13 @@ static void drawPresets(PlanetView& planet, PlanetToolsState& state) {
     if (ImGui::Button("Save Preset"))
         withTypedPath(state, state.presetPath, "preset",
                       [&](const std::string& path) { return savePreset(path, planet.model.settings); });
+    reportWidget("Save Preset");
     tooltip("Writes every setting of the Planet Controls into the preset file");
     ImGui::SameLine();
     if (ImGui::Button("Load Preset"))
         withTypedPath(state, state.presetPath, "preset",
                       [&](const std::string& path) { return loadInto(planet, path); });
+    reportWidget("Load Preset");
     tooltip("Sets the Planet Controls from the preset file; every setting it leaves out takes its default, "
             "and the planet is rebuilt when its terrain changes");
     ImGui::SameLine();
@@ -196,6 +207,7 @@ static void drawPresets(PlanetView& planet, PlanetToolsState& state) {
         applySettings(planet, presetDefaults(planet.model.settings)); // what an empty preset gives
         reportOutcome(state, {true, "Settings back to their defaults"});
     }
+    reportWidget("Defaults");
     tooltip("Every setting of both windows back to what Geodrome starts with, the erosion's and the seed "
             "included; the planet is rebuilt when its terrain changes");
     drawShippedPresets(planet, state);
@@ -233,7 +245,9 @@ static void drawExportProgress(const PlanetToolsState& state) {
 
 // One map's button: the map of `mapPrefix`, equirectangular at the Heightmap Width or as cube faces.
 static void drawMapButton(PlanetView& planet, PlanetToolsState& state, SurfaceMap map, const char* label) {
-    if (!ImGui::Button(label)) return;
+    const bool clicked = ImGui::Button(label);
+    reportWidget(label);
+    if (!clicked) return;
     const std::optional<std::string> prefix = namedPath(state, state.mapPrefix, surfaceMapName(map));
     if (!prefix) return;
     const ExportSource source = exportSourceOf(planet.model);
@@ -259,6 +273,7 @@ static void drawErosionMapButton(PlanetView& planet, PlanetToolsState& state) {
                               const std::string& path, const PngProgress& progress) {
                               return writeErosionMaps(source, path, width, progress);
                           });
+    reportWidget("Export Erosion Maps");
     tooltip("Three 16-bit greyscale PNGs at the Heightmap Width: <prefix>_flow.png (the water that flowed), "
             "<prefix>_wear.png (material worn away) and <prefix>_deposit.png (material laid down), each "
             "with its scale in its text. Needs \"Record erosion maps\" ticked");
@@ -269,6 +284,7 @@ static void drawRecordErosionMaps(PlanetView& planet) {
     if (ImGui::Checkbox("Record erosion maps", &planet.model.recordErosionMaps) &&
         planet.model.recordErosionMaps && planet.model.dropletsSimulated > 0)
         planet.restart = true;
+    reportWidget("Record erosion maps");
     tooltip("Note where the water flows, where the ground is worn away and where it is laid down, for "
             "\"Export Erosion Maps\". Ticking it starts the erosion over (the same droplets again); it "
             "changes nothing on the planet");
@@ -287,6 +303,7 @@ static void drawMapExports(PlanetView& planet, PlanetToolsState& state) {
     tooltip("8-bit RGB PNG of the surface normals in the planet's own frame, each channel 0.5 + 0.5 n");
     ImGui::SameLine();
     ImGui::Checkbox("as cube faces", &state.mapsAsCubeFaces);
+    reportWidget("as cube faces");
     tooltip("Each map as six images, one per cube face with a pixel a vertex, instead of one "
             "equirectangular image at the Heightmap Width");
     drawErosionMapButton(planet, state);
@@ -304,15 +321,18 @@ static void drawExports(PlanetView& planet, PlanetToolsState& state) {
                     [source = source(), weld = state.weldSeams](const std::string& path, const PngProgress&) {
                         return writeMesh(source, path, weld);
                     });
+    reportWidget("Export Mesh");
     tooltip("Writes the planet as it is now, erosion included, at its Planet Radius");
     ImGui::SameLine();
     ImGui::Checkbox("Weld seams", &state.weldSeams);
+    reportWidget("Weld seams");
     tooltip("One vertex for each point of the cube's edges and no seam triangles: a closed surface that mesh "
             "tools and 3-D printers accept. Off, the mesh is the grid the planet is drawn with");
 
     pathField("Heightmap File", state.heightmapPath);
     tooltip("The heightmap's file name (.png)");
     ImGui::InputInt("Heightmap Width", &state.heightmapWidth, 256, 1024);
+    reportWidget("Heightmap Width");
     tooltip("Pixels across, 2 to 65536, of the heightmap and of the colour and normal maps; they are half as "
             "high");
     state.heightmapWidth = clampToRange(state.heightmapWidth, kHeightmapWidthRange);
@@ -322,6 +342,7 @@ static void drawExports(PlanetView& planet, PlanetToolsState& state) {
                                                                       const PngProgress& progress) {
                         return writeHeightmap(source, path, width, progress);
                     });
+    reportWidget("Export Heightmap");
     tooltip("16-bit greyscale PNG, equirectangular, width x width/2");
 
     pathField("Cube Face Prefix", state.cubeFacePrefix);
@@ -331,6 +352,7 @@ static void drawExports(PlanetView& planet, PlanetToolsState& state) {
                     [source = source()](const std::string& path, const PngProgress& progress) {
                         return writeCubeFaces(source, path, progress);
                     });
+    reportWidget("Export Cube Faces");
     tooltip("Six 16-bit greyscale PNGs: <prefix>_face0.png ... <prefix>_face5.png");
 
     drawMapExports(planet, state);
@@ -346,9 +368,11 @@ static void drawScreenshot(PlanetToolsState& state) {
             state.screenshot = {true, withGui, *path};
     };
     if (ImGui::Button("Screenshot with GUI")) request(true);
+    reportWidget("Screenshot with GUI");
     tooltip("PNG of the window as it is shown, both windows included");
     ImGui::SameLine();
     if (ImGui::Button("Screenshot without GUI")) request(false);
+    reportWidget("Screenshot without GUI");
     tooltip("PNG of the planet and the stars alone");
 }
 
@@ -379,9 +403,11 @@ void drawPlanetTools(PlanetView& planet, PlanetToolsState& state) {
         randomizeOffsets(planet.model.settings, state.random);
         planet.regenerate = true;
     }
+    reportWidget("Randomize");
     tooltip("New random offsets for the continents, the mountains and the mask, then a rebuild");
     ImGui::SameLine();
     if (ImGui::Button("Reset view")) resetPlacement(planet.mesh);
+    reportWidget("Reset view");
     tooltip(
         "The planet back where it started: centred and facing you, as after start-up (also the Home key)");
 

@@ -5,6 +5,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <imgui.h>
 
+#include "ui/WidgetReport.h"
+
 namespace {
 
 // An unbounded slider that refuses a typed value that is not finite (see finiteOr). It reports a change
@@ -54,6 +56,7 @@ float widestLabel(bool (*in)(const SettingField&)) {
 
 bool drawSettingWidget(const SettingField& field, PlanetSettings& s) {
     const bool changed = drawWidget(field, s);
+    reportWidget(field.label);
     if (field.help && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", field.help);
     // Typed slider input is stored unbounded, so a bounded field is pulled back after its widget, every
     // frame.

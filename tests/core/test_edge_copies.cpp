@@ -3,7 +3,6 @@
 // the planet as it was before the copies were joined.
 #include <cstdint>
 #include <cstring>
-#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>

@@ -11,25 +11,14 @@
 #include "planet/fast/Erosion.h"
 #include "planet/fast/FastTerrain.h"
 #include "planet/fast/Normals.h"
+#include "support/SameBytes.h"
+#include "support/TestTerrain.h"
 
 namespace {
 
-// Hills with valleys below the sea (1.01), so droplets end in every way: at sea, at cube corners, by age.
+// Hills with valleys below the sea, so droplets end in every way: at sea, at cube corners, by age.
 std::vector<Vertex> hillsAndSea(int32_t n) {
-    std::vector<Vertex> vertices;
-    std::vector<uint32_t> indices;
-    buildVertices(vertices, indices, n);
-    for (Vertex& v : vertices) {
-        const glm::vec3 p = v.position;
-        setVertexHeight(vertices, v.index,
-                        1.03f + 0.04f * std::sin(6.0f * p.x + 1.0f) * std::cos(5.0f * p.y) +
-                            0.01f * std::sin(13.0f * p.z));
-    }
-    return vertices;
-}
-
-bool sameBytes(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)) == 0;
+    return terrain(n, false);
 }
 
 TEST(ErosionFast, DropletsMatchTheReferenceForSeveralRadiiAndDetails) {

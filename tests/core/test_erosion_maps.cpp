@@ -7,18 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "core/TestTerrain.h"
 #include "planet/Erosion.h"
 #include "planet/ErosionMaps.h"
 #include "planet/fast/Erosion.h"
 #include "planet/fast/FastTerrain.h"
 #include "planet/fast/ParallelDroplets.h"
+#include "support/SameBytes.h"
+#include "support/TestTerrain.h"
 
 namespace {
-
-bool sameFloats(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
 
 ErosionMaps emptyMaps(size_t vertexCount) {
     return {std::vector<float>(vertexCount, 0.0f), std::vector<float>(vertexCount, 0.0f)};
@@ -95,8 +92,8 @@ TEST(ErosionMaps, RecordingChangesNoHeightAndEveryPathRecordsTheSame) {
             SCOPED_TRACE("threads " + std::to_string(threads));
             const Eroded fast = erode(c.n, c.plateau, settings, c.batch, threads, true);
             EXPECT_TRUE(sameBytes(fast.vertices, unrecorded.vertices));
-            EXPECT_TRUE(sameFloats(fast.maps.flow, reference.maps.flow));
-            EXPECT_TRUE(sameFloats(fast.maps.deposit, reference.maps.deposit));
+            EXPECT_TRUE(sameBytes(fast.maps.flow, reference.maps.flow));
+            EXPECT_TRUE(sameBytes(fast.maps.deposit, reference.maps.deposit));
         }
     }
 }

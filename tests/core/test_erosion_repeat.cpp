@@ -3,7 +3,6 @@
 // terrain back; on both compute paths.
 #include <cstdint>
 #include <cstring>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,12 +11,9 @@
 
 #include "planet/ComputePath.h"
 #include "planet/PlanetModel.h"
+#include "support/SameBytes.h"
 
 namespace {
-
-bool sameBytes(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)) == 0;
-}
 
 class ErosionRepeat : public testing::TestWithParam<ComputePath> {
 protected:
@@ -44,6 +40,8 @@ protected:
         while (planet.erodeArrays(changed)) {
         }
     }
+
+private:
 };
 
 TEST_P(ErosionRepeat, TheSameSettingsGiveTheSameBytesWhateverRanBefore) {

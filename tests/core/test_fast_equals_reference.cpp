@@ -11,6 +11,7 @@
 #include "planet/ComputePath.h"
 #include "planet/PlanetModel.h"
 #include "planet/Random.h"
+#include "support/SameBytes.h"
 
 namespace {
 
@@ -34,10 +35,6 @@ void bigOffsets(PlanetSettings& s) {
     s.noiseOffset = {91234.5f, -40000.25f, 1.5e6f};
     s.mountainOffset = {-2.5e5f, 777.75f, 3.0e4f};
     s.maskOffset = {1.0e7f, -65.4541f, 5.0e5f};
-}
-
-bool sameBytes(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)) == 0;
 }
 
 // The first vertex whose bytes differ, for the failure message.

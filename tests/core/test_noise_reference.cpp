@@ -1,6 +1,7 @@
 // OpenSimplex2S against FastNoise Lite itself: node runs the library's JavaScript port on a fixed set of
 // points (tests/reference/noise_reference.js) and the C++ generator must give the same values.
 #include "noise/OpenSimplex2S.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ void loadReference(std::vector<ReferencePoint>& points) {
     const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe").parent_path() /
                                        ("noise_reference." + std::to_string(getpid()) + ".bin");
     const std::string command = std::string(kGeneratorCommand) + " '" + file.string() + "'";
-    const int status = std::system(command.c_str());
+    const int status = std::system(boundedCommand(command, std::chrono::minutes(5)).c_str());
     ASSERT_TRUE(status == 0) << "`" << command << "` failed (run from the repository root). " << kInstallHint;
 
     std::ifstream in(file, std::ios::binary);

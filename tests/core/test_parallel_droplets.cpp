@@ -11,13 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include "core/TestTerrain.h"
 #include "planet/Erosion.h"
 #include "planet/fast/DropletReach.h"
 #include "planet/fast/Erosion.h"
 #include "planet/fast/FastTerrain.h"
 #include "planet/fast/Normals.h"
 #include "planet/fast/ParallelDroplets.h"
+#include "support/SameBytes.h"
+#include "support/TestTerrain.h"
 
 namespace {
 

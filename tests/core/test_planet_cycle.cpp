@@ -11,15 +11,13 @@
 #include "planet/CubeSphere.h"
 #include "planet/PlanetModel.h"
 #include "planet/WorkerCount.h"
+#include "support/OutputCapture.h"
 
 namespace {
 
 class PlanetCycle : public testing::Test {
 protected:
-    void SetUp() override { mOld = std::cout.rdbuf(mOutput.rdbuf()); }
-    void TearDown() override { std::cout.rdbuf(mOld); }
-    std::ostringstream mOutput;
-    std::streambuf* mOld = nullptr;
+    OutputCapture mOutput;
 };
 
 TEST_F(PlanetCycle, GenerateFillsEveryArrayForTheDetail) {
@@ -48,7 +46,7 @@ TEST_F(PlanetCycle, GenerateFillsEveryArrayForTheDetail) {
             }
         }
     }
-    EXPECT_EQ(mOutput.str(), "") << "generate prints nothing; the window times it";
+    EXPECT_EQ(mOutput.text(), "") << "generate prints nothing; the window times it";
 }
 
 TEST_F(PlanetCycle, RegeneratingTheSameParametersGivesTheSamePlanetBitForBit) {
@@ -110,7 +108,7 @@ TEST_F(PlanetCycle, BrokenHeightsEndTheErosionWithAFault) {
         EXPECT_TRUE(planet.simulateBatch());
     }
     setWorkerCount(0);
-    EXPECT_EQ(mOutput.str(), "") << "the model says nothing; its caller does";
+    EXPECT_EQ(mOutput.text(), "") << "the model says nothing; its caller does";
 }
 
 TEST_F(PlanetCycle, NoPlanetYetMeansNothingToErode) {

@@ -5,6 +5,10 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$ROOT/scripts/lib/xvfb.sh"
 WORK=$(mktemp -d)
 GEODROME_PID=
+# start_geodrome has the window say where it drew each widget, frame by frame, and write a line a frame
+# to its output (the heap report), by which the tests count frames instead of waiting for a fixed time.
+GEODROME_WIDGET_REPORT="$WORK/widgets.txt"
+FRAME_LOG="$WORK/out.log"
 
 cleanup() {
     [[ -n "$GEODROME_PID" ]] && kill "$GEODROME_PID" 2>/dev/null
@@ -12,6 +16,9 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
+# Stopped from outside (a timeout), the test still takes its Xvfb and its geodrome with it.
+trap "exit 143" TERM
+trap "exit 130" INT
 [[ -n "${DISPLAY:-}" ]] || start_xvfb 1920 1080
 
 # Under the sanitizers: Mesa's driver is unloaded when the program closes its display, before the leak
@@ -46,9 +53,11 @@ start_geodrome() {
         ln -sfn "$ROOT/Resources" "$dir/Resources"
     fi
     for attempt in 1 2; do
-        (cd "$dir" && exec "${SANITIZED_GL[@]}" "$GEODROME" "${GEODROME_ARGS[@]}") >"$WORK/out.log" 2>&1 &
+        (cd "$dir" && export GEODROME_WIDGET_REPORT GEODROME_HEAP_REPORT=1 &&
+            exec "${SANITIZED_GL[@]}" "$GEODROME" "${GEODROME_ARGS[@]}") >"$WORK/out.log" 2>&1 &
         GEODROME_PID=$!
-        WINDOW=$(wait_for_program_window 180) && return 0
+        rm -f "$GEODROME_WIDGET_REPORT"
+        WINDOW=$(wait_for_window Geodrome 180 "$GEODROME_PID") && return 0
         if ((attempt == 1)) && ! kill -0 "$GEODROME_PID" 2>/dev/null &&
             grep -q "^GLFW error .*Failed to open display" "$WORK/out.log"; then
             echo "start_geodrome: geodrome could not reach the X server; starting it once more. It printed:"
@@ -62,18 +71,6 @@ start_geodrome() {
         GEODROME_PID=
         fail "the Geodrome window did not open"
     done
-}
-
-# Prints the id of geodrome's window once it is visible; fails at once if the program ends first.
-wait_for_program_window() {
-    local timeout=$1 id
-    for _ in $(seq $((timeout * 10))); do
-        id=$(xdotool search --onlyvisible --name "^Geodrome\$" 2>/dev/null | head -n1 || true)
-        [[ -n "$id" ]] && { echo "$id"; return 0; }
-        kill -0 "$GEODROME_PID" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
 }
 
 report_missing_window() {
@@ -114,31 +111,40 @@ bright_pixels() {
     convert "$1" -crop "$2" +repage -colorspace gray -threshold "$3" -format "%[fx:round(mean*w*h)]" info:
 }
 
-# Drags with the left button from (x1, y1) to (x2, y2) in window coordinates, slowly enough for a
-# software-rendered frame loop to see every step.
-drag() {
-    local x1=$1 y1=$2 x2=$3 y2=$4 steps=${5:-6} i
-    xdotool mousemove --window "$WINDOW" "$x1" "$y1"
-    sleep 0.6
-    xdotool mousedown 1
-    sleep 0.6
-    for i in $(seq "$steps"); do
-        xdotool mousemove --window "$WINDOW" $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
-        sleep 0.3
+# Where the program last drew the widget labelled $1 (in the GUI window named $2, if given), waiting up
+# to two minutes for its report to name it: WIDGET=(left top right bottom) and CENTRE=(x y), in window
+# coordinates. Fails the test if the report never names it.
+widget_centre() {
+    local label=$1 in=${2:-} found
+    for _ in $(seq 1200); do
+        found=$(awk -F'\t' -v label="$label" -v win="$in" '$2 == label && (win == "" || $1 == win) { print $3; exit }' \
+            "$GEODROME_WIDGET_REPORT" 2>/dev/null || true)
+        [[ -n "$found" ]] && break
+        kill -0 "$GEODROME_PID" 2>/dev/null || fail "geodrome ended while the test looked for \"$label\""
+        sleep 0.1
     done
-    sleep 0.6
-    xdotool mouseup 1
-    sleep 0.6
+    [[ -n "$found" ]] || fail "after two minutes the widget report names no \"$label\"${in:+ in $in}: $(cut -f1,2 "$GEODROME_WIDGET_REPORT" 2>/dev/null | tr '\n\t' ';:')"
+    read -r -a WIDGET <<<"$found"
+    CENTRE=($(((WIDGET[0] + WIDGET[2]) / 2)) $(((WIDGET[1] + WIDGET[3]) / 2)))
 }
+
+# A click on the middle of the widget labelled $1.
+click_widget() {
+    widget_centre "$1"
+    click_at "$WINDOW" "${CENTRE[@]}" || fail "the program stopped drawing while \"$1\" was clicked"
+}
+
+# Waits for the program to begin $1 more frames; fails the test if it does not.
+frames_drawn() { wait_for_frames "$1" || fail "geodrome did not draw $1 frames"; }
 
 # Number of "Time Taken: " lines printed so far.
 timing_lines() { grep -c "Time Taken: " "$WORK/out.log" || true; }
 
-# Pixels of the planet in the central region (the controls window lies outside it): those both coloured
+# Pixels of the planet in the 900-pixel square in the middle (the controls windows lie outside it): those both coloured
 # (HSL saturation above 25 %) and lit (lightness above 6 %). The stars are white and the night sky dark,
 # so neither counts, and the figure follows the planet's size on screen.
 planet_pixels() {
-    convert "$1" -crop 900x900+500+50 +repage -colorspace HSL -separate -delete 0 \
+    convert "$1" -gravity center -crop 900x900+0+0 +gravity +repage -colorspace HSL -separate -delete 0 \
         \( -clone 0 -threshold 25% \) \( -clone 1 -threshold 6% \) -delete 0,1 \
         -compose multiply -composite -format "%[fx:round(mean*w*h)]" info:
 }

@@ -29,18 +29,18 @@ DRAG_SECONDS=${SOAK_DRAG_SECONDS:-20}
 REGENERATIONS_PER_CYCLE=4
 HEAP_ALLOWANCE_KB=256
 RSS_ALLOWANCE_KB=98304
-NOISE_SCALE_Y=177 # where the default layout puts the slider (as in test_controls.sh)
-# Never near x = 138, where the default 0.070 sits: a click there would change nothing.
-CLICK_XS=(100 180 220 250 120 160 200 240 110)
+# Clicks on the "Noise Scale" slider, as offsets from its left end. Never near 70, where the default 0.070
+# sits: a click there would change nothing.
+CLICK_OFFSETS=(32 112 152 182 52 92 132 172 42)
 
 resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$GEODROME_PID/status"; }
 # While erosion runs, resident memory swings by about 40 MB from frame to frame at the default detail
-# (the driver's scene data, taken and given back): the highest of six readings half a second apart
-# stands for it.
+# (the driver's scene data, taken and given back): the highest of six readings two frames apart stands
+# for it.
 settled_resident_kb() {
     local highest=0 now
     for _ in $(seq 6); do
-        sleep 0.5
+        frames_drawn 2
         now=$(resident_kb)
         ((now > highest)) && highest=$now
     done
@@ -60,7 +60,7 @@ log() { echo "soak: $(date +%T) $*"; }
 # The planet's part of the picture, away from both GUI windows.
 planet_crop() {
     screenshot "$WINDOW" "$WORK/shot.png"
-    convert "$WORK/shot.png" -crop 900x900+500+50 +repage "$1"
+    convert "$WORK/shot.png" -gravity center -crop 900x900+0+0 +gravity +repage "$1"
 }
 
 # Erosion changes the picture frame after frame; once the budget is spent the picture stands still.
@@ -80,13 +80,10 @@ wait_for_erosion_to_end() {
     done
 }
 
-# A press held across a few frames, as in the other end-to-end tests.
+# A click $1 pixels from the slider's left end.
 click_slider() {
-    xdotool mousemove --window "$WINDOW" "$1" "$NOISE_SCALE_Y"
-    sleep 0.4
-    xdotool mousedown 1
-    sleep 0.4
-    xdotool mouseup 1
+    widget_centre "Noise Scale"
+    click_at "$WINDOW" $((WIDGET[0] + $1)) "${CENTRE[1]}" || fail "the click on Noise Scale was not drawn"
 }
 
 resize_or_minimise() {
@@ -97,14 +94,14 @@ resize_or_minimise() {
         # With no window manager, unmapping stands in for minimising: the window is gone, then back.
         xdotool windowminimize "$WINDOW" 2>/dev/null || true
         xdotool windowunmap "$WINDOW"
-        sleep 2
+        sleep 2 # how long it stays minimised
         xdotool windowmap "$WINDOW"
         ;;
     3) xdotool windowsize "$WINDOW" 300 200 ;;
     esac
-    sleep 1
+    frames_drawn 2
     xdotool windowsize "$WINDOW" 1900 1000
-    sleep 0.5
+    frames_drawn 2
 }
 
 # Memory at the end of each cycle: "rss heap" in kB, one line per cycle, in $WORK/memory.
@@ -130,7 +127,7 @@ check_memory_trend() {
 export GEODROME_HEAP_REPORT=1
 start_geodrome
 wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
-sleep 5
+frames_drawn 5
 log "resident memory after the first regeneration: $(resident_kb) kB"
 
 if [[ "$WAIT_FOR_EROSION" == 1 ]]; then
@@ -145,8 +142,8 @@ for cycle in $(seq "$CYCLES"); do
     for _ in $(seq "$REGENERATIONS_PER_CYCLE"); do
         clicks=$((clicks + 1))
         before=$(timing_lines)
-        click_slider "${CLICK_XS[$((clicks % ${#CLICK_XS[@]}))]}"
-        for _ in $(seq 300); do (($(timing_lines) > before)) && break; sleep 0.1; done
+        click_slider "${CLICK_OFFSETS[$((clicks % ${#CLICK_OFFSETS[@]}))]}"
+        wait_until 30 eval '(($(timing_lines) > before))' || true
         alive
         (($(timing_lines) > before)) || fail "click $clicks on Noise Scale did not regenerate"
     done
@@ -157,20 +154,21 @@ done
 # A drag that moves the slider in every frame: one regeneration a frame for the whole spell.
 before=$(timing_lines)
 since=$(output_lines)
-xdotool mousemove --window "$WINDOW" 100 "$NOISE_SCALE_Y"
-sleep 0.3
+widget_centre "Noise Scale"
+left=$((WIDGET[0] + 32)) right=$((WIDGET[0] + 192)) y=${CENTRE[1]}
+point_at "$WINDOW" "$left" "$y" || fail "the pointer was not seen on Noise Scale"
 xdotool mousedown 1
 end=$((SECONDS + DRAG_SECONDS))
-x=100
+x=$left
 step=3
 while ((SECONDS < end)); do
     x=$((x + step))
-    ((x > 260 || x < 100)) && step=$((-step))
-    xdotool mousemove --window "$WINDOW" "$x" "$NOISE_SCALE_Y"
-    sleep 0.03
+    ((x > right || x < left)) && step=$((-step))
+    xdotool mousemove --window "$WINDOW" "$x" "$y"
+    sleep 0.03 # the pace of the hand
 done
 xdotool mouseup 1
-sleep 2
+frames_drawn 3
 alive
 log "the drag spell regenerated $(($(timing_lines) - before)) times in $DRAG_SECONDS s"
 record_memory "after the drag spell" "$since"

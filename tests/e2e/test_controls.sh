@@ -3,25 +3,24 @@
 # dragging "Planet Radius" regenerates nothing and makes the planet larger on screen.
 source "$(dirname "$0")/lib.sh"
 
-# Where the default layout puts the sliders (the controls window opens at (60, 60)).
-NOISE_SCALE_Y=177
-RADIUS_Y=120
+# Sliders are dragged by offsets from their left end (the slider's frame; the label is on its right).
 
 start_geodrome
 wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
-sleep 2
+widget_centre "Noise Scale"
+frames_drawn 3
 [[ $(timing_lines) == 1 ]] || fail "expected one timing line after start-up"
 
-drag 140 "$NOISE_SCALE_Y" 230 "$NOISE_SCALE_Y"
-wait_for_text "$WORK/out.log" "$(printf 'Time Taken: ')" 60
-sleep 3
+before=$(timing_lines)
+drag "$WINDOW" $((WIDGET[0] + 72)) "${CENTRE[1]}" $((WIDGET[0] + 162)) "${CENTRE[1]}" || fail "the drag was not drawn"
+wait_until 60 eval '(($(timing_lines) > before))' || fail "dragging Noise Scale did not regenerate"
 count=$(timing_lines)
-((count >= 2)) || fail "dragging Noise Scale did not regenerate (timing lines: $count)"
 
 screenshot "$WINDOW" "$WORK/before.png"
 before=$(planet_pixels "$WORK/before.png")
-drag 86 "$RADIUS_Y" 160 "$RADIUS_Y"
-sleep 2
+widget_centre "Planet Radius"
+drag "$WINDOW" $((WIDGET[0] + 18)) "${CENTRE[1]}" $((WIDGET[0] + 92)) "${CENTRE[1]}" || fail "the drag was not drawn"
+frames_drawn 3
 screenshot "$WINDOW" "$WORK/after.png"
 after=$(planet_pixels "$WORK/after.png")
 [[ $(timing_lines) == "$count" ]] || fail "dragging Planet Radius regenerated the planet"

@@ -4,12 +4,6 @@
 # window ran part of the erosion frame by frame before the click.
 source "$(dirname "$0")/lib.sh"
 
-# Where the default layout puts the buttons (the tools window opens in the bottom-right corner).
-FINISH_NOW=(1668 462)
-EXPORT_MESH=(1498 669)
-
-click_at() { drag "$1" "$2" "$1" "$2" 1; }
-
 cat >"$WORK/small.json" <<'JSON'
 { "meshDetail": 100, "maxErosionDroplets": 300000, "seed": 11, "inertia": 0.2 }
 JSON
@@ -17,13 +11,12 @@ GEODROME_ARGS=(--preset "$WORK/small.json")
 start_geodrome
 APP="$WORK/app"
 wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
-sleep 1
 
-click_at "${FINISH_NOW[@]}"
+click_widget "Finish now"
 wait_for_text "$WORK/out.log" "Erosion finished: " 300 || fail "Finish now did not finish the erosion"
 grep "Erosion finished: " "$WORK/out.log"
 
-click_at "${EXPORT_MESH[@]}"
+click_widget "Export Mesh"
 wait_for_text "$WORK/out.log" "Wrote planet.glb" 120 || fail "the mesh export said nothing"
 quit_geodrome
 [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS"

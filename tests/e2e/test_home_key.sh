@@ -5,14 +5,14 @@ source "$(dirname "$0")/lib.sh"
 
 start_geodrome
 wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
-sleep 3
+frames_drawn 3
 screenshot "$WINDOW" "$WORK/start.png"
 hold_key "$WINDOW" w 1
 hold_key "$WINDOW" q 0.5
-sleep 1
+frames_drawn 3
 screenshot "$WINDOW" "$WORK/away.png"
 hold_key "$WINDOW" Home 0.15
-sleep 2
+frames_drawn 3
 screenshot "$WINDOW" "$WORK/home.png"
 start=$(planet_pixels "$WORK/start.png")
 away=$(planet_pixels "$WORK/away.png")

@@ -12,10 +12,10 @@ wait_for_exit "a tap of Escape just after start-up" 60
 
 start_geodrome
 wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
-sleep 3
+frames_drawn 3
 screenshot "$WINDOW" "$WORK/before.png"
 hold_key "$WINDOW" w 0.15
-sleep 2
+frames_drawn 3
 screenshot "$WINDOW" "$WORK/after.png"
 before=$(planet_pixels "$WORK/before.png")
 after=$(planet_pixels "$WORK/after.png")

@@ -5,12 +5,12 @@ source "$(dirname "$0")/lib.sh"
 
 start_geodrome
 wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
-sleep 2
+frames_drawn 3
 screenshot "$WINDOW" "$WORK/first.png"
-sleep 4
+frames_drawn 10 # ten batches of droplets
 screenshot "$WINDOW" "$WORK/second.png"
-convert "$WORK/first.png" -crop 900x900+500+50 +repage "$WORK/first-planet.png"
-convert "$WORK/second.png" -crop 900x900+500+50 +repage "$WORK/second-planet.png"
+convert "$WORK/first.png" -gravity center -crop 900x900+0+0 +gravity +repage "$WORK/first-planet.png"
+convert "$WORK/second.png" -gravity center -crop 900x900+0+0 +gravity +repage "$WORK/second-planet.png"
 changed=$(compare -metric AE -fuzz 1% "$WORK/first-planet.png" "$WORK/second-planet.png" null: 2>&1 || true)
 changed=${changed%% *}
 ((${changed%.*} > 50)) || fail "erosion did not change the picture ($changed pixels differ)"
@@ -20,14 +20,14 @@ changed=${changed%% *}
 # the planet cannot come back past the camera unless frames take over 1.2 s.
 base=$(planet_pixels "$WORK/second.png")
 hold_key "$WINDOW" w 1.5 # 3 units a second: from 5 to at least 9.5 units from the camera
-sleep 1
+frames_drawn 3
 screenshot "$WINDOW" "$WORK/far.png"
 far=$(planet_pixels "$WORK/far.png")
 echo "planet pixels: $base, farther $far"
 ((far * 10 < base * 4)) || fail "holding W did not take the planet away ($base -> $far pixels)"
 
 hold_key "$WINDOW" s 0.3 # at least 0.9 units nearer
-sleep 1
+frames_drawn 3
 screenshot "$WINDOW" "$WORK/near.png"
 near=$(planet_pixels "$WORK/near.png")
 echo "planet pixels: nearer again $near"

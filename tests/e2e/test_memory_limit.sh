@@ -6,8 +6,11 @@
 # AddressSanitizer reserves far more address space than any such limit, so sanitized builds skip this.
 [[ -n "${GEODROME_SANITIZED:-}" ]] && { echo "SKIP: cannot run under AddressSanitizer"; exit 77; }
 source "$(dirname "$0")/lib.sh"
-
-MESH_DETAIL=(140 96) # the first slider of the controls window in its default place
+# glibc gives a thread that finds the heap busy an arena of its own, each reserving 64 MB of address
+# space: how many there are depends on how the threads (Mesa's are a dozen) happen to meet, more on a busy
+# machine, enough to end the window before it opens. Two at most keep the limits below measured against
+# what the program itself asks for.
+export MALLOC_ARENA_MAX=2
 
 # Batch mode: detail 300 fits in 400 MB of address space, detail 1000 does not.
 status=0
@@ -29,28 +32,28 @@ export GEODROME_THREADS=2 LP_NUM_THREADS=2
 ulimit -v 1150000
 start_geodrome
 wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
-sleep 2
+frames_drawn 3
 screenshot "$WINDOW" "$WORK/before.png"
 
-# Ctrl+click turns the slider into a text field; the keys are held a moment, as the program polls them.
-xdotool mousemove --window "$WINDOW" "${MESH_DETAIL[@]}"
-sleep 0.5
+# Ctrl+click turns the slider into a text field; each key is held until the program has seen it.
+widget_centre "Mesh Detail"
+point_at "$WINDOW" $((WIDGET[0] + 72)) "${CENTRE[1]}" || fail "the pointer was not seen on Mesh Detail"
 xdotool keydown ctrl
-sleep 0.3
+frames_drawn 1
 xdotool click 1
-sleep 0.3
+frames_drawn 1
 xdotool keyup ctrl
-sleep 0.5
+frames_drawn 2
 xdotool keydown ctrl keydown a
-sleep 0.3
+frames_drawn 1
 xdotool keyup a keyup ctrl
 xdotool type --delay 150 1000
-sleep 0.3
+frames_drawn 1
 # Held long enough for a slow frame to see it: the text field then closes.
 hold_key "$WINDOW" Return 1.5
 message="Not enough memory to build the planet at Mesh Detail 1000; keeping the previous planet."
 wait_for_text "$WORK/out.log" "$message" 120 || fail "no message about memory after asking for detail 1000"
-sleep 3
+frames_drawn 5
 # The field held 1000 for a few frames more; the detail that failed is not tried again meanwhile.
 [[ $(grep -cF "$message" "$WORK/out.log") == 1 ]] || fail "the message came more than once"
 kill -0 "$GEODROME_PID" 2>/dev/null || fail "the program ended after running out of memory"

@@ -20,7 +20,7 @@ links=$(grep -cxF "Failed to link shader program!" "$WORK/out.log")
 [[ "$links" == 2 ]] || fail "expected two link failures, got $links"
 
 # The reason in red in the middle of the window, where the planet would be.
-sleep 2
+frames_drawn 3
 screenshot "$WINDOW" "$WORK/problem.png"
 red=$(convert "$WORK/problem.png" -crop 600x300+650+350 +repage -fx "r > 0.8 && g < 0.6 && b < 0.6" \
     -format "%[fx:round(mean*w*h)]" info:)

@@ -30,7 +30,7 @@ wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration
 reference=
 for size in 1900x1000 1400x1000 1280x720; do
     xdotool windowsize "$WINDOW" "${size%x*}" "${size#*x}"
-    sleep 3
+    frames_drawn 3
     screenshot "$WINDOW" "$WORK/$size.png"
     [[ $(identify -format "%wx%h" "$WORK/$size.png") == "$size" ]] || fail "the window did not take $size"
     shape=$(planet_shape "$size")

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 mkdir -p "$WORK/elsewhere"
 start_geodrome "$WORK/elsewhere"
 wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
-sleep 3
+frames_drawn 3
 screenshot "$WINDOW" "$WORK/shot.png"
 pixels=$(planet_pixels "$WORK/shot.png")
 echo "planet pixels: $pixels"

@@ -8,8 +8,8 @@ changed_pixels() {
     local a b n
     a="$WORK/$(basename "$1" .png)-crop.png"
     b="$WORK/$(basename "$2" .png)-crop.png"
-    convert "$1" -crop 900x900+500+50 +repage "$a"
-    convert "$2" -crop 900x900+500+50 +repage "$b"
+    convert "$1" -gravity center -crop 900x900+0+0 +gravity +repage "$a"
+    convert "$2" -gravity center -crop 900x900+0+0 +gravity +repage "$b"
     n=$(compare -metric AE -fuzz 3% "$a" "$b" null: 2>&1 || true)
     n=${n%% *}
     echo "${n%.*}"
@@ -17,37 +17,44 @@ changed_pixels() {
 
 start_geodrome
 wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
-sleep 2
+frames_drawn 3
+read -r width height < <(window_size "$WINDOW")
+middle=($((width / 2)) $((height / 2))) # where the planet is
 
-# How much erosion alone changes the picture over about as long as a drag takes.
+# How much erosion alone changes the picture over as many frames as a drag takes.
 screenshot "$WINDOW" "$WORK/idle1.png"
-sleep 4.5
+frames_drawn 13
 screenshot "$WINDOW" "$WORK/idle2.png"
 idle=$(changed_pixels "$WORK/idle1.png" "$WORK/idle2.png")
 
-drag 900 560 1000 500 # on the planet, clear of both windows
+# On the planet, clear of both windows.
+drag "$WINDOW" $((middle[0] - 50)) $((middle[1] + 60)) $((middle[0] + 50)) "${middle[1]}" || fail "the drag was not drawn"
 screenshot "$WINDOW" "$WORK/turned.png"
 turned=$(changed_pixels "$WORK/idle2.png" "$WORK/turned.png")
 echo "pixels changed by erosion alone: $idle, by the drag: $turned"
 ((turned > 3 * idle + 300)) || fail "dragging did not turn the planet ($idle -> $turned pixels changed)"
 [[ $(timing_lines) == 1 ]] || fail "dragging rebuilt the planet"
 
-# On the controls window's "Base Planet Variables:" line: Dear ImGui moves its window down a little, still
-# clear of the planet's region, and the planet does not turn.
-drag 150 156 150 236
+# On the controls window between two rows (the heading "Base Planet Variables:"), no widget: Dear ImGui
+# moves its window down a little, still clear of the planet's region, and the planet does not turn.
+widget_centre "Planet Radius"
+above=("${WIDGET[@]}")
+widget_centre "Noise Scale"
+x=$((above[0] + 82)) y=$(((above[3] + WIDGET[1]) / 2))
+drag "$WINDOW" "$x" "$y" "$x" $((y + 80)) || fail "the drag was not drawn"
 screenshot "$WINDOW" "$WORK/gui-drag.png"
 gui=$(changed_pixels "$WORK/turned.png" "$WORK/gui-drag.png")
 echo "pixels changed by a drag on the GUI: $gui"
 ((gui <= 3 * idle + 300)) || fail "a drag on the GUI turned the planet ($gui pixels changed)"
 
 base=$(planet_pixels "$WORK/gui-drag.png")
-xdotool mousemove --window "$WINDOW" 950 500
-for _ in $(seq 10); do xdotool click 4; sleep 0.15; done # 10 notches nearer
-sleep 1
+xdotool mousemove --window "$WINDOW" "${middle[@]}"
+for _ in $(seq 10); do xdotool click 4; sleep 0.15; done # 10 notches nearer, as a hand turns the wheel
+frames_drawn 3
 screenshot "$WINDOW" "$WORK/near.png"
 near=$(planet_pixels "$WORK/near.png")
 for _ in $(seq 20); do xdotool click 5; sleep 0.15; done # 20 notches farther
-sleep 1
+frames_drawn 3
 screenshot "$WINDOW" "$WORK/far.png"
 far=$(planet_pixels "$WORK/far.png")
 echo "planet pixels: $base, after the wheel nearer $near, farther $far"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,28 @@ struct Child {
     int output = -1;   // standard output and error of the child
     int findings = -1; // "index<TAB>what" lines written by the child's own checks
     int64_t finishedBefore = 0;
+    int64_t watched = -2; // the set the parent last saw the child on, and since when
+    std::chrono::steady_clock::time_point since;
+    bool overran = false;
 };
+
+// Far beyond what a set at the largest detail takes under the sanitizers: a child still on one set after
+// this is stuck, and is stopped so that the run ends.
+constexpr std::chrono::minutes kLongestSet{10};
+
+// Stops a child that has been on one set for longer than kLongestSet.
+void stopIfStuck(Child& child) {
+    if (child.pid <= 0) return;
+    const int64_t current = child.state->current;
+    const auto now = std::chrono::steady_clock::now();
+    if (current != child.watched) {
+        child.watched = current;
+        child.since = now;
+    } else if (!child.overran && now - child.since > kLongestSet) {
+        child.overran = true;
+        kill(child.pid, SIGKILL);
+    }
+}
 
 int anonymousFile(const char* name) {
     const int fd = memfd_create(name, 0);
@@ -75,6 +97,8 @@ void launch(Child& child, const SetRange& range, const CheckSet& check) {
     child.output = anonymousFile("set-output");
     child.findings = anonymousFile("set-findings");
     child.state->current = child.next;
+    child.watched = -2;
+    child.overran = false;
     std::cout.flush();
     std::cerr.flush();
     child.pid = fork();
@@ -134,6 +158,7 @@ std::vector<SetFinding> runSetsInChildren(const SetRange& range, const CheckSet&
             int64_t finished = 0;
             for (const Child& c : children) finished += c.finishedBefore + c.state->finished;
             if (finished != finishedAll) progress(finishedAll = finished);
+            for (Child& c : children) stopIfStuck(c);
             usleep(100000);
             continue;
         }
@@ -147,7 +172,11 @@ std::vector<SetFinding> runSetsInChildren(const SetRange& range, const CheckSet&
         const int64_t current = child->state->current;
         const bool cleanEnd = WIFEXITED(status) && WEXITSTATUS(status) == 0 && current < 0;
         if (!cleanEnd || sanitizerReported(output))
-            findings.push_back({current, endOf(status, output), output});
+            findings.push_back({current,
+                                child->overran
+                                    ? "did not end within " + std::to_string(kLongestSet.count()) + " minutes"
+                                    : endOf(status, output),
+                                output});
         close(child->output);
         close(child->findings);
         child->finishedBefore += child->state->finished + (current >= 0 ? 1 : 0);
@@ -157,6 +186,7 @@ std::vector<SetFinding> runSetsInChildren(const SetRange& range, const CheckSet&
             child->next = current + jobs; // the rest of this child's share, past the set that ended it
             launch(*child, shares, check);
         } else {
+            child->pid = -1;
             --running;
         }
     }

@@ -46,18 +46,6 @@ protected:
     static inline GLFWwindow* window = nullptr;
 };
 
-// Captures std::cout while alive.
-class CoutCapture {
-public:
-    CoutCapture() : mOld(std::cout.rdbuf(mBuffer.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(mOld); }
-    std::string text() const { return mBuffer.str(); }
-
-private:
-    std::ostringstream mBuffer;
-    std::streambuf* mOld;
-};
-
 inline GLint currentProgram() {
     GLint program = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);

@@ -6,6 +6,8 @@
 #include "GlContext.h"
 #include "planet/ComputePath.h"
 #include "planet/CubeSphere.h"
+#include "support/OutputCapture.h"
+#include "support/SameBytes.h"
 #include "ui/PlanetView.h"
 
 namespace {
@@ -32,7 +34,7 @@ int timingLines(const std::string& text) {
 }
 
 TEST_F(PlanetUpdateGl, FirstUpdateBuildsUploadsAndTimesOnceThenOnlyErodes) {
-    CoutCapture capture;
+    OutputCapture capture;
     PlanetView planet(ComputePath::Fast);
     planet.model.settings.meshDetail = 24;
     planet.update();
@@ -67,7 +69,7 @@ TEST_F(PlanetUpdateGl, FirstUpdateBuildsUploadsAndTimesOnceThenOnlyErodes) {
 }
 
 TEST_F(PlanetUpdateGl, RegenerationRestartsErosionAndKeepsTheKeyboardTransform) {
-    CoutCapture capture;
+    OutputCapture capture;
     PlanetView planet(ComputePath::Fast);
     planet.model.settings.meshDetail = 16;
     planet.update();
@@ -88,7 +90,7 @@ TEST_F(PlanetUpdateGl, RegenerationRestartsErosionAndKeepsTheKeyboardTransform) 
 }
 
 TEST_F(PlanetUpdateGl, SpentBudgetSendsNothing) {
-    CoutCapture capture;
+    OutputCapture capture;
     PlanetView planet(ComputePath::Fast);
     planet.model.settings.meshDetail = 8;
     planet.model.settings.maxErosionDroplets = 2000;
@@ -114,10 +116,6 @@ std::vector<Vertex> erodedFrameByFrame(const PlanetSettings& settings) {
     return planet.model.vertices;
 }
 
-bool sameBytes(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)) == 0;
-}
-
 bool gpuHolds(const PlanetView& planet) {
     std::vector<Vertex> gpu(planet.model.vertices.size());
     glGetNamedBufferSubData(planet.mesh.vbo, 0, GLsizeiptr(gpu.size() * sizeof(Vertex)), gpu.data());
@@ -125,7 +123,7 @@ bool gpuHolds(const PlanetView& planet) {
 }
 
 TEST_F(PlanetUpdateGl, PauseRestartAndFinishNowGiveTheFrameByFramePlanet) {
-    CoutCapture capture;
+    OutputCapture capture;
     PlanetView planet(ComputePath::Fast);
     planet.model.settings.meshDetail = 20;
     planet.model.settings.maxErosionDroplets = 40000;
@@ -156,7 +154,7 @@ TEST_F(PlanetUpdateGl, PauseRestartAndFinishNowGiveTheFrameByFramePlanet) {
 }
 
 TEST_F(PlanetUpdateGl, AnErosionChangeOrALoweredBudgetStartsErosionOver) {
-    CoutCapture capture;
+    OutputCapture capture;
     PlanetView planet(ComputePath::Fast);
     planet.model.settings.meshDetail = 20;
     planet.model.settings.maxErosionDroplets = 8000;

@@ -5,6 +5,7 @@
 
 #include "GlContext.h"
 #include "gpu/ShaderProgram.h"
+#include "support/OutputCapture.h"
 #include "ui/PlanetView.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr const char* kVertex =
 constexpr const char* kFragment = "#version 440 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
 
 TEST_F(ShaderProgramGl, GoodFilesBuildSilently) {
-    CoutCapture capture;
+    OutputCapture capture;
     ShaderProgram program(write("v.glsl", kVertex).c_str(), write("f.glsl", kFragment).c_str());
     GLint linked = GL_FALSE;
     glGetProgramiv(program.id, GL_LINK_STATUS, &linked);
@@ -36,7 +37,7 @@ TEST_F(ShaderProgramGl, GoodFilesBuildSilently) {
 }
 
 TEST_F(ShaderProgramGl, CompileFailureNamesTheFileThenLinkFailureAndGoesOn) {
-    CoutCapture capture;
+    OutputCapture capture;
     const std::string bad = write("bad.glsl", "#version 440 core\nvoid main() { this is not glsl }\n");
     ShaderProgram program(bad.c_str(), write("f.glsl", kFragment).c_str());
     const std::string out = capture.text();
@@ -49,7 +50,7 @@ TEST_F(ShaderProgramGl, CompileFailureNamesTheFileThenLinkFailureAndGoesOn) {
 }
 
 TEST_F(ShaderProgramGl, MissingFileReportsOpenFailureFirstAndStillMakesAProgram) {
-    CoutCapture capture;
+    OutputCapture capture;
     const std::string missing = (dir / "nowhere.glsl").string();
     ShaderProgram program(missing.c_str(), write("f.glsl", kFragment).c_str());
     const std::string out = capture.text();
@@ -87,7 +88,7 @@ TEST_F(ShaderProgramGl, EverySetterLeavesNoProgramCurrentAndSetsByName) {
 }
 
 TEST_F(ShaderProgramGl, ShippedProgramsLinkAndDeclareTheirUniforms) {
-    CoutCapture capture;
+    OutputCapture capture;
     ShaderProgram planet("Resources/Shaders/vertex.glsl", "Resources/Shaders/fragment.glsl");
     ShaderProgram composite("Resources/Shaders/FinalVertex.glsl", "Resources/Shaders/StarfieldFragment.glsl");
     EXPECT_EQ(capture.text(), "");
@@ -104,7 +105,7 @@ TEST_F(ShaderProgramGl, ShippedProgramsLinkAndDeclareTheirUniforms) {
 
 TEST_F(ShaderProgramGl, ColouringReachesTheShaderAsStoredFloats) {
     ShaderProgram shader("Resources/Shaders/vertex.glsl", "Resources/Shaders/fragment.glsl");
-    CoutCapture capture;
+    OutputCapture capture;
     PlanetView planet(ComputePath::Fast);
     planet.model.settings.grassCol = {1.0f, 1.0f, 1.0f};
     planet.model.settings.planetRadius = 3.0f;

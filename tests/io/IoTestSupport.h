@@ -24,6 +24,8 @@
 #include "planet/CubeSphere.h"
 #include "planet/Heights.h"
 #include "planet/Normals.h"
+#include "support/ChildProcess.h"
+#include "support/SameBytes.h"
 
 namespace iotest {
 
@@ -103,13 +105,6 @@ inline float f32At(const std::string& bytes, size_t offset) {
     return value;
 }
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 struct GreyImage {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -176,7 +171,7 @@ inline GreyImage readPng(const std::string& path) {
 }
 
 // What a shell command printed (standard output and error together) and its exit status: -1 when it
-// could not be started or did not exit.
+// could not be started or did not exit, 124 when it still ran after five minutes.
 struct CommandRun {
     int status = -1;
     std::string output;
@@ -184,7 +179,7 @@ struct CommandRun {
 
 inline CommandRun runCommand(const std::string& command) {
     CommandRun run;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = ::popen((boundedCommand(command, std::chrono::minutes(5)) + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return run;
     std::array<char, 4096> buffer;
     while (std::fgets(buffer.data(), int(buffer.size()), pipe) != nullptr) run.output += buffer.data();

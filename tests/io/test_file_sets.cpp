@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "IoTestSupport.h"
-#include "ProcessTestSupport.h"
 #include "io/AtomicFile.h"
 #include "io/FileGroup.h"
+#include "support/ChildProcess.h"
 
 using namespace iotest;
 

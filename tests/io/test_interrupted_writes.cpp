@@ -3,13 +3,14 @@
 #include <cctype>
 #include <csignal>
 #include <fcntl.h>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "IoTestSupport.h"
-#include "ProcessTestSupport.h"
 #include "io/AtomicFile.h"
 #include "io/TemporaryFiles.h"
+#include "support/ChildProcess.h"
 
 using namespace iotest;
 
@@ -31,17 +32,18 @@ const Interruption kInterruptions[] = {
     {SIGHUP, "SIGHUP", 129},
 };
 
-// A writer's temporary, .geodrome-<pid>-<n>.tmp; not batch mode's brief probe of a folder before any
-// work (.geodrome-probe-<pid>.tmp), which would have the signal arrive before anything is written.
-bool isWritersTemporary(const std::string& name) {
-    const std::string prefix = ".geodrome-";
-    return name.starts_with(prefix) && name.ends_with(".tmp") && name.size() > prefix.size() &&
-           std::isdigit(static_cast<unsigned char>(name[prefix.size()]));
+// An atomic file's temporary (".geodrome-<pid>-<n>.tmp"), not the probe batch mode makes and removes at
+// once to see that it may write in the folder (".geodrome-probe-<pid>.tmp"): a signal sent while only the
+// probe is there finds no unfinished file.
+bool isAtomicFilesTemporary(const std::string& name) {
+    constexpr std::string_view kStart = ".geodrome-";
+    return name.starts_with(kStart) && name.size() > kStart.size() &&
+           std::isdigit(uint8_t(name[kStart.size()])) && name.ends_with(".tmp");
 }
 
 bool holdsTemporaries(const ScratchDir& dir, size_t count) {
     size_t found = 0;
-    for (const std::string& name : dir.entries()) found += isWritersTemporary(name) ? 1 : 0;
+    for (const std::string& name : dir.entries()) found += isAtomicFilesTemporary(name) ? 1 : 0;
     return found == count;
 }
 
@@ -69,8 +71,10 @@ void redirect(int stream, const std::string& path) {
 class Interrupted : public testing::TestWithParam<Interruption> {
 protected:
     ScratchDir dir;  // where the files are written
-    ScratchDir logs; // the child's standard error
+    ScratchDir logs; // the child's standard output and error
     std::string errors() const { return readFile(logs / "stderr"); }
+    // Both of the child's streams, for a failure's message.
+    std::string outputs() const { return readFile(logs / "stdout") + readFile(logs / "stderr"); }
 };
 
 // A process writing two files, stopped before it finishes either.
@@ -99,7 +103,7 @@ TEST_P(Interrupted, BatchModeRemovesItsUnfinishedExport) {
     ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
     const std::string output = dir / "big.png";
     const pid_t child = forkChild([&] {
-        redirect(STDOUT_FILENO, "/dev/null");
+        redirect(STDOUT_FILENO, logs / "stdout");
         redirect(STDERR_FILENO, logs / "stderr");
         ::execl(program.c_str(), "geodrome-batch", "--droplets", "0", "--heightmap", output.c_str(),
                 "--heightmap-width", "32768", static_cast<char*>(nullptr));
@@ -113,7 +117,7 @@ TEST_P(Interrupted, BatchModeRemovesItsUnfinishedExport) {
     EXPECT_NE(errors().find(std::string("geodrome-batch: interrupted (") + GetParam().name +
                             "); removed 1 unfinished file: " + output + "\n"),
               std::string::npos)
-        << errors();
+        << outputs();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, testing::ValuesIn(kInterruptions),

@@ -184,8 +184,7 @@ TEST(MeshExportEdgeCopies, AnErodedPlanetsCopiesReadBackAsOnePoint) {
     const std::string path = dir / "eroded.ply";
     ASSERT_TRUE(writeMesh(exportSourceOf(planet), path).ok);
 
-    std::ifstream in(path, std::ios::binary);
-    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string file = readFile(path);
     const size_t body = file.find("end_header\n") + std::string("end_header\n").size();
     constexpr size_t kRecord = 6 * sizeof(float) + 3; // position, normal, colour
     constexpr size_t kCompared = 6 * sizeof(float);

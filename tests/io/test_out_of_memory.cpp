@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "IoTestSupport.h"
-#include "ProcessTestSupport.h"
 #include "io/PlanetFiles.h"
 #include "planet/WorkerCount.h"
 #include "support/AddressSpace.h"
+#include "support/ChildProcess.h"
 
 using namespace iotest;
 

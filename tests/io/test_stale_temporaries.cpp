@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "IoTestSupport.h"
-#include "ProcessTestSupport.h"
 #include "io/AtomicFile.h"
+#include "support/ChildProcess.h"
 
 using namespace iotest;
 

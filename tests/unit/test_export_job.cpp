@@ -17,9 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Waits until the job has ended, for at most ten seconds; false if it has not.
+constexpr auto kPatience = std::chrono::seconds(10);
+
+// A writer held until the test lets it go, for at most kPatience: a test that fails before letting it
+// go still ends (the promises outlive the job, whose end waits for the writer).
+void holdUntil(const std::shared_future<void>& released) {
+    released.wait_for(kPatience);
+}
+
+// Waits until the job has ended, for at most kPatience; false if it has not.
 bool endsInTime(const ExportJob& job) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + kPatience;
     while (job.running()) {
         if (std::chrono::steady_clock::now() > limit) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -28,18 +36,18 @@ bool endsInTime(const ExportJob& job) {
 }
 
 TEST(ExportJob, ReportsProgressWhileItRunsAndHandsItsOutcomeOverOnce) {
-    ExportJob job;
     std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
+    const std::shared_future<void> released = release.get_future().share();
     std::promise<void> halfway;
+    ExportJob job;
     EXPECT_FALSE(job.start("big.png", [&](const PngProgress& progress) {
         progress(50, 200);
         halfway.set_value();
-        released.wait();
+        holdUntil(released);
         progress(200, 200);
         return FileResult{true, "Wrote big.png"};
     })) << "nothing before it: it starts at once";
-    ASSERT_EQ(halfway.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(halfway.get_future().wait_for(kPatience), std::future_status::ready);
     EXPECT_TRUE(job.running());
     EXPECT_FLOAT_EQ(job.fraction(), 0.25f);
     EXPECT_EQ(job.label(), "Writing big.png");
@@ -72,17 +80,17 @@ TEST(ExportJob, ExportsAskedForWhileOneRunsAreWrittenAfterItInOrder) {
         };
     };
 
-    ExportJob job;
     std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
+    const std::shared_future<void> released = release.get_future().share();
     std::promise<void> started;
+    ExportJob job;
     const auto firstWriter = writer("first.png");
     ASSERT_FALSE(job.start("first.png", [&](const PngProgress& progress) {
         started.set_value();
-        released.wait();
+        holdUntil(released);
         return firstWriter(progress);
     }));
-    ASSERT_EQ(started.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(started.get_future().wait_for(kPatience), std::future_status::ready);
 
     EXPECT_EQ(job.start("second.glb", writer("second.glb")), "first.png");
     EXPECT_EQ(job.start("third.png", writer("third.png")), "second.glb") << "after the last one queued";

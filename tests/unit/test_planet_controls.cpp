@@ -10,6 +10,7 @@
 #include <imgui_internal.h>
 
 #include "ImGuiForTests.h"
+#include "support/WidgetSweep.h"
 #include "ui/PlanetControls.h"
 
 namespace {
@@ -63,31 +64,15 @@ protected:
         return id;
     }
 
-    // Sweeps the mouse until Dear ImGui reports `id` hovered; returns the middle of the hovered run.
-    float sweep(ImGuiID id, bool alongX, float fixed, float from, float to) {
-        float first = -1.0f, last = -1.0f;
-        for (float t = from; t < to; t += 2.0f) {
-            ImGui::GetIO().MousePos = alongX ? ImVec2(t, fixed) : ImVec2(fixed, t);
-            frame();
-            if (GImGui->HoveredId == id) {
-                if (first < 0.0f) first = t;
-                last = t;
-            } else if (first >= 0.0f) {
-                break;
-            }
-        }
-        return first < 0.0f ? -1.0f : (first + last) / 2.0f;
-    }
-
     // Finds the row by its first item at the left edge of the widgets, then the item along the row.
     ImVec2 locate(const Target& target) {
         Target rowStart = target;
         rowStart.component = 0;
         const float left = GImGui->Style.WindowPadding.x + 4.0f;
-        const float y = sweep(idOf(rowStart), false, left, 0.0f, 1300.0f);
-        const float x = y < 0.0f ? -1.0f : sweep(idOf(target), true, y, 0.0f, 600.0f);
-        EXPECT_GE(x, 0.0f) << "no widget found for " << target.label;
-        return ImVec2(x, y);
+        const ImVec2 at = locateWidget(idOf(rowStart), idOf(target), left, ImVec2(0.0f, 0.0f),
+                                       ImVec2(600.0f, 1300.0f), [this] { frame(); });
+        EXPECT_GE(at.x, 0.0f) << "no widget found for " << target.label;
+        return at;
     }
 
     // Press on the target, move `dx` to the right in a few steps, release. True if any frame asked for

@@ -3,32 +3,13 @@
 #include <iostream>
 #include <sstream>
 
+#include "support/OutputCapture.h"
 #include "ui/PlanetView.h"
 
 namespace {
 
-// Captures std::cout for the lifetime of the object, restoring its buffer and format afterwards.
-class CoutCapture {
-public:
-    CoutCapture()
-        : mOld(std::cout.rdbuf(mBuffer.rdbuf())), mFlags(std::cout.flags()),
-          mPrecision(std::cout.precision()) {}
-    ~CoutCapture() {
-        std::cout.rdbuf(mOld);
-        std::cout.flags(mFlags);
-        std::cout.precision(mPrecision);
-    }
-    std::string text() const { return mBuffer.str(); }
-
-private:
-    std::ostringstream mBuffer;
-    std::streambuf* mOld;
-    std::ios::fmtflags mFlags;
-    std::streamsize mPrecision;
-};
-
 TEST(PlanetRecord, FreshPlanetHasEveryDefaultAndNoMesh) {
-    CoutCapture capture;
+    OutputCapture capture;
     PlanetView p(ComputePath::Fast);
     EXPECT_TRUE(p.model.vertices.empty());
     EXPECT_TRUE(p.model.indices.empty());
@@ -93,7 +74,7 @@ TEST(PlanetRecord, FreshPlanetHasEveryDefaultAndNoMesh) {
 }
 
 TEST(PlanetRecord, ConstructionLeavesStandardOutputsFormatAlone) {
-    CoutCapture capture;
+    OutputCapture capture;
     PlanetView p(ComputePath::Fast);
     std::cout << 0.5 << " " << 2.0 << " " << 1.2341;
     EXPECT_EQ(capture.text(), "0.5 2 1.2341") << "the window formats its own numbers";

@@ -17,6 +17,9 @@
 
 #include "ImGuiForTests.h"
 #include "planet/SettingsTable.h"
+#include "support/OutputCapture.h"
+#include "support/SameBytes.h"
+#include "support/WidgetSweep.h"
 #include "ui/PlanetTools.h"
 #include "ui/PlanetView.h"
 #include "ui/TextEntry.h"
@@ -28,7 +31,6 @@ namespace fs = std::filesystem;
 class PlanetTools : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldCout = std::cout.rdbuf(output.rdbuf());
         directory = fs::temp_directory_path() /
                     ("geodrome-tools-" +
                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -45,7 +47,6 @@ protected:
     }
     void TearDown() override {
         ImGui::DestroyContext();
-        std::cout.rdbuf(oldCout);
         fs::remove_all(directory);
     }
 
@@ -60,33 +61,16 @@ protected:
 
     ImGuiWindow* window() const { return ImGui::FindWindowByName("Planet Tools"); }
 
-    // Sweeps the mouse until Dear ImGui reports `id` hovered; returns the middle of the hovered run.
-    float sweep(ImGuiID id, bool alongX, float fixed, float from, float to) {
-        float first = -1.0f, last = -1.0f;
-        for (float t = from; t < to; t += 2.0f) {
-            ImGui::GetIO().MousePos = alongX ? ImVec2(t, fixed) : ImVec2(fixed, t);
-            frame();
-            if (GImGui->HoveredId == id) {
-                if (first < 0.0f) first = t;
-                last = t;
-            } else if (first >= 0.0f) {
-                break;
-            }
-        }
-        return first < 0.0f ? -1.0f : (first + last) / 2.0f;
-    }
-
     // Finds the row of `rowStart` (the first item of its line) at the window's left edge, then `label`
     // along it.
     ImVec2 locate(const char* label, const char* rowStart = nullptr) {
         const ImGuiWindow* w = window();
         const float left = w->Pos.x + GImGui->Style.WindowPadding.x + 4.0f;
-        const float y = sweep(ImHashStr(rowStart ? rowStart : label, 0, w->ID), false, left, w->Pos.y,
-                              w->Pos.y + w->Size.y);
-        const float x =
-            y < 0.0f ? -1.0f : sweep(ImHashStr(label, 0, w->ID), true, y, w->Pos.x, w->Pos.x + w->Size.x);
-        EXPECT_GE(x, 0.0f) << "no widget found for " << label;
-        return ImVec2(x, y);
+        const ImVec2 at =
+            locateWidget(ImHashStr(rowStart ? rowStart : label, 0, w->ID), ImHashStr(label, 0, w->ID), left,
+                         w->Pos, ImVec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y), [this] { frame(); });
+        EXPECT_GE(at.x, 0.0f) << "no widget found for " << label;
+        return at;
     }
 
     // Clicks the button and goes on at once, whatever it started.
@@ -122,8 +106,8 @@ protected:
     }
 
     std::string printed() {
-        std::string text = output.str();
-        output.str("");
+        std::string text = output.text();
+        output.clear();
         return text;
     }
 
@@ -131,8 +115,7 @@ protected:
     PlanetToolsState state;
     std::string shownText;
     fs::path directory;
-    std::ostringstream output;
-    std::streambuf* oldCout = nullptr;
+    OutputCapture output;
 };
 
 TEST_F(PlanetTools, OpensInTheBottomRightCornerAndShowsTheErosionProgress) {
@@ -452,7 +435,7 @@ TEST_F(PlanetTools, ExportsAskedForWhileOneIsWrittenAreQueuedAndWrittenInTurn) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     ASSERT_FALSE(state.exportJob.start("slow.png", [released](const PngProgress&) {
-        released.wait();
+        released.wait_for(std::chrono::minutes(1)); // a test that failed first still ends
         return FileResult{true, "Wrote slow.png"};
     }));
     setPath(state.meshPath, directory / "queued.ply");
@@ -522,11 +505,7 @@ TEST_F(PlanetTools, AMeshExportWithoutTheIndexArrayWritesTheSameFile) {
     setPath(state.meshPath, directory / "without.ply");
     click("Export Mesh");
     ASSERT_TRUE(state.statusOk) << state.status;
-    auto bytes = [](const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    EXPECT_EQ(bytes(directory / "with.ply"), bytes(directory / "without.ply"));
+    EXPECT_TRUE(sameFileBytes((directory / "with.ply").string(), (directory / "without.ply").string()));
 }
 
 TEST_F(PlanetTools, WeldSeamsWritesTheMeshAsOneClosedSurface) {

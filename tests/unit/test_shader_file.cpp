@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "gpu/ShaderProgram.h"
+#include "support/OutputCapture.h"
 
 namespace {
 
@@ -22,11 +23,9 @@ protected:
         return path.string();
     }
     static std::string readCapturing(const std::string& path, std::string& output) {
-        std::ostringstream buffer;
-        std::streambuf* old = std::cout.rdbuf(buffer.rdbuf());
+        const OutputCapture capture;
         std::string text = readShaderFile(path.c_str());
-        std::cout.rdbuf(old);
-        output = buffer.str();
+        output = capture.text();
         return text;
     }
 };

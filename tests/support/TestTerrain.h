@@ -3,7 +3,6 @@
 // level tableland above it, on which a droplet finds no slope and draws a fresh direction.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "planet/CubeSphere.h"
@@ -22,8 +21,4 @@ inline std::vector<Vertex> terrain(int32_t n, bool plateau) {
     // Every copy of a border point with one position, as the planet keeps them.
     for (Vertex& v : vertices) v.position = vertices[size_t(canonicalCopy(v.index, n))].position;
     return vertices;
-}
-
-inline bool sameBytes(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)) == 0;
 }

@@ -1,16 +1,15 @@
 #pragma once
-// Child processes for the file tests: started by fork, waited for with a bound, never left running.
+// Child processes for tests: started by fork, waited for with a bound, never left running.
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-
-namespace iotest {
 
 using Clock = std::chrono::steady_clock;
 
@@ -56,4 +55,8 @@ inline pid_t endedPid() {
     return pid;
 }
 
-} // namespace iotest
+// `command` (one program and its arguments) for a shell, stopped if it still runs after `limit` and
+// killed ten seconds later: the shell then ends with status 124 or 137.
+inline std::string boundedCommand(const std::string& command, std::chrono::seconds limit) {
+    return "timeout -k 10 " + std::to_string(limit.count()) + " " + command;
+}

@@ -8,8 +8,10 @@
 #include <iostream>
 #include <sstream>
 
+#include "planet/PlanetModel.h"
 #include "support/AddressSpace.h"
-#include "ui/PlanetView.h"
+#include "support/ChildProcess.h"
+#include "support/OutputCapture.h"
 
 namespace {
 
@@ -22,29 +24,26 @@ int runWithAddressSpaceLimit(size_t headroom, int (*body)()) {
         limitAddressSpace(headroom);
         _exit(body());
     }
-    int status = 0;
-    waitpid(child, &status, 0);
+    const std::optional<int> ended = waitForChild(child, std::chrono::seconds(300));
+    if (!ended) return 99; // still running after five minutes: stopped
+    const int status = *ended;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
 int regenerateAtDetailThousandThenCheckTheSmallPlanetSurvives() {
-    std::ostringstream output;
-    std::cout.rdbuf(output.rdbuf());
-    PlanetView planet(ComputePath::Fast);
-    planet.model.settings.meshDetail = 12;
-    if (!planet.model.generateKeepingPreviousOnFailure()) return 1;
-    const std::vector<Vertex> before = planet.model.vertices;
-    const size_t indexCount = planet.model.indices.size();
-    auto brushes = [&planet] {
-        return std::vector{planet.model.brushOf(0), planet.model.brushOf(2 * 12 + 2)};
-    };
+    const OutputCapture output;
+    PlanetModel planet(ComputePath::Fast);
+    planet.settings.meshDetail = 12;
+    if (!planet.generateKeepingPreviousOnFailure()) return 1;
+    const std::vector<Vertex> before = planet.vertices;
+    const size_t indexCount = planet.indices.size();
+    auto brushes = [&planet] { return std::vector{planet.brushOf(0), planet.brushOf(2 * 12 + 2)}; };
     const auto brushesBefore = brushes();
 
-    planet.model.settings.meshDetail = 1000; // 360 MB of vertices alone: more than the limit allows
-    planet.rebuildAndUpload();               // fails before anything would reach the GPU, so no GL is needed
-    if (planet.model.unbuildableDetail != 1000) return 2;
-    if (planet.model.settings.meshDetail != 12) return 3;
-    if (planet.model.vertices.size() != before.size() || planet.model.indices.size() != indexCount) return 4;
+    planet.settings.meshDetail = 1000; // 360 MB of vertices alone: more than the limit allows
+    if (planet.generateKeepingPreviousOnFailure() || planet.unbuildableDetail != 1000) return 2;
+    if (planet.settings.meshDetail != 12) return 3;
+    if (planet.vertices.size() != before.size() || planet.indices.size() != indexCount) return 4;
     const auto brushesAfter = brushes();
     for (size_t b = 0; b < brushesBefore.size(); ++b) {
         if (brushesAfter[b].size() != brushesBefore[b].size()) return 4;
@@ -54,19 +53,17 @@ int regenerateAtDetailThousandThenCheckTheSmallPlanetSurvives() {
                 return 4;
     }
     for (size_t i = 0; i < before.size(); ++i)
-        if (planet.model.vertices[i].position != before[i].position ||
-            planet.model.vertices[i].normal != before[i].normal)
+        if (planet.vertices[i].position != before[i].position ||
+            planet.vertices[i].normal != before[i].normal)
             return 5;
-    if (output.str() !=
-        "Not enough memory to build the planet at Mesh Detail 1000; keeping the previous planet.\n")
-        return 6;
+    if (!output.text().empty()) return 6; // the window says it, not the model
     // The kept planet still erodes: the grid and the detail agree.
-    planet.model.settings.meshDetail = 12;
-    if (!planet.model.generateKeepingPreviousOnFailure()) return 7;
+    planet.settings.meshDetail = 12;
+    if (!planet.generateKeepingPreviousOnFailure()) return 7;
     return 0;
 }
 
-TEST(RegenerationMemory, RunningOutKeepsThePreviousPlanetAndSaysSoOnce) {
+TEST(RegenerationMemory, RunningOutKeepsThePreviousPlanetAndNamesTheDetail) {
     if (kAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
     EXPECT_EQ(runWithAddressSpaceLimit(200u << 20, regenerateAtDetailThousandThenCheckTheSmallPlanetSurvives),
               0);
