@@ -40,8 +40,6 @@ protected:
         while (planet.erodeArrays(changed)) {
         }
     }
-
-private:
 };
 
 TEST_P(ErosionRepeat, TheSameSettingsGiveTheSameBytesWhateverRanBefore) {
