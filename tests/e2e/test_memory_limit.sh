@@ -25,9 +25,9 @@ grep -q "^Not enough memory to build the planet at Mesh Detail 1000" "$WORK/head
     --heightmap small.png --heightmap-width 64) || fail "batch mode at detail 300 failed under the same limit"
 
 # The window: about 1 GB of address space at detail 300 (most of it Mesa's), about 2 GB at detail 1000,
-# with two threads of ours and two of llvmpipe's. Each thread reserves its stack and a malloc arena, and
-# llvmpipe starts one rasterizer a core: on a machine of many cores the driver alone then runs out of
-# this limit, and crashes inside context creation. So both are held to two, the count the limit is for.
+# with two threads of ours and two of llvmpipe's. Each thread reserves its stack, and llvmpipe starts one
+# rasterizer a core: on a machine of many cores the driver alone then runs out of this limit, and crashes
+# inside context creation. So both are held to two, the count the limit is for.
 export GEODROME_THREADS=2 LP_NUM_THREADS=2
 ulimit -v 1150000
 start_geodrome
