@@ -24,12 +24,13 @@ grep -q "^Not enough memory to build the planet at Mesh Detail 1000" "$WORK/head
 (ulimit -v 400000 && cd "$WORK" && exec "$GEODROME" --headless --detail 300 --droplets 2000 --quiet \
     --heightmap small.png --heightmap-width 64) || fail "batch mode at detail 300 failed under the same limit"
 
-# The window: about 1 GB of address space at detail 300 (most of it Mesa's), about 2 GB at detail 1000,
-# with two threads of ours and two of llvmpipe's. Each thread reserves its stack, and llvmpipe starts one
-# rasterizer a core: on a machine of many cores the driver alone then runs out of this limit, and crashes
-# inside context creation. So both are held to two, the count the limit is for.
+# The window, with two threads of ours and two of llvmpipe's and the arenas capped: 570 MB of address
+# space at detail 300 (most of it Mesa's), 1.4 GB started at detail 1000 (VmPeak, measured). Each thread
+# reserves its stack, and llvmpipe starts one rasterizer a core: on a machine of many cores the driver
+# alone then runs out of this limit, and crashes inside context creation. So both are held to two, the
+# count the limit is for.
 export GEODROME_THREADS=2 LP_NUM_THREADS=2
-ulimit -v 1150000
+ulimit -v 900000
 start_geodrome
 wait_for_text "$WORK/out.log" "Time Taken: " 300 || fail "the first regeneration did not happen"
 frames_drawn 3
