@@ -84,14 +84,21 @@ void PlanetModel::buildErosionBrush() {
 }
 
 // An erosion setting changed since the brush was built (its radius) is taken up before the next droplet.
+// Only the brush: what the droplets moved so far still awaits its normals.
 void PlanetModel::ensureBrushCurrent() {
     if (fastPath()) {
-        const fast::CompactBrush& compact = std::get<fast::CompactBrush>(brush);
-        if (compact.n != settings.meshDetail || compact.radius != settings.erosionRadius) buildErosionBrush();
+        fast::CompactBrush& compact = std::get<fast::CompactBrush>(brush);
+        if (compact.n != settings.meshDetail || compact.radius != settings.erosionRadius)
+            compact = fast::buildErosionBrush(settings.meshDetail, settings.erosionRadius);
+        if (movedVertices.affected.size() != (vertices.size() + 63) / 64)
+            fast::resetMovedVertices(movedVertices, vertices.size());
     } else {
-        const ReferenceBrush& lists = std::get<ReferenceBrush>(brush);
-        if (lists.indices.size() != vertices.size() || lists.radius != settings.erosionRadius)
-            buildErosionBrush();
+        ReferenceBrush& lists = std::get<ReferenceBrush>(brush);
+        if (lists.indices.size() != vertices.size() || lists.radius != settings.erosionRadius) {
+            ::buildErosionBrush(vertices, settings.meshDetail, settings.erosionRadius, lists.indices,
+                                lists.weights);
+            lists.radius = settings.erosionRadius;
+        }
     }
 }
 

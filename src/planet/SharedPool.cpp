@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <memory>
-#include <new>
-#include <system_error>
+
+#include "planet/OutOfMemory.h"
 
 namespace {
 
@@ -15,17 +15,15 @@ std::unique_ptr<WorkerPool> gPool; // changed only by its holder
 SharedPoolHold::SharedPoolHold(unsigned threads) {
     // A loop inside a loop's body finds the pool held by the outer loop, as another thread's would.
     if (threads < 2 || gHeld.exchange(true, std::memory_order_acquire)) return;
-    try {
-        // The thread count follows workerCount(), which tests and batch mode's --threads change.
+    // The thread count follows workerCount(), which tests and batch mode's --threads change.
+    const bool ready = ranWithinMemory([&] {
         if (!gPool || gPool->size() != threads) {
             gPool.reset();
             gPool = std::make_unique<WorkerPool>(threads);
         }
-    } catch (const std::system_error&) {
+    });
+    if (!ready) {
         // A thread could not get its stack: the caller runs the work itself, as it would without threads.
-        gHeld.store(false, std::memory_order_release);
-        return;
-    } catch (const std::bad_alloc&) {
         gHeld.store(false, std::memory_order_release);
         return;
     }
