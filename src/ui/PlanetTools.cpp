@@ -233,8 +233,11 @@ static void startExport(PlanetToolsState& state, const char* buffer, const char*
 static void drawExportProgress(const PlanetToolsState& state) {
     if (!state.exportJob.running()) return;
     const float fraction = state.exportJob.fraction();
-    const std::string text =
-        state.exportJob.label() + (fraction > 0.0f ? " " + percentText(fraction, 0) : std::string("..."));
+    std::string text = state.exportJob.label();
+    if (fraction > 0.0f)
+        text.append(" ").append(percentText(fraction, 0));
+    else
+        text += "...";
     ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(0.20f, 0.42f, 0.68f, 1.0f));
     ImGui::ProgressBar(fraction, ImVec2(-FLT_MIN, 0.0f), text.c_str());
     ImGui::PopStyleColor();
