@@ -145,7 +145,8 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
         report(writeHeightmap(source, options.heightmap, options.heightmapWidth,
                               imageProgress(options.heightmap)));
     if (!options.cubeFaces.empty())
-        report(writeCubeFaces(source, options.cubeFaces, imageProgress(options.cubeFaces + "_face*.png")));
+        report(writeCubeFaces(source, options.cubeFaces, kFaceSizeOfMesh,
+                              imageProgress(options.cubeFaces + "_face*.png")));
     for (const auto& [path, map] : {std::pair{&options.colourMap, SurfaceMap::Colour},
                                     std::pair{&options.normalMap, SurfaceMap::Normal}})
         if (!path->empty())
@@ -153,7 +154,7 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
     for (const auto& [prefix, map] : {std::pair{&options.colourFaces, SurfaceMap::Colour},
                                       std::pair{&options.normalFaces, SurfaceMap::Normal}})
         if (!prefix->empty())
-            report(writeSurfaceFaces(source, *prefix, map,
+            report(writeSurfaceFaces(source, *prefix, map, kFaceSizeOfMesh,
                                      imageProgress(surfaceFacePath(map)(*prefix, 0) + " ...")));
     if (!options.erosionMaps.empty())
         report(writeErosionMaps(source, options.erosionMaps, options.heightmapWidth,

@@ -31,7 +31,14 @@ inline constexpr Range<int32_t> kHeightmapWidthRange{2, 65536};
 // 16-bit greyscale, equirectangular, width x width/2, bilinear sampling of the cube-sphere.
 FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int32_t width,
                            const PngProgress& progress = nullptr);
-// Six 16-bit greyscale PNGs, one per cube face: <prefix>_face0.png ... <prefix>_face5.png.
-// `progress` counts the rows of all six together (6 N in all).
+// The sizes a cube-face image may be given, in pixels across (the window's Face size and batch mode's
+// --face-size): the face sampled between the vertices, as the equirectangular images are
+// (CubeFacePixels.h). kFaceSizeOfMesh instead gives a pixel a vertex, N x N at Mesh Detail N.
+inline constexpr Range<int32_t> kCubeFaceSizeRange{2, 16384};
+inline constexpr int32_t kFaceSizeOfMesh = 0;
+
+// Six 16-bit greyscale PNGs, one per cube face: <prefix>_face0.png ... <prefix>_face5.png, `faceSize`
+// pixels across (kFaceSizeOfMesh or within kCubeFaceSizeRange; refused otherwise). `progress` counts the
+// rows of all six together (6 times the size in all).
 FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh,
-                           const PngProgress& progress = nullptr);
+                           int32_t faceSize = kFaceSizeOfMesh, const PngProgress& progress = nullptr);

@@ -9,6 +9,7 @@
 
 #include "io/AtomicFile.h"
 #include "io/CubeFaceFiles.h"
+#include "io/CubeFacePixels.h"
 #include "io/CubeSampling.h"
 #include "io/Equirectangular.h"
 #include "io/Export.h"
@@ -80,27 +81,36 @@ FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int3
                       floatText(range.highest * exportRadius(mesh)));
 }
 
-FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh,
+FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh, int32_t faceSize,
                            const PngProgress& progress) {
-    const std::string problem = planetMeshProblem(mesh);
+    std::string problem = planetMeshProblem(mesh);
+    if (problem.empty()) problem = faceSizeProblem(faceSize);
     if (!problem.empty()) return {false, "Could not write " + cubeFacePath(pathPrefix, 0) + ": " + problem};
 
     const int32_t n = mesh.meshDetail;
+    const int32_t size = faceImageSize(faceSize, n);
     const HeightRange range = heightRange(mesh);
     const auto texts = scaleTexts(range, exportRadius(mesh), kCubeFaceLayout);
+    const bool sampled = faceSize != kFaceSizeOfMesh;
+    const std::vector<float> heights = sampled ? vertexHeights(mesh.vertices) : std::vector<float>();
     return writeCubeFaceFiles(
         pathPrefix, cubeFacePath,
         [&](int face, AtomicFile& out) {
             return writeGreyPng16(
-                out, n, n, GreyContent::Smooth, texts,
+                out, size, size, GreyContent::Smooth, texts,
                 [&](int32_t y, uint16_t* row) {
-                    for (int32_t x = 0; x < n; ++x)
-                        row[x] = greyOf(glm::length(mesh.vertices[faceVertexIndex(n, face, x, y)].position),
-                                        range);
+                    if (sampled)
+                        forEachDirectionOfFaceRow(face, size, y, [&](size_t x, glm::vec3 direction) {
+                            row[x] = greyOf(sampleHeight(heights, n, direction), range);
+                        });
+                    else
+                        for (int32_t x = 0; x < n; ++x)
+                            row[x] = greyOf(
+                                glm::length(mesh.vertices[faceVertexIndex(n, face, x, y)].position), range);
                 },
                 [&](int32_t rows, int32_t) {
-                    if (progress) progress(face * n + rows, kCubeFaceCount * n);
+                    if (progress) progress(face * size + rows, kCubeFaceCount * size);
                 });
         },
-        std::to_string(n) + " x " + std::to_string(n) + " each");
+        std::to_string(size) + " x " + std::to_string(size) + " each");
 }

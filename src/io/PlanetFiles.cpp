@@ -102,10 +102,11 @@ FileResult writeHeightmap(const ExportSource& source, const std::string& path, i
                        [&](const PlanetMesh& mesh) { return exportHeightmap(path, mesh, width, progress); });
 }
 
-FileResult writeCubeFaces(const ExportSource& source, const std::string& pathPrefix,
+FileResult writeCubeFaces(const ExportSource& source, const std::string& pathPrefix, int32_t faceSize,
                           const PngProgress& progress) {
-    return writePlanet(source, cubeFacePath(pathPrefix, 0),
-                       [&](const PlanetMesh& mesh) { return exportCubeFaces(pathPrefix, mesh, progress); });
+    return writePlanet(source, cubeFacePath(pathPrefix, 0), [&](const PlanetMesh& mesh) {
+        return exportCubeFaces(pathPrefix, mesh, faceSize, progress);
+    });
 }
 
 FileResult writeSurfaceMap(const ExportSource& source, const std::string& path, SurfaceMap map, int32_t width,
@@ -116,9 +117,9 @@ FileResult writeSurfaceMap(const ExportSource& source, const std::string& path, 
 }
 
 FileResult writeSurfaceFaces(const ExportSource& source, const std::string& pathPrefix, SurfaceMap map,
-                             const PngProgress& progress) {
+                             int32_t faceSize, const PngProgress& progress) {
     return writePlanet(source, surfaceFacePath(map)(pathPrefix, 0), [&](const PlanetMesh& mesh) {
-        return exportSurfaceFaces(pathPrefix, mesh, map, progress);
+        return exportSurfaceFaces(pathPrefix, mesh, map, faceSize, progress);
     });
 }
 

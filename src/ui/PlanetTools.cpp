@@ -257,7 +257,7 @@ static void drawMapButton(PlanetView& planet, PlanetToolsState& state, SurfaceMa
     if (state.mapsAsCubeFaces)
         startExportOf(state, *prefix, surfaceFacePath(map)(*prefix, 0) + " ...",
                       [source, map](const std::string& path, const PngProgress& progress) {
-                          return writeSurfaceFaces(source, path, map, progress);
+                          return writeSurfaceFaces(source, path, map, kFaceSizeOfMesh, progress);
                       });
     else
         startExportOf(state, surfaceMapPath(*prefix, map), surfaceMapPath(*prefix, map),
@@ -353,7 +353,7 @@ static void drawExports(PlanetView& planet, PlanetToolsState& state) {
     if (ImGui::Button("Export Cube Faces"))
         startExport(state, state.cubeFacePrefix, "cube faces",
                     [source = source()](const std::string& path, const PngProgress& progress) {
-                        return writeCubeFaces(source, path, progress);
+                        return writeCubeFaces(source, path, kFaceSizeOfMesh, progress);
                     });
     reportWidget("Export Cube Faces");
     tooltip("Six 16-bit greyscale PNGs: <prefix>_face0.png ... <prefix>_face5.png");
