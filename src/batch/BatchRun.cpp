@@ -145,7 +145,7 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
         report(writeHeightmap(source, options.heightmap, options.heightmapWidth,
                               imageProgress(options.heightmap)));
     if (!options.cubeFaces.empty())
-        report(writeCubeFaces(source, options.cubeFaces, kFaceSizeOfMesh,
+        report(writeCubeFaces(source, options.cubeFaces, options.faceSize,
                               imageProgress(options.cubeFaces + "_face*.png")));
     for (const auto& [path, map] : {std::pair{&options.colourMap, SurfaceMap::Colour},
                                     std::pair{&options.normalMap, SurfaceMap::Normal}})
@@ -154,7 +154,7 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
     for (const auto& [prefix, map] : {std::pair{&options.colourFaces, SurfaceMap::Colour},
                                       std::pair{&options.normalFaces, SurfaceMap::Normal}})
         if (!prefix->empty())
-            report(writeSurfaceFaces(source, *prefix, map, kFaceSizeOfMesh,
+            report(writeSurfaceFaces(source, *prefix, map, options.faceSize,
                                      imageProgress(surfaceFacePath(map)(*prefix, 0) + " ...")));
     if (!options.erosionMaps.empty())
         report(writeErosionMaps(source, options.erosionMaps, options.heightmapWidth,

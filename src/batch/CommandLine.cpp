@@ -71,9 +71,10 @@ struct SettingOption {
 // The options as typed, before they are checked, and what CLI11 made of them.
 struct Typed {
     bool headless = false;
-    std::string detail, droplets, width, threads;
+    std::string detail, droplets, width, threads, faceSize;
     CLI::Option* preset = nullptr;
     CLI::Option* widthOption = nullptr;
+    CLI::Option* faceSizeOption = nullptr;
     std::vector<OutputOption> outputs;
     std::vector<CLI::Option*> outputOptions; // one an output, in the same order
     std::vector<SettingOption> settings;
@@ -137,6 +138,13 @@ void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
                            rangeText(kHeightmapWidthRange) + " (default " +
                            std::to_string(HeadlessOptions{}.heightmapWidth) + "); their height is half")
             ->type_name("W");
+    typed.faceSizeOption =
+        app.add_option("--face-size", typed.faceSize,
+                       "Pixels across each image of --cube-faces, --colour-faces and --normal-faces, " +
+                           rangeText(kCubeFaceSizeRange) +
+                           ", the surface sampled at each pixel's centre as the maps are (default: a pixel "
+                           "a vertex, as many across as the Mesh Detail)")
+            ->type_name("N");
     app.add_flag("--weld", o.weld,
                  "Weld the --glb, --obj and --ply meshes into one closed surface (--stl always is)");
     app.add_flag("-q,--quiet", o.quiet, "Print only problems: no progress, no summaries");
@@ -216,7 +224,7 @@ std::string readRunNumbers(const CLI::App& app, const Typed& typed, HeadlessOpti
     return {};
 }
 
-// --heightmap-width and --weld, each with the outputs it applies to; "" or the problem.
+// --heightmap-width, --face-size and --weld, each with the outputs it applies to; "" or the problem.
 std::string readOutputModifiers(const CLI::App& app, const Typed& typed, HeadlessOptions& options) {
     if (typed.widthOption->count() > 0) {
         if (app.count("--heightmap") + app.count("--colour-map") + app.count("--normal-map") +
@@ -229,6 +237,15 @@ std::string readOutputModifiers(const CLI::App& app, const Typed& typed, Headles
             readWholeOption("--heightmap-width", typed.width, kHeightmapWidthRange, number);
         if (!problem.empty()) return problem;
         options.heightmapWidth = number;
+    }
+    if (typed.faceSizeOption->count() > 0) {
+        if (app.count("--cube-faces") + app.count("--colour-faces") + app.count("--normal-faces") == 0)
+            return "--face-size needs --cube-faces, --colour-faces or --normal-faces, the files to write.";
+        int32_t number = 0;
+        const std::string problem =
+            readWholeOption("--face-size", typed.faceSize, kCubeFaceSizeRange, number);
+        if (!problem.empty()) return problem;
+        options.faceSize = number;
     }
     if (options.weld &&
         app.count("--glb") + app.count("--obj") + app.count("--ply") + app.count("--stl") == 0)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "io/Export.h"
+
 // Which program reads the command line: geodrome needs --headless before it runs in batch mode,
 // geodrome-batch accepts --headless and ignores it.
 enum class BatchEntry { GeodromeHeadless, GeodromeBatch };
@@ -28,7 +30,8 @@ struct HeadlessOptions {
     std::string normalMap;
     std::string colourFaces; // path prefixes of six face images each
     std::string normalFaces;
-    std::string erosionMaps; // path prefix of the three erosion maps; recorded only when given
+    int32_t faceSize = kFaceSizeOfMesh; // pixels across each face image of the three sets above
+    std::string erosionMaps;            // path prefix of the three erosion maps; recorded only when given
     bool quiet = false;
     bool openWindow = false; // `geodrome --preset FILE`: the window, started from the preset
     // Settings given as options (--inertia 0.1), each as the JSON a preset would hold for it, applied

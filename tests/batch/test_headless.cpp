@@ -64,6 +64,8 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
                             "cf",
                             "--normal-faces",
                             "nf",
+                            "--face-size",
+                            "1,000",
                             "--stl",
                             "a.stl",
                             "--weld",
@@ -88,6 +90,7 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
     EXPECT_EQ(o.normalMap, "n.png");
     EXPECT_EQ(o.colourFaces, "cf");
     EXPECT_EQ(o.normalFaces, "nf");
+    EXPECT_EQ(o.faceSize, 1000);
     EXPECT_EQ(o.erosionMaps, "em");
 
     const Parsed defaults = parse({"--headless", "--glb", "a.glb"});
@@ -97,16 +100,33 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
     EXPECT_FALSE(defaults.options->threads);
     EXPECT_FALSE(defaults.options->weld);
     EXPECT_EQ(defaults.options->heightmapWidth, 2048);
+    EXPECT_EQ(defaults.options->faceSize, kFaceSizeOfMesh);
 }
 
 TEST(HeadlessCommandLine, HelpListsEveryOptionAndEndsWithStatusZero) {
     const Parsed p = parse({"--help"});
     EXPECT_FALSE(p.options);
     EXPECT_EQ(p.exitCode, 0);
-    for (const char* option :
-         {"--headless", "--preset", "--detail", "--droplets", "--glb", "--obj", "--ply", "--stl", "--weld",
-          "--heightmap ", "--heightmap-width", "--cube-faces", "--colour-map", "--normal-map",
-          "--colour-faces", "--normal-faces", "--erosion-maps", "--quiet", "Exit status"})
+    for (const char* option : {"--headless",
+                               "--preset",
+                               "--detail",
+                               "--droplets",
+                               "--glb",
+                               "--obj",
+                               "--ply",
+                               "--stl",
+                               "--weld",
+                               "--heightmap ",
+                               "--heightmap-width",
+                               "--cube-faces",
+                               "--colour-map",
+                               "--normal-map",
+                               "--colour-faces",
+                               "--normal-faces",
+                               "--face-size",
+                               "--erosion-maps",
+                               "--quiet",
+                               "Exit status"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option << " missing from\n" << p.out;
 }
 
@@ -176,11 +196,14 @@ TEST(HeadlessCommandLine, EveryOptionTheHelpListsParsesAsItsHelpSays) {
         else if (option.value == "X Y Z x 3")
             args.insert(args.end(), {"1", "1", "1"});
         else if (!option.value.empty())
-            args.push_back(option.value == "W" ? "256" : "1");
+            args.push_back(option.value == "W"            ? "256"
+                           : option.name == "--face-size" ? std::to_string(kCubeFaceSizeRange.lo)
+                                                          : "1");
         const bool isOutput =
             option.name != "--preset" && (option.value == "FILE" || option.value == "PREFIX");
         if (isOutput) ++outputs;
-        if (!isOutput) args.insert(args.end(), {"--ply", "a.ply", "--heightmap", "h.png"});
+        if (!isOutput)
+            args.insert(args.end(), {"--ply", "a.ply", "--heightmap", "h.png", "--cube-faces", "f"});
         std::vector<const char*> argv;
         for (const std::string& arg : args) argv.push_back(arg.c_str());
         const Parsed p = parse(argv);
@@ -244,6 +267,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--headless", "--colour-faces", "p", "--heightmap-width", "512"}, "needs --heightmap"},
         BadLine{{"--headless", "--normal-map", "n.png", "--heightmap-width", "70000"}, "--heightmap-width"},
         BadLine{{"--headless", "--heightmap", "h.png", "--heightmap-width", "1"}, "--heightmap-width"},
+        BadLine{{"--headless", "--glb", "a.glb", "--face-size", "64"},
+                "--face-size needs --cube-faces, --colour-faces or --normal-faces"},
+        BadLine{{"--headless", "--colour-faces", "p", "--face-size", "1"},
+                "--face-size 1: expected a whole number from 2 to 16,384"},
+        BadLine{{"--headless", "--cube-faces", "p", "--face-size", "0"}, "--face-size 0"},
+        BadLine{{"--headless", "--normal-faces", "p", "--face-size", "16385"}, "--face-size 16385"},
         BadLine{{"--headless", "--glb"}, "--glb"},
         BadLine{{"--preset", "p.json", "--glb", "a.glb"}, "\"--glb\" needs --headless"},
         BadLine{{"--headless", "--glb", "out.stl"}, "--glb out.stl: the name must end in .glb"},
