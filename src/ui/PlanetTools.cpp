@@ -255,10 +255,11 @@ static void drawMapButton(PlanetView& planet, PlanetToolsState& state, SurfaceMa
     if (!prefix) return;
     const ExportSource source = exportSourceOf(planet.model);
     if (state.mapsAsCubeFaces)
-        startExportOf(state, *prefix, surfaceFacePath(map)(*prefix, 0) + " ...",
-                      [source, map](const std::string& path, const PngProgress& progress) {
-                          return writeSurfaceFaces(source, path, map, kFaceSizeOfMesh, progress);
-                      });
+        startExportOf(
+            state, *prefix, surfaceFacePath(map)(*prefix, 0) + " ...",
+            [source, map, faceSize = state.faceSize](const std::string& path, const PngProgress& progress) {
+                return writeSurfaceFaces(source, path, map, faceSize, progress);
+            });
     else
         startExportOf(state, surfaceMapPath(*prefix, map), surfaceMapPath(*prefix, map),
                       [source, map, width = state.heightmapWidth](const std::string& path,
@@ -307,9 +308,24 @@ static void drawMapExports(PlanetView& planet, PlanetToolsState& state) {
     ImGui::SameLine();
     ImGui::Checkbox("as cube faces", &state.mapsAsCubeFaces);
     reportWidget("as cube faces");
-    tooltip("Each map as six images, one per cube face with a pixel a vertex, instead of one "
-            "equirectangular image at the Heightmap Width");
+    tooltip("Each map as six images, one per cube face at the Face size (a pixel a vertex at 0), instead "
+            "of one equirectangular image at the Heightmap Width");
     drawErosionMapButton(planet, state);
+}
+
+// The cube faces' size: 0 for a pixel a vertex; a size typed below the least is taken as 0.
+static void drawFaceSize(PlanetToolsState& state) {
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 7.0f);
+    ImGui::InputInt("Face size", &state.faceSize, 256, 1024);
+    reportWidget("Face size");
+    static const std::string help =
+        "Pixels across each cube face image, " + rangeText(kCubeFaceSizeRange) +
+        ", of the height faces and of the maps' \"as cube faces\": the surface sampled at each pixel's "
+        "centre, as the equirectangular images are. " +
+        std::to_string(kFaceSizeOfMesh) + " for a pixel a vertex, N x N at Mesh Detail N";
+    tooltip(help.c_str());
+    state.faceSize = state.faceSize < kCubeFaceSizeRange.lo ? kFaceSizeOfMesh
+                                                            : std::min(state.faceSize, kCubeFaceSizeRange.hi);
 }
 
 static void drawExports(PlanetView& planet, PlanetToolsState& state) {
@@ -352,11 +368,14 @@ static void drawExports(PlanetView& planet, PlanetToolsState& state) {
     tooltip("The start of the six face images' names: <prefix>_face0.png ... <prefix>_face5.png");
     if (ImGui::Button("Export Cube Faces"))
         startExport(state, state.cubeFacePrefix, "cube faces",
-                    [source = source()](const std::string& path, const PngProgress& progress) {
-                        return writeCubeFaces(source, path, kFaceSizeOfMesh, progress);
+                    [source = source(), faceSize = state.faceSize](const std::string& path,
+                                                                   const PngProgress& progress) {
+                        return writeCubeFaces(source, path, faceSize, progress);
                     });
     reportWidget("Export Cube Faces");
     tooltip("Six 16-bit greyscale PNGs: <prefix>_face0.png ... <prefix>_face5.png");
+    ImGui::SameLine();
+    drawFaceSize(state);
 
     drawMapExports(planet, state);
     drawExportProgress(state);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/Export.h"
 #include "io/FileResult.h"
 #include "planet/PlanetSettings.h"
 #include "ui/ExportJob.h"
@@ -27,6 +28,7 @@ struct PlanetToolsState {
     char heightmapPath[kPathSize] = "heightmap.png";
     int heightmapWidth = 2048;
     char cubeFacePrefix[kPathSize] = "planet";
+    int faceSize = kFaceSizeOfMesh;       // of the height faces and the maps' cube faces
     char mapPrefix[kPathSize] = "planet"; // <prefix>_colour.png, <prefix>_normal.png
     bool mapsAsCubeFaces = false;
     char screenshotPath[kPathSize] = "screenshot.png";
