@@ -431,6 +431,42 @@ TEST_F(PlanetTools, ExportsWriteTheTypedPaths) {
         EXPECT_TRUE(fs::exists(directory / ("cube_face" + std::to_string(face) + ".png"))) << face;
 }
 
+// A PNG's width, from its header.
+uint32_t pngWidth(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[20] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    return uint32_t(header[16]) << 24 | uint32_t(header[17]) << 16 | uint32_t(header[18]) << 8 | header[19];
+}
+
+TEST_F(PlanetTools, FaceSizeSetsTheHeightAndMapFacesAndZeroKeepsAPixelAVertex) {
+    setPath(state.cubeFacePrefix, directory / "cube");
+    setPath(state.mapPrefix, directory / "map");
+    state.mapsAsCubeFaces = true;
+    locate("Face size", "Export Cube Faces"); // beside the button
+    for (const int size : {37, kFaceSizeOfMesh}) {
+        state.faceSize = size;
+        click("Export Cube Faces");
+        EXPECT_TRUE(state.statusOk) << state.status;
+        click("Export Normal Map", "Export Colour Map");
+        EXPECT_TRUE(state.statusOk) << state.status;
+        const uint32_t expected = size == kFaceSizeOfMesh ? uint32_t(planet.model.settings.meshDetail) : 37u;
+        for (int face = 0; face < 6; ++face) {
+            const std::string n = std::to_string(face);
+            EXPECT_EQ(pngWidth(directory / ("cube_face" + n + ".png")), expected) << face;
+            EXPECT_EQ(pngWidth(directory / ("map_normal_face" + n + ".png")), expected) << face;
+        }
+    }
+    // Below the least size is a pixel a vertex; above the most, the most.
+    for (const auto& [typed, kept] : {std::pair{1, kFaceSizeOfMesh}, std::pair{-256, kFaceSizeOfMesh},
+                                      std::pair{kCubeFaceSizeRange.lo, kCubeFaceSizeRange.lo},
+                                      std::pair{kCubeFaceSizeRange.hi + 1, kCubeFaceSizeRange.hi}}) {
+        state.faceSize = typed;
+        frame();
+        EXPECT_EQ(state.faceSize, kept) << typed;
+    }
+}
+
 TEST_F(PlanetTools, ExportsAskedForWhileOneIsWrittenAreQueuedAndWrittenInTurn) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
