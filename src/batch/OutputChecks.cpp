@@ -21,7 +21,7 @@ bool endsWithIgnoringCase(const std::string& text, const std::string& ending) {
 } // namespace
 
 std::vector<std::string> filesOf(const OutputOption& output) {
-    if (output.extension) return {*output.path};
+    if (output.facePath == nullptr) return {*output.path};
     std::vector<std::string> files;
     for (int k = 0; k < output.fileCount; ++k) files.push_back(output.facePath(*output.path, k));
     return files;
