@@ -117,9 +117,9 @@ std::string raw16Description(const HeightmapGreys& greys) {
     info["layout"] = "row-major, the top row first";
     info["lowest"] = floatNumber(lowest);
     info["highest"] = floatNumber(highest);
-    // height = offset + scale * sample, as the PNG's MinHeight and MaxHeight say it.
-    info["scale"] = (double(highest) - double(lowest)) / 65535.0;
-    info["offset"] = floatNumber(lowest);
+    // height = offset + scale * sample, from the two numbers as written here.
+    info["scale"] = (info["highest"].get<double>() - info["lowest"].get<double>()) / 65535.0;
+    info["offset"] = info["lowest"];
     info["units"] = "the units of the mesh exports: a height is " + heightMeaning(radius);
     info["projection"] = kEquirectangularLayout;
     info["software"] = "Geodrome";
