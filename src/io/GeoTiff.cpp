@@ -13,6 +13,7 @@
 #include "io/AtomicFile.h"
 #include "io/NumberText.h"
 #include "planet/ParallelFor.h"
+#include "planet/WorkerCount.h"
 
 namespace {
 
@@ -114,7 +115,11 @@ std::string writeFloatGeoTiff(AtomicFile& file, const GeoTiffImage& image, const
     GDALDriverH driver = geoTiffDriver();
     if (driver == nullptr) return GdalWriteScope::problem("GDAL has no GeoTIFF driver");
     // A file over 4 GB (the widest images) needs BigTIFF; GDAL tells from the size and compression.
-    const char* const options[] = {"COMPRESS=DEFLATE", "PREDICTOR=3", "BIGTIFF=IF_SAFER", nullptr};
+    // Strips of 16 rows compressed on every worker thread, each strip on its own: the same bytes with any
+    // number of them.
+    const std::string threads = "NUM_THREADS=" + std::to_string(workerCount());
+    const char* const options[] = {"COMPRESS=DEFLATE", "PREDICTOR=3",   "BLOCKYSIZE=16",
+                                   "BIGTIFF=IF_SAFER", threads.c_str(), nullptr};
     Dataset dataset(
         GDALCreate(driver, file.libraryPath().c_str(), image.width, image.height, 1, GDT_Float32, options));
     if (!dataset) return GdalWriteScope::problem("GDAL cannot create the GeoTIFF");

@@ -31,7 +31,8 @@ using FloatRowFiller = std::function<void(int32_t y, float* values)>;
 // read back as the same float.
 std::string sphereProjText(float radius);
 
-// Writes the whole GeoTIFF (DEFLATE with the floating-point predictor) to `file`'s temporary file through
+// Writes the whole GeoTIFF (strips of 16 rows, DEFLATE with the floating-point predictor, compressed on the
+// worker threads) to `file`'s temporary file through
 // GDAL: the grid's geotransform (pixel is area: the top-left corner at -180, 90; pixels 360 / width by
 // 180 / height degrees), the sphere's coordinate system, the band's description and the metadata. ""
 // or the problem in GDAL's words. Preconditions: image.width and image.height above 0, sphereRadius
