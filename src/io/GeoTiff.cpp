@@ -20,10 +20,17 @@ namespace {
 // Rows filled side by side before GDAL takes them: a few MB at the widest images.
 constexpr int32_t kBandRows = 64;
 
+// Rows reach GDAL in order and leave in strips, so a small block cache is enough; GDAL's own default (5% of
+// the memory) would hold a gigabyte of a wide image before writing any of it.
+constexpr int64_t kBlockCacheBytes = 64 << 20;
+
 // GTiff alone: this program opens no other format, and registering every driver would load plugins.
 GDALDriverH geoTiffDriver() {
     static std::once_flag registered;
-    std::call_once(registered, [] { GDALRegister_GTiff(); });
+    std::call_once(registered, [] {
+        GDALSetCacheMax64(kBlockCacheBytes);
+        GDALRegister_GTiff();
+    });
     return GDALGetDriverByName("GTiff");
 }
 
