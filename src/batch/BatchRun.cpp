@@ -144,6 +144,10 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
     if (!options.heightmap.empty())
         report(writeHeightmap(source, options.heightmap, options.heightmapWidth,
                               imageProgress(options.heightmap)));
+    if (!options.geotiff.empty())
+        report(writeGeoTiff(source, options.geotiff, options.heightmapWidth, imageProgress(options.geotiff)));
+    if (!options.raw16.empty())
+        report(writeRaw16(source, options.raw16, options.heightmapWidth, imageProgress(options.raw16)));
     if (!options.cubeFaces.empty())
         report(writeCubeFaces(source, options.cubeFaces, options.faceSize,
                               imageProgress(options.cubeFaces + "_face*.png")));
@@ -159,6 +163,9 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
     if (!options.erosionMaps.empty())
         report(writeErosionMaps(source, options.erosionMaps, options.heightmapWidth,
                                 imageProgress(erosionMapPath(options.erosionMaps, 0) + " ...")));
+    if (!options.erosionMaps.empty() && !options.geotiff.empty())
+        report(writeErosionGeoTiffs(source, options.erosionMaps, options.heightmapWidth,
+                                    imageProgress(erosionGeoTiffPath(options.erosionMaps, 0) + " ...")));
     return status;
 }
 

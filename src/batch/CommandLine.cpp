@@ -77,6 +77,7 @@ struct Typed {
     CLI::Option* faceSizeOption = nullptr;
     std::vector<OutputOption> outputs;
     std::vector<CLI::Option*> outputOptions; // one an output, in the same order
+    OutputOption erosionGeoTiffs{};          // written when --erosion-maps and --geotiff are both given
     std::vector<SettingOption> settings;
 };
 
@@ -111,6 +112,11 @@ void addOutput(CLI::App& app, Typed& typed, const OutputOption& output, const st
         app.add_option(output.name, *output.path, named)->type_name(output.extension ? "FILE" : "PREFIX"));
 }
 
+// The raw heightmap and its side file.
+std::string raw16File(const std::string& path, int file) {
+    return file == 0 ? path : raw16DescriptionPath(path);
+}
+
 void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
     addOutput(app, typed, {"--glb", &o.glb, ".glb"}, "Write the mesh as glTF 2.0 binary");
     addOutput(app, typed, {"--obj", &o.obj, ".obj"}, "Write the mesh as Wavefront OBJ with vertex colours");
@@ -118,6 +124,14 @@ void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
     addOutput(app, typed, {"--stl", &o.stl, ".stl"},
               "Write the mesh as binary STL, welded into one closed surface");
     addOutput(app, typed, {"--heightmap", &o.heightmap, ".png"}, "Write a 16-bit equirectangular heightmap");
+    addOutput(app, typed, {"--geotiff", &o.geotiff, ".tif"},
+              "Write the heights as a Float32 GeoTIFF on the heightmap's grid, georeferenced on a sphere of "
+              "Planet Radius (with --erosion-maps, the erosion maps too: PREFIX_flow.tif, _wear.tif, "
+              "_deposit.tif)");
+    addOutput(
+        app, typed, {"--raw16", &o.raw16, ".raw", raw16File, 2},
+        "Write the heightmap's 16-bit values as raw little-endian numbers for terrain importers, top row "
+        "first, no header, with their size and scale in FILE.json");
     addOutput(app, typed, {"--cube-faces", &o.cubeFaces, nullptr, cubeFacePath},
               "Write the six cube faces as PREFIX_face0.png ... _face5.png");
     addOutput(app, typed, {"--colour-map", &o.colourMap, ".png"},
@@ -132,11 +146,14 @@ void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
               "Record where the droplets went and write 16-bit equirectangular maps of it: PREFIX_flow.png "
               "(water that flowed), PREFIX_wear.png (material worn away), PREFIX_deposit.png (material laid "
               "down)");
+    typed.erosionGeoTiffs = {"--erosion-maps", &o.erosionMaps, nullptr, erosionGeoTiffPath, kErosionMapCount};
     typed.widthOption =
-        app.add_option("--heightmap-width", typed.width,
-                       "Width of the heightmap, the colour and normal maps and the erosion maps, " +
-                           rangeText(kHeightmapWidthRange) + " (default " +
-                           std::to_string(HeadlessOptions{}.heightmapWidth) + "); their height is half")
+        app.add_option(
+               "--heightmap-width", typed.width,
+               "Width of the heightmap, the GeoTIFF, the raw heightmap, the colour and normal maps and "
+               "the erosion maps, " +
+                   rangeText(kHeightmapWidthRange) + " (default " +
+                   std::to_string(HeadlessOptions{}.heightmapWidth) + "); their height is half")
             ->type_name("W");
     typed.faceSizeOption =
         app.add_option("--face-size", typed.faceSize,
@@ -227,11 +244,11 @@ std::string readRunNumbers(const CLI::App& app, const Typed& typed, HeadlessOpti
 // --heightmap-width, --face-size and --weld, each with the outputs it applies to; "" or the problem.
 std::string readOutputModifiers(const CLI::App& app, const Typed& typed, HeadlessOptions& options) {
     if (typed.widthOption->count() > 0) {
-        if (app.count("--heightmap") + app.count("--colour-map") + app.count("--normal-map") +
-                app.count("--erosion-maps") ==
+        if (app.count("--heightmap") + app.count("--geotiff") + app.count("--raw16") +
+                app.count("--colour-map") + app.count("--normal-map") + app.count("--erosion-maps") ==
             0)
-            return "--heightmap-width needs --heightmap, --colour-map, --normal-map or --erosion-maps, "
-                   "the files to write.";
+            return "--heightmap-width needs --heightmap, --geotiff, --raw16, --colour-map, --normal-map or "
+                   "--erosion-maps, the files to write.";
         int32_t number = 0;
         const std::string problem =
             readWholeOption("--heightmap-width", typed.width, kHeightmapWidthRange, number);
@@ -279,7 +296,17 @@ std::string outputsProblem(const Typed& typed) {
             names += (names.empty() ? "" : ", ") + std::string(output.name);
         return "Nothing to write: give at least one of " + names + ".";
     }
-    const std::string problem = outputProblem(typed.outputs, given);
+    // The erosion maps' GeoTIFFs, when both options ask for them, are checked like any other output.
+    std::vector<OutputOption> outputs = typed.outputs;
+    const auto givenNamed = [&](const std::string& name) {
+        for (size_t i = 0; i < outputs.size(); ++i)
+            if (outputs[i].name == name) return bool(given[i]);
+        return false;
+    };
+    const bool erosionGeoTiffs = givenNamed("--erosion-maps") && givenNamed("--geotiff");
+    outputs.push_back(typed.erosionGeoTiffs);
+    given.push_back(erosionGeoTiffs);
+    const std::string problem = outputProblem(outputs, given);
     return problem.empty() ? problem : problem + ".";
 }
 

@@ -24,6 +24,8 @@ struct HeadlessOptions {
     std::string stl;   // always welded
     bool weld = false; // the GLB, OBJ and PLY meshes as one closed surface
     std::string heightmap;
+    std::string geotiff; // the heights as Float32, with the erosion maps' too when they are written
+    std::string raw16;   // the heightmap's greys as raw numbers, and their side file
     int32_t heightmapWidth = 2048;
     std::string cubeFaces; // path prefix of the six face images
     std::string colourMap; // equirectangular, heightmapWidth wide, as the heightmap

@@ -1,6 +1,7 @@
 #include "io/ExportCommon.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <glm/geometric.hpp>
 
 #include "io/Palette.h"
@@ -70,4 +71,16 @@ HeightRange heightRange(const PlanetMesh& mesh) {
 std::string meshSummary(const PlanetMesh& mesh) {
     return std::to_string(mesh.vertices.size()) + " vertices, " + std::to_string(mesh.indices.size() / 3) +
            " triangles" + (mesh.welded ? " (welded)" : "");
+}
+
+std::string exactFloatText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", double(value));
+    return text;
+}
+
+std::string heightMeaning(float radius) {
+    std::string shown = exactFloatText(radius);
+    if (shown.find_first_of(".e") == std::string::npos) shown += ".0";
+    return "the distance from the planet's centre, " + shown + " being the undisplaced sphere";
 }

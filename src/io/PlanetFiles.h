@@ -45,6 +45,12 @@ FileResult writeMesh(const ExportSource& source, const std::string& path, bool w
 // `width` within kHeightmapWidthRange.
 FileResult writeHeightmap(const ExportSource& source, const std::string& path, int32_t width,
                           const PngProgress& progress = nullptr);
+// The heights as a Float32 GeoTIFF, and as raw 16-bit numbers with their side file (Export.h); `width`
+// within kHeightmapWidthRange.
+FileResult writeGeoTiff(const ExportSource& source, const std::string& path, int32_t width,
+                        const PngProgress& progress = nullptr);
+FileResult writeRaw16(const ExportSource& source, const std::string& path, int32_t width,
+                      const PngProgress& progress = nullptr);
 // `faceSize`: pixels across each face image, kFaceSizeOfMesh (a pixel a vertex) or within
 // kCubeFaceSizeRange (Export.h).
 FileResult writeCubeFaces(const ExportSource& source, const std::string& pathPrefix,
@@ -58,3 +64,6 @@ FileResult writeSurfaceFaces(const ExportSource& source, const std::string& path
 // refused with a word on what to do when the source has no erosion maps.
 FileResult writeErosionMaps(const ExportSource& source, const std::string& prefix, int32_t width,
                             const PngProgress& progress = nullptr);
+// The same maps as Float32 GeoTIFFs: <prefix>_flow.tif, _wear.tif and _deposit.tif, refused as above.
+FileResult writeErosionGeoTiffs(const ExportSource& source, const std::string& prefix, int32_t width,
+                                const PngProgress& progress = nullptr);

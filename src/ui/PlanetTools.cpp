@@ -352,8 +352,8 @@ static void drawExports(PlanetView& planet, PlanetToolsState& state) {
     tooltip("The heightmap's file name (.png)");
     ImGui::InputInt("Heightmap Width", &state.heightmapWidth, 256, 1024);
     reportWidget("Heightmap Width");
-    tooltip("Pixels across, 2 to 65536, of the heightmap and of the colour and normal maps; they are half as "
-            "high");
+    tooltip("Pixels across, 2 to 65536, of the heightmap, the GeoTIFF, the raw heightmap and the colour and "
+            "normal maps; they are half as high");
     state.heightmapWidth = clampToRange(state.heightmapWidth, kHeightmapWidthRange);
     if (ImGui::Button("Export Heightmap"))
         startExport(state, state.heightmapPath, "heightmap",
@@ -363,6 +363,31 @@ static void drawExports(PlanetView& planet, PlanetToolsState& state) {
                     });
     reportWidget("Export Heightmap");
     tooltip("16-bit greyscale PNG, equirectangular, width x width/2");
+
+    pathField("GeoTIFF File", state.geotiffPath);
+    tooltip("The GeoTIFF's file name (.tif)");
+    if (ImGui::Button("Export GeoTIFF"))
+        startExport(state, state.geotiffPath, "GeoTIFF",
+                    [source = source(), width = state.heightmapWidth](const std::string& path,
+                                                                      const PngProgress& progress) {
+                        return writeGeoTiff(source, path, width, progress);
+                    });
+    reportWidget("Export GeoTIFF");
+    tooltip(
+        "Float32 GeoTIFF at the Heightmap Width for QGIS and GDAL: each value is the height (the distance "
+        "from the centre) at the Planet Radius, in longitude and latitude on a sphere of Planet Radius");
+
+    pathField("RAW16 File", state.raw16Path);
+    tooltip("The raw heightmap's file name (.raw); its size and scale go beside it in <file>.json");
+    if (ImGui::Button("Export RAW16"))
+        startExport(state, state.raw16Path, "raw heightmap",
+                    [source = source(), width = state.heightmapWidth](const std::string& path,
+                                                                      const PngProgress& progress) {
+                        return writeRaw16(source, path, width, progress);
+                    });
+    reportWidget("Export RAW16");
+    tooltip("The heightmap's 16-bit values at the Heightmap Width for terrain importers (Unity, Unreal): "
+            "little-endian, top row first, no header");
 
     pathField("Cube Face Prefix", state.cubeFacePrefix);
     tooltip("The start of the six face images' names: <prefix>_face0.png ... <prefix>_face5.png");

@@ -26,6 +26,8 @@ struct PlanetToolsState {
     char meshPath[kPathSize] = "planet.glb";
     bool weldSeams = false; // the mesh as one closed surface (STL always is)
     char heightmapPath[kPathSize] = "heightmap.png";
+    char geotiffPath[kPathSize] = "heightmap.tif";
+    char raw16Path[kPathSize] = "heightmap.raw";
     int heightmapWidth = 2048;
     char cubeFacePrefix[kPathSize] = "planet";
     int faceSize = kFaceSizeOfMesh;       // of the height faces and the maps' cube faces

@@ -395,6 +395,8 @@ TEST_F(PlanetTools, ExportErrorsShowInTheStatusAndOnStandardOutput) {
         {"Export Mesh", state.meshPath, directory / "missing" / "planet.glb", "planet.glb"},
         {"Export Mesh", state.meshPath, directory / "planet.step", ".glb, .obj, .ply or .stl"},
         {"Export Heightmap", state.heightmapPath, directory / "missing" / "height.png", "height.png"},
+        {"Export GeoTIFF", state.geotiffPath, directory / "missing" / "height.tif", "height.tif"},
+        {"Export RAW16", state.raw16Path, directory / "missing" / "height.raw", "height.raw"},
     };
     for (const Case& c : cases) {
         setPath(c.field, c.path);
@@ -423,6 +425,17 @@ TEST_F(PlanetTools, ExportsWriteTheTypedPaths) {
     click("Export Heightmap");
     EXPECT_TRUE(state.statusOk) << state.status;
     EXPECT_GT(fs::file_size(directory / "height.png"), 0u);
+
+    // At the Heightmap Width too.
+    setPath(state.geotiffPath, directory / "height.tif");
+    click("Export GeoTIFF");
+    EXPECT_TRUE(state.statusOk) << state.status;
+    EXPECT_NE(state.status.find("64 x 32 Float32 GeoTIFF"), std::string::npos) << state.status;
+    setPath(state.raw16Path, directory / "height.raw");
+    click("Export RAW16");
+    EXPECT_TRUE(state.statusOk) << state.status;
+    EXPECT_EQ(fs::file_size(directory / "height.raw"), 2u * 64u * 32u);
+    EXPECT_GT(fs::file_size(directory / "height.raw.json"), 0u);
 
     setPath(state.cubeFacePrefix, directory / "cube");
     click("Export Cube Faces");
