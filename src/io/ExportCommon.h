@@ -41,7 +41,7 @@ struct HeightRange {
 };
 HeightRange heightRange(const PlanetMesh& mesh);
 
-// "540000 vertices, 1087152 triangles", and " (welded)" after a welded mesh's.
+// "540000 vertices, 1079996 triangles", and " (welded)" after a welded mesh's.
 std::string meshSummary(const PlanetMesh& mesh);
 
 inline char* putU32(char* out, uint32_t value) {

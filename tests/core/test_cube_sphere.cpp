@@ -41,19 +41,22 @@ TEST(CubeSphere, TwoByTwoFacesSitOnTheCubeCorners) {
 
 TEST(CubeSphere, TwoByTwoIndices) {
     const Grid g = buildGrid(2);
-    ASSERT_EQ(g.indices.size(), 144u);
+    ASSERT_EQ(g.indices.size(), 132u);
     EXPECT_EQ(gridIndexCount(2), 36);
+    EXPECT_EQ(seamIndexCount(2), 96);
     EXPECT_EQ(slice(g.indices, 0, 12), (std::vector<uint32_t>{2, 1, 0, 3, 1, 2, 6, 5, 4, 7, 5, 6}));
-    // The seam triangles start right after the grid: vertex 0 (case A), then vertex 1 (case D).
-    EXPECT_EQ(slice(g.indices, 36, 6), (std::vector<uint32_t>{0, 13, 22, 13, 13, 22}));
-    EXPECT_EQ(slice(g.indices, 42, 6), (std::vector<uint32_t>{4, 1, 3, 3, 6, 4}));
+    // The seam triangles start right after the grid. Vertex 0: its step to vertex 1 with vertex 1's copy
+    // on face 5 (23), then its corner's copies on faces 3 (13) and 5 (22). Vertex 1: its step up to 3 with
+    // 3's copy on face 1 (6), then the corner of faces 0, 1 and 5.
+    EXPECT_EQ(slice(g.indices, 36, 6), (std::vector<uint32_t>{0, 1, 23, 22, 13, 0}));
+    EXPECT_EQ(slice(g.indices, 42, 6), (std::vector<uint32_t>{1, 3, 6, 4, 23, 1}));
 }
 
 TEST(CubeSphere, ThreeByThreeIndices) {
     const Grid g = buildGrid(3);
     EXPECT_EQ(g.vertices.size(), 54u);
     EXPECT_EQ(gridIndexCount(3), 144);
-    ASSERT_EQ(g.indices.size(), 396u);
+    ASSERT_EQ(g.indices.size(), 312u);
     EXPECT_EQ(slice(g.indices, 0, 12), (std::vector<uint32_t>{3, 1, 0, 4, 1, 3, 4, 2, 1, 5, 2, 4}));
 }
 
@@ -61,8 +64,8 @@ TEST(CubeSphere, DefaultDetailCounts) {
     const Grid g = buildGrid(300);
     EXPECT_EQ(g.vertices.size(), 540000u);
     EXPECT_EQ(gridIndexCount(300), 3218436);
-    EXPECT_EQ(g.indices.size(), 3261456u);
-    EXPECT_EQ(totalIndexCount(300), 3261456);
+    EXPECT_EQ(g.indices.size(), 3239988u);
+    EXPECT_EQ(totalIndexCount(300), 3239988);
 }
 
 TEST(CubeSphere, BuildingVerticesAgainStartsOver) {
