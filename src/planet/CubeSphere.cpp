@@ -78,11 +78,14 @@ void buildIndices(std::span<const Vertex> vertices, int32_t n, std::vector<uint3
                 indices.insert(indices.end(), {v01, v10, v00, v11, v10, v01});
             }
 
-    // Seam triangles: the faces' borders joined copy to copy, so every one has zero area (two of its
-    // corners are copies of one point) and the unwelded mesh is closed. Walking its border the other way
-    // round from its grid triangles, each face gives one triangle a border step: the step's two vertices
-    // and the copy over the edge of the second. The two faces of an edge fill its strip between them; a
-    // corner's three copies close the gap left there, once, at the corner's canonical copy.
+    // Seam triangles join the faces copy to copy: each has zero area (two of its corners are copies of one
+    // point), and with them the unwelded mesh is closed. Each face walks its border the other way round
+    // from its grid triangles (along the first row, up the last column, back along the last row, down the
+    // first column); a step gives one triangle, the step's two vertices and the copy of the second over
+    // the edge walked. Only a step off the face finds a copy: a step along the neighbour's own rows or
+    // columns leaves the edge wherever the neighbour's edge runs the other way or along its rows. The two
+    // faces of an edge fill the strip between them, and at a cube corner a triangle of its three copies
+    // closes the gap the strips leave, given once, by the canonical copy.
     auto U = [&](int32_t s) { return upNeighbour(vertices, n, s); };
     auto D = [&](int32_t s) { return downNeighbour(vertices, n, s); };
     auto L = [&](int32_t s) { return leftNeighbour(vertices, n, s); };
