@@ -48,7 +48,7 @@ std::string exactFloatText(float value);
 // the undisplaced sphere" (the radius with ".0" when whole: "1.0").
 std::string heightMeaning(float radius);
 
-// "540000 vertices, 1087152 triangles", and " (welded)" after a welded mesh's.
+// "540000 vertices, 1079996 triangles", and " (welded)" after a welded mesh's.
 std::string meshSummary(const PlanetMesh& mesh);
 
 inline char* putU32(char* out, uint32_t value) {

@@ -499,13 +499,13 @@ TEST_F(HeadlessRun, BuildsErodesAndWritesEachFileSayingWhere) {
     }
 }
 
-// Detail 8: 6 * 8^2 = 384 grid vertices; welded, 6 * 6^2 + 12 * 6 + 8 = 296 points and 2 * 296 - 4
-// triangles.
+// Detail 8: 6 * 8^2 = 384 grid vertices and 12 * 8^2 - 4 triangles, seams included; welded,
+// 6 * 6^2 + 12 * 6 + 8 = 296 points and 2 * 296 - 4 triangles.
 TEST_F(HeadlessRun, WeldWritesTheMeshesWeldedAndStlIsWeldedAlways) {
     const struct {
         bool weld;
         const char* ply;
-    } cases[] = {{false, "p.ply: 384 vertices, 912 triangles\n"},
+    } cases[] = {{false, "p.ply: 384 vertices, 764 triangles\n"},
                  {true, "p.ply: 296 vertices, 588 triangles (welded)\n"}};
     for (const auto& c : cases) {
         HeadlessOptions options;

@@ -1,5 +1,6 @@
 // The GLB export judged by the Khronos glTF validator (tests/reference/validate_gltf.js, on node): no
-// error and no warning, welded or not, eroded or not, on the smallest grid and a larger one.
+// error, warning, info or hint, welded or not, eroded or not, on the smallest grid and a larger one. No
+// triangle repeats a vertex, seam triangles included, so there is no ACCESSOR_INDEX_TRIANGLE_DEGENERATE.
 #include <fstream>
 #include <memory>
 #include <string>
@@ -47,7 +48,7 @@ protected:
     ScratchDir dir;
 };
 
-TEST_P(GltfValidator, FindsNoErrorAndNoWarning) {
+TEST_P(GltfValidator, FindsNothingToReport) {
     const GlbCase& c = GetParam();
     const std::unique_ptr<PlanetModel> planet = planetAt(c.detail, c.droplets);
     const std::string path = dir / "planet.glb";
@@ -57,7 +58,8 @@ TEST_P(GltfValidator, FindsNoErrorAndNoWarning) {
     const CommandRun validation = validate(path);
     ASSERT_NE(validation.output.find("errors "), std::string::npos) << validation.output << kInstallHint;
     EXPECT_EQ(validation.status, 0) << validation.output;
-    EXPECT_NE(validation.output.find("errors 0 warnings 0"), std::string::npos) << validation.output;
+    EXPECT_NE(validation.output.find("errors 0 warnings 0 infos 0 hints 0\n"), std::string::npos)
+        << validation.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
