@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <unistd.h>
 
 #include "ImGuiForTests.h"
 #include "planet/SettingsTable.h"
@@ -33,7 +34,8 @@ protected:
     void SetUp() override {
         directory = fs::temp_directory_path() /
                     ("geodrome-tools-" +
-                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                     std::to_string(::getpid()));
         fs::remove_all(directory);
         fs::create_directories(directory);
 
