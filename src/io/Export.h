@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/FileResult.h"
+#include "io/MeshPlacement.h"
 #include "io/Png16.h"
 #include "planet/PlanetSettings.h"
 #include "planet/SettingsLimits.h"
@@ -16,9 +17,11 @@ struct PlanetMesh {
     std::span<const uint32_t> indices;
     int32_t meshDetail = 0;
     const PlanetSettings* settings = nullptr; // palette for vertex colours
-    bool welded = false; // written as one closed surface (WeldedMesh.h) rather than the grid as it is
+    bool welded = false;    // written as one closed surface (WeldedMesh.h) rather than the grid as it is
+    MeshLayout layout = {}; // the mesh files' size and up axis; the heightmaps and maps ignore it
 };
 
+// Refuses a layout with up z (glbUpProblem).
 FileResult exportGlb(const std::string& path, const PlanetMesh& mesh);
 FileResult exportObj(const std::string& path, const PlanetMesh& mesh);
 FileResult exportPly(const std::string& path, const PlanetMesh& mesh);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "io/Palette.h"
@@ -40,6 +41,27 @@ glm::vec3 unitNormal(const Vertex& vertex) {
 
 float exportRadius(const PlanetMesh& mesh) {
     return mesh.settings != nullptr ? mesh.settings->planetRadius : 1.0f;
+}
+
+namespace {
+
+// The widest of the x, y and z spans of the positions: the same whichever axis is turned up.
+float largestExtent(std::span<const Vertex> vertices) {
+    glm::vec3 lo = vertices[0].position, hi = lo;
+    for (const Vertex& v : vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    const glm::vec3 extent = hi - lo;
+    return std::max({extent.x, extent.y, extent.z});
+}
+
+} // namespace
+
+MeshPlacement meshPlacement(const PlanetMesh& mesh) {
+    const MeshLayout& layout = mesh.layout;
+    if (!(layout.printSize > 0.0f)) return {exportRadius(mesh), layout.up};
+    return {layout.printSize / largestExtent(mesh.vertices), layout.up};
 }
 
 glm::vec3 displayColour(const PlanetMesh& mesh, const Vertex& vertex) {

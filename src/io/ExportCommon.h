@@ -21,13 +21,21 @@ PlanetMesh meshToWrite(const PlanetMesh& grid, WeldedMesh& welded);
 // Planet Radius of the mesh's settings (1 without settings): exports are at the size the planet is shown.
 float exportRadius(const PlanetMesh& mesh);
 
-// A vertex's position as written: scaled by exportRadius (at radius 1, the position as it is).
-inline glm::vec3 exportedPosition(const Vertex& vertex, float radius) {
-    return vertex.position * radius;
-}
+// How the mesh's layout places it in its file: at exportRadius, or scaled so that its largest
+// bounding-box extent is the print size; turned to its up axis. For a mesh with vertices.
+MeshPlacement meshPlacement(const PlanetMesh& mesh);
 
 // The vertex normal at unit length; the radial direction where the normal is zero.
 glm::vec3 unitNormal(const Vertex& vertex);
+
+// A vertex's position and normal as written (at the default placement of a radius 1 planet, the
+// position and unit normal as they are).
+inline glm::vec3 exportedPosition(const Vertex& vertex, const MeshPlacement& placement) {
+    return turnedUp(vertex.position * placement.scale, placement.up);
+}
+inline glm::vec3 exportedNormal(const Vertex& vertex, const MeshPlacement& placement) {
+    return turnedUp(unitNormal(vertex), placement.up);
+}
 
 // The palette colour of a vertex (Palette.h) limited to [0, 1]: what a display shows.
 glm::vec3 displayColour(const PlanetMesh& mesh, const Vertex& vertex);

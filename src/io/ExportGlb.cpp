@@ -33,13 +33,13 @@ nlohmann::ordered_json vec3Array(glm::vec3 v) {
     return nlohmann::ordered_json::array({double(v.x), double(v.y), double(v.z)});
 }
 
-nlohmann::ordered_json describeMesh(const PlanetMesh& mesh, uint32_t vertexCount, uint32_t indexCount) {
+nlohmann::ordered_json describeMesh(const PlanetMesh& mesh, const MeshPlacement& placement,
+                                    uint32_t vertexCount, uint32_t indexCount) {
     using json = nlohmann::ordered_json;
-    const float radius = exportRadius(mesh);
-    glm::vec3 lo = exportedPosition(mesh.vertices[0], radius), hi = lo;
+    glm::vec3 lo = exportedPosition(mesh.vertices[0], placement), hi = lo;
     for (const Vertex& v : mesh.vertices) {
-        lo = glm::min(lo, exportedPosition(v, radius));
-        hi = glm::max(hi, exportedPosition(v, radius));
+        lo = glm::min(lo, exportedPosition(v, placement));
+        hi = glm::max(hi, exportedPosition(v, placement));
     }
     const uint32_t attributeBytes = vertexCount * 12u;
     const uint32_t indexBytes = indexCount * 4u;
@@ -106,13 +106,16 @@ FileResult exportGlb(const std::string& path, const PlanetMesh& grid) {
     // GLB sizes are 32-bit; the largest planet (N = 1000) needs about 360 MB.
     if (grid.vertices.size() * 36 + grid.indices.size() * 4 > 0xFFFFFF00ull)
         return out.abandon("the planet is too large for a GLB file (4 GB at most)");
+    if (const std::string problem = glbUpProblem(grid.layout.up); !problem.empty())
+        return out.abandon(problem);
     if (!out.ok()) return out.finish("");
     WeldedMesh welded;
     const PlanetMesh mesh = meshToWrite(grid, welded);
+    const MeshPlacement placement = meshPlacement(mesh);
 
     const uint32_t vertexCount = uint32_t(mesh.vertices.size());
     const uint32_t indexCount = uint32_t(mesh.indices.size());
-    std::string json = describeMesh(mesh, vertexCount, indexCount).dump();
+    std::string json = describeMesh(mesh, placement, vertexCount, indexCount).dump();
     json.resize(paddedTo4(uint32_t(json.size())), ' '); // the JSON chunk is padded with spaces
     const uint32_t binBytes = vertexCount * 36u + indexCount * 4u;
 
@@ -124,9 +127,8 @@ FileResult exportGlb(const std::string& path, const PlanetMesh& grid) {
     out.write(json);
     writeU32(out, binBytes);
     writeU32(out, kChunkBin);
-    const float radius = exportRadius(mesh);
-    writeVec3s(out, mesh, [&](const Vertex& v) { return exportedPosition(v, radius); });
-    writeVec3s(out, mesh, [](const Vertex& v) { return unitNormal(v); });
+    writeVec3s(out, mesh, [&](const Vertex& v) { return exportedPosition(v, placement); });
+    writeVec3s(out, mesh, [&](const Vertex& v) { return exportedNormal(v, placement); });
     writeVec3s(out, mesh, [&](const Vertex& v) {
         const glm::vec3 c = displayColour(mesh, v);
         return glm::vec3(srgbToLinear(c.r), srgbToLinear(c.g), srgbToLinear(c.b));

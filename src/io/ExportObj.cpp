@@ -47,10 +47,10 @@ FileResult exportObj(const std::string& path, const PlanetMesh& grid) {
               meshSummary(mesh) +
               "\n# Each vertex: position, then its surface colour as r g b from 0 to 1.\no Planet\n");
     std::string line;
-    const float radius = exportRadius(mesh);
+    const MeshPlacement placement = meshPlacement(mesh);
     for (const Vertex& v : mesh.vertices) {
         const glm::vec3 colour = displayColour(mesh, v);
-        const glm::vec3 position = exportedPosition(v, radius);
+        const glm::vec3 position = exportedPosition(v, placement);
         startLine(line, "v");
         for (float value : {position.x, position.y, position.z, colour.r, colour.g, colour.b})
             appendNumber(line, value);
@@ -58,7 +58,7 @@ FileResult exportObj(const std::string& path, const PlanetMesh& grid) {
         out.write(line);
     }
     for (const Vertex& v : mesh.vertices) {
-        const glm::vec3 n = unitNormal(v);
+        const glm::vec3 n = exportedNormal(v, placement);
         startLine(line, "vn");
         for (float value : {n.x, n.y, n.z}) appendNumber(line, value);
         line += '\n';

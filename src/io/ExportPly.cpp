@@ -41,13 +41,13 @@ FileResult exportPly(const std::string& path, const PlanetMesh& grid) {
     const PlanetMesh mesh = meshToWrite(grid, welded);
 
     out.write(plyHeader(mesh));
-    const float radius = exportRadius(mesh);
+    const MeshPlacement placement = meshPlacement(mesh);
     for (const Vertex& v : mesh.vertices) {
-        const glm::vec3 n = unitNormal(v);
+        const glm::vec3 n = exportedNormal(v, placement);
         const glm::vec3 c = displayColour(mesh, v);
         char record[27];
         char* p = record;
-        const glm::vec3 position = exportedPosition(v, radius);
+        const glm::vec3 position = exportedPosition(v, placement);
         for (float value : {position.x, position.y, position.z, n.x, n.y, n.z}) p = putF32(p, value);
         *p++ = toByte(c.r);
         *p++ = toByte(c.g);

@@ -30,11 +30,11 @@ FileResult exportStl(const std::string& path, const PlanetMesh& grid) {
     char count[4];
     putU32(count, uint32_t(mesh.indices.size() / 3));
     out.write(count, sizeof count);
-    const float radius = exportRadius(mesh);
+    const MeshPlacement placement = meshPlacement(mesh);
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         glm::vec3 corners[3];
         for (size_t k = 0; k < 3; ++k)
-            corners[k] = exportedPosition(mesh.vertices[mesh.indices[t + k]], radius);
+            corners[k] = exportedPosition(mesh.vertices[mesh.indices[t + k]], placement);
         const glm::vec3 normal = glm::cross(corners[1] - corners[0], corners[2] - corners[0]);
         const float length = glm::length(normal);
         const glm::vec3 unit = length > 0.0f ? normal / length : glm::vec3(0.0f);

@@ -38,10 +38,12 @@ ExportSource exportSourceOf(const PlanetModel& planet);
 // Each writes the source; "No planet to export yet" when it has no vertices. The heightmap writers tell
 // `progress` the rows done as they go (from the calling thread).
 // `weld`: the planet as one closed surface (WeldedMesh.h) rather than the grid; STL is always welded.
+// `layout`: the file's size and up axis (MeshPlacement.h); a GLB is refused with up z.
 FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFormat format,
-                     bool weld = false);
+                     bool weld = false, const MeshLayout& layout = {});
 // The format from the name's extension.
-FileResult writeMesh(const ExportSource& source, const std::string& path, bool weld = false);
+FileResult writeMesh(const ExportSource& source, const std::string& path, bool weld = false,
+                     const MeshLayout& layout = {});
 // `width` within kHeightmapWidthRange.
 FileResult writeHeightmap(const ExportSource& source, const std::string& path, int32_t width,
                           const PngProgress& progress = nullptr);

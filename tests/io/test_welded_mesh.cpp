@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "IoTestSupport.h"
+#include "MeshFiles.h"
 #include "io/Export.h"
 #include "io/PlanetFiles.h"
 #include "io/WeldedMesh.h"
@@ -19,71 +20,6 @@
 using namespace iotest;
 
 namespace {
-
-// A triangle mesh as a file holds it.
-struct ReadMesh {
-    std::vector<glm::vec3> positions;
-    std::vector<glm::vec3> normals;
-    std::vector<uint32_t> triangles;
-    std::string problem; // "" when the file read back whole
-};
-
-glm::vec3 vec3At(const std::string& bytes, size_t offset) {
-    return {f32At(bytes, offset), f32At(bytes, offset + 4), f32At(bytes, offset + 8)};
-}
-
-// The binary PLY the exporter writes: x y z nx ny nz as floats and red green blue as bytes, then faces of
-// a uchar count and uint indices.
-ReadMesh readPly(const std::string& path) {
-    ReadMesh mesh;
-    const std::string bytes = readFile(path);
-    const size_t end = bytes.find("end_header\n");
-    if (end == std::string::npos) return {{}, {}, {}, "no PLY header"};
-    size_t vertices = 0, faces = 0;
-    std::istringstream header(bytes.substr(0, end));
-    for (std::string line; std::getline(header, line);) {
-        std::sscanf(line.c_str(), "element vertex %zu", &vertices);
-        std::sscanf(line.c_str(), "element face %zu", &faces);
-    }
-    size_t at = end + std::string("end_header\n").size();
-    if (bytes.size() != at + vertices * 27 + faces * 13)
-        return {{}, {}, {}, "the PLY's size is not its header's"};
-    for (size_t v = 0; v < vertices; ++v, at += 27) {
-        mesh.positions.push_back(vec3At(bytes, at));
-        mesh.normals.push_back(vec3At(bytes, at + 12));
-    }
-    for (size_t f = 0; f < faces; ++f, at += 13) {
-        if (bytes[at] != 3) return {{}, {}, {}, "a face of the PLY is not a triangle"};
-        for (size_t k = 0; k < 3; ++k) mesh.triangles.push_back(u32At(bytes, at + 1 + 4 * k));
-    }
-    return mesh;
-}
-
-// Binary STL: facets of a normal, three corners and a zero attribute. STL keeps no vertex list, so corners
-// at the same position (bit for bit) are taken for one vertex; `normals` holds one per facet.
-ReadMesh readStl(const std::string& path) {
-    ReadMesh mesh;
-    const std::string bytes = readFile(path);
-    if (bytes.size() < 84) return {{}, {}, {}, "shorter than an STL header"};
-    if (bytes.compare(0, 5, "solid") == 0) return {{}, {}, {}, "a binary STL header starting \"solid\""};
-    const size_t facets = u32At(bytes, 80);
-    if (bytes.size() != 84 + 50 * facets) return {{}, {}, {}, "the STL's size is not its facet count's"};
-    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, uint32_t> vertexAt;
-    for (size_t f = 0; f < facets; ++f) {
-        const size_t at = 84 + 50 * f;
-        mesh.normals.push_back(vec3At(bytes, at));
-        for (size_t k = 0; k < 3; ++k) {
-            const size_t corner = at + 12 + 12 * k;
-            const auto key =
-                std::make_tuple(u32At(bytes, corner), u32At(bytes, corner + 4), u32At(bytes, corner + 8));
-            const auto [found, added] = vertexAt.emplace(key, uint32_t(mesh.positions.size()));
-            if (added) mesh.positions.push_back(vec3At(bytes, corner));
-            mesh.triangles.push_back(found->second);
-        }
-        if (bytes[at + 48] != 0 || bytes[at + 49] != 0) return {{}, {}, {}, "a facet's attribute is not 0"};
-    }
-    return mesh;
-}
 
 glm::vec3 areaNormal(const ReadMesh& mesh, size_t t) {
     const glm::vec3 a = mesh.positions[mesh.triangles[t]];
