@@ -137,10 +137,11 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
                         [&](double seconds) { return writingLine(path, rows, height, seconds); });
         };
     };
-    if (!options.glb.empty()) report(writeMesh(source, options.glb, MeshFormat::Glb, options.weld));
-    if (!options.obj.empty()) report(writeMesh(source, options.obj, MeshFormat::Obj, options.weld));
-    if (!options.ply.empty()) report(writeMesh(source, options.ply, MeshFormat::Ply, options.weld));
-    if (!options.stl.empty()) report(writeMesh(source, options.stl, MeshFormat::Stl));
+    const MeshLayout& layout = options.meshLayout;
+    if (!options.glb.empty()) report(writeMesh(source, options.glb, MeshFormat::Glb, options.weld, layout));
+    if (!options.obj.empty()) report(writeMesh(source, options.obj, MeshFormat::Obj, options.weld, layout));
+    if (!options.ply.empty()) report(writeMesh(source, options.ply, MeshFormat::Ply, options.weld, layout));
+    if (!options.stl.empty()) report(writeMesh(source, options.stl, MeshFormat::Stl, false, layout));
     if (!options.heightmap.empty())
         report(writeHeightmap(source, options.heightmap, options.heightmapWidth,
                               imageProgress(options.heightmap)));

@@ -71,7 +71,7 @@ struct SettingOption {
 // The options as typed, before they are checked, and what CLI11 made of them.
 struct Typed {
     bool headless = false;
-    std::string detail, droplets, width, threads, faceSize;
+    std::string detail, droplets, width, threads, faceSize, printSize, up;
     CLI::Option* preset = nullptr;
     CLI::Option* widthOption = nullptr;
     CLI::Option* faceSizeOption = nullptr;
@@ -164,6 +164,17 @@ void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
             ->type_name("N");
     app.add_flag("--weld", o.weld,
                  "Weld the --glb, --obj and --ply meshes into one closed surface (--stl always is)");
+    app.add_option("--print-size", typed.printSize,
+                   "Scale every mesh so that its largest bounding-box extent, the object's size a slicer "
+                   "shows, is MM millimetres, " +
+                       rangeText(kPrintSizeRange) +
+                       " (default: the planet's own units, Planet Radius times the unit sphere)")
+        ->type_name("MM");
+    app.add_option("--up", typed.up,
+                   "The axis the pole runs along in the --obj, --ply and --stl meshes: y, the planet's own "
+                   "frame (default), or z, up for slicers and for Blender's PLY and STL importers. A GLB "
+                   "is always y, as glTF requires")
+        ->type_name("y|z");
     app.add_flag("-q,--quiet", o.quiet, "Print only problems: no progress, no summaries");
 }
 
@@ -241,7 +252,30 @@ std::string readRunNumbers(const CLI::App& app, const Typed& typed, HeadlessOpti
     return {};
 }
 
-// --heightmap-width, --face-size and --weld, each with the outputs it applies to; "" or the problem.
+// --print-size and --up into `layout`, when `meshes` are written; "" or the problem.
+std::string readMeshLayout(const CLI::App& app, const Typed& typed, bool meshes, MeshLayout& layout) {
+    for (const char* name : {"--print-size", "--up"})
+        if (app.count(name) > 0 && !meshes)
+            return std::string(name) + " needs a mesh to place: --glb, --obj, --ply or --stl.";
+    if (app.count("--print-size") > 0) {
+        const std::optional<double> number = readNumber(typed.printSize);
+        if (!number || !(*number >= kPrintSizeRange.lo && *number <= kPrintSizeRange.hi))
+            return "--print-size " + typed.printSize + ": expected millimetres from " +
+                   rangeText(kPrintSizeRange);
+        layout.printSize = float(*number);
+    }
+    if (app.count("--up") > 0) {
+        const std::optional<UpAxis> up = upAxisNamed(typed.up);
+        if (!up) return "--up " + typed.up + ": expected y or z";
+        layout.up = *up;
+        if (const std::string problem = glbUpProblem(*up); !problem.empty() && app.count("--glb") > 0)
+            return "--up " + typed.up + " with --glb: " + problem + ".";
+    }
+    return {};
+}
+
+// --heightmap-width, --face-size, --weld, --print-size and --up, each with the outputs it applies to; "" or
+// the problem.
 std::string readOutputModifiers(const CLI::App& app, const Typed& typed, HeadlessOptions& options) {
     if (typed.widthOption->count() > 0) {
         if (app.count("--heightmap") + app.count("--geotiff") + app.count("--raw16") +
@@ -264,10 +298,9 @@ std::string readOutputModifiers(const CLI::App& app, const Typed& typed, Headles
         if (!problem.empty()) return problem;
         options.faceSize = number;
     }
-    if (options.weld &&
-        app.count("--glb") + app.count("--obj") + app.count("--ply") + app.count("--stl") == 0)
-        return "--weld needs a mesh to weld: --glb, --obj, --ply or --stl.";
-    return {};
+    const bool meshes = app.count("--glb") + app.count("--obj") + app.count("--ply") + app.count("--stl") > 0;
+    if (options.weld && !meshes) return "--weld needs a mesh to weld: --glb, --obj, --ply or --stl.";
+    return readMeshLayout(app, typed, meshes, options.meshLayout);
 }
 
 // Each setting given, as the JSON a preset would hold, into `options`; "" or the problem.

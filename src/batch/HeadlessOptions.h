@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/Export.h"
+#include "io/MeshPlacement.h"
 
 // Which program reads the command line: geodrome needs --headless before it runs in batch mode,
 // geodrome-batch accepts --headless and ignores it.
@@ -21,8 +22,9 @@ struct HeadlessOptions {
     std::string glb;
     std::string obj;
     std::string ply;
-    std::string stl;   // always welded
-    bool weld = false; // the GLB, OBJ and PLY meshes as one closed surface
+    std::string stl;       // always welded
+    bool weld = false;     // the GLB, OBJ and PLY meshes as one closed surface
+    MeshLayout meshLayout; // every mesh's size (--print-size) and up axis (--up)
     std::string heightmap;
     std::string geotiff; // the heights as Float32, with the erosion maps' too when they are written
     std::string raw16;   // the heightmap's greys as raw numbers, and their side file

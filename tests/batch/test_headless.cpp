@@ -1,6 +1,7 @@
 // Batch mode's command line and run, in process: options, their errors, the progress line, and a small
 // planet built, eroded and written with no GL context.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -74,7 +75,11 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
                             "--geotiff",
                             "g.tif",
                             "--raw16",
-                            "r.raw"});
+                            "r.raw",
+                            "--print-size",
+                            "60",
+                            "--up",
+                            "y"});
     ASSERT_TRUE(p.options) << p.err;
     const HeadlessOptions& o = *p.options;
     EXPECT_EQ(o.preset, "p.json");
@@ -98,6 +103,8 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
     EXPECT_EQ(o.erosionMaps, "em");
     EXPECT_EQ(o.geotiff, "g.tif");
     EXPECT_EQ(o.raw16, "r.raw");
+    EXPECT_EQ(o.meshLayout.printSize, 60.0f);
+    EXPECT_EQ(o.meshLayout.up, UpAxis::Y); // z is refused with --glb
 
     const Parsed defaults = parse({"--headless", "--glb", "a.glb"});
     ASSERT_TRUE(defaults.options);
@@ -105,6 +112,8 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
     EXPECT_FALSE(defaults.options->droplets);
     EXPECT_FALSE(defaults.options->threads);
     EXPECT_FALSE(defaults.options->weld);
+    EXPECT_EQ(defaults.options->meshLayout.printSize, 0.0f) << "the planet's own units";
+    EXPECT_EQ(defaults.options->meshLayout.up, UpAxis::Y);
     EXPECT_EQ(defaults.options->heightmapWidth, 2048);
     EXPECT_EQ(defaults.options->faceSize, kFaceSizeOfMesh);
 }
@@ -133,6 +142,8 @@ TEST(HeadlessCommandLine, HelpListsEveryOptionAndEndsWithStatusZero) {
                                "--erosion-maps",
                                "--geotiff",
                                "--raw16",
+                               "--print-size",
+                               "--up ",
                                "--quiet",
                                "Exit status"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option << " missing from\n" << p.out;
@@ -203,6 +214,8 @@ TEST(HeadlessCommandLine, EveryOptionTheHelpListsParsesAsItsHelpSays) {
             args.push_back(dir + "/out" + extension);
         else if (option.value == "X Y Z x 3")
             args.insert(args.end(), {"1", "1", "1"});
+        else if (option.value.find('|') != std::string::npos) // a choice: "y|z"
+            args.push_back(option.value.substr(option.value.rfind('|') + 1));
         else if (!option.value.empty())
             args.push_back(option.value == "W"            ? "256"
                            : option.name == "--face-size" ? std::to_string(kCubeFaceSizeRange.lo)
@@ -298,6 +311,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "--ply same.stl: the name must end in .ply"},
         BadLine{{"--headless", "--stl", "a.stl", "--stl", "b.stl"}, "--stl"},
         BadLine{{"--headless", "--heightmap", "h.png", "--weld"}, "--weld needs a mesh to weld"},
+        BadLine{{"--headless", "--heightmap", "h.png", "--print-size", "50"},
+                "--print-size needs a mesh to place: --glb, --obj, --ply or --stl"},
+        BadLine{{"--headless", "--heightmap", "h.png", "--up", "z"}, "--up needs a mesh to place"},
+        BadLine{{"--headless", "--stl", "a.stl", "--print-size", "0"},
+                "--print-size 0: expected millimetres from 1 to 1000"},
+        BadLine{{"--headless", "--stl", "a.stl", "--print-size", "-20"}, "--print-size -20: expected"},
+        BadLine{{"--headless", "--stl", "a.stl", "--print-size", "0.5"}, "--print-size 0.5: expected"},
+        BadLine{{"--headless", "--stl", "a.stl", "--print-size", "1001"}, "--print-size 1001: expected"},
+        BadLine{{"--headless", "--stl", "a.stl", "--print-size", "nan"}, "--print-size nan: expected"},
+        BadLine{{"--headless", "--stl", "a.stl", "--print-size", "inf"}, "--print-size inf: expected"},
+        BadLine{{"--headless", "--stl", "a.stl", "--print-size", "1e999"}, "--print-size 1e999: expected"},
+        BadLine{{"--headless", "--stl", "a.stl", "--print-size", "50mm"}, "--print-size 50mm: expected"},
+        BadLine{{"--headless", "--stl", "a.stl", "--up", "x"}, "--up x: expected y or z"},
+        BadLine{{"--headless", "--stl", "a.stl", "--up", "Z"}, "--up Z: expected y or z"},
+        BadLine{{"--headless", "--stl", "a.stl", "--glb", "a.glb", "--up", "z"},
+                "--up z with --glb: a GLB file is always y-up, as glTF requires"},
         BadLine{{"--headless", "--heightmap", "p_face2.png", "--cube-faces", "p"},
                 "--heightmap and --cube-faces would both write p_face2.png"},
         BadLine{{"--headless", "--colour-map", "c.tif"}, "--colour-map c.tif: the name must end in .png"},
@@ -522,6 +551,45 @@ TEST_F(HeadlessRun, WeldWritesTheMeshesWeldedAndStlIsWeldedAlways) {
 }
 
 // Recording the erosion maps changes nothing on the planet: the same mesh, byte for byte.
+// The largest bounding-box extent of a binary STL's corners, as a slicer shows the object's size.
+float stlSize(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    std::vector<float> lo(3, 1e30f), hi(3, -1e30f);
+    for (size_t at = 84; at + 50 <= bytes.size(); at += 50)
+        for (size_t corner = 0; corner < 3; ++corner)
+            for (size_t axis = 0; axis < 3; ++axis) {
+                float value;
+                std::memcpy(&value, bytes.data() + at + 12 + 12 * corner + 4 * axis, 4);
+                lo[axis] = std::min(lo[axis], value);
+                hi[axis] = std::max(hi[axis], value);
+            }
+    return std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+}
+
+// --print-size is every mesh's: the STL and the OBJ of one run are the same size, whatever the radius.
+TEST_F(HeadlessRun, PrintSizeScalesEveryMeshOfTheRun) {
+    const std::string stl = (dir / "p.stl").string(), obj = (dir / "p.obj").string();
+    const Parsed p =
+        parse({"--headless", "--detail", "12", "--droplets", "500", "--planet-radius", "7", "--stl",
+               stl.c_str(), "--obj", obj.c_str(), "--print-size", "42.5", "--up", "z", "-q"});
+    ASSERT_TRUE(p.options) << p.err;
+    EXPECT_EQ(p.options->meshLayout.up, UpAxis::Z);
+    EXPECT_EQ(run(*p.options), kExitWritten) << err;
+    EXPECT_NEAR(stlSize(dir / "p.stl"), 42.5f, 42.5f * 1e-5f);
+    std::ifstream in(obj);
+    std::vector<float> lo(3, 1e30f), hi(3, -1e30f);
+    for (std::string line; std::getline(in, line);) {
+        float v[3];
+        if (std::sscanf(line.c_str(), "v %f %f %f", &v[0], &v[1], &v[2]) != 3) continue;
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[size_t(axis)] = std::min(lo[size_t(axis)], v[axis]);
+            hi[size_t(axis)] = std::max(hi[size_t(axis)], v[axis]);
+        }
+    }
+    EXPECT_NEAR(std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}), 42.5f, 42.5f * 1e-5f);
+}
+
 TEST_F(HeadlessRun, ErosionMapsAreWrittenAndLeaveTheMeshAsItWas) {
     std::string meshes[2];
     for (const bool maps : {false, true}) {

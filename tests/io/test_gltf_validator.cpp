@@ -1,6 +1,7 @@
 // The GLB export judged by the Khronos glTF validator (tests/reference/validate_gltf.js, on node): no
-// error, warning, info or hint, welded or not, eroded or not, on the smallest grid and a larger one. No
-// triangle repeats a vertex, seam triangles included, so there is no ACCESSOR_INDEX_TRIANGLE_DEGENERATE.
+// error, warning, info or hint, welded or not, eroded or not, at the planet's units or a print size, on
+// the smallest grid and a larger one. No triangle repeats a vertex, seam triangles included, so there is
+// no ACCESSOR_INDEX_TRIANGLE_DEGENERATE.
 #include <fstream>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@ struct GlbCase {
     int32_t detail;
     int32_t droplets; // 0: uneroded
     bool weld;
+    float printSize = 0.0f; // the layout's (MeshPlacement.h); 0: the planet's own units
 };
 
 std::unique_ptr<PlanetModel> planetAt(int32_t detail, int32_t droplets) {
@@ -52,7 +54,8 @@ TEST_P(GltfValidator, FindsNothingToReport) {
     const GlbCase& c = GetParam();
     const std::unique_ptr<PlanetModel> planet = planetAt(c.detail, c.droplets);
     const std::string path = dir / "planet.glb";
-    const FileResult written = writeMesh(exportSourceOf(*planet), path, MeshFormat::Glb, c.weld);
+    const FileResult written =
+        writeMesh(exportSourceOf(*planet), path, MeshFormat::Glb, c.weld, MeshLayout{c.printSize, UpAxis::Y});
     ASSERT_TRUE(written.ok) << written.message;
 
     const CommandRun validation = validate(path);
@@ -68,7 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                     GlbCase{"Detail2Eroded", 2, 500, false}, GlbCase{"Detail2ErodedWelded", 2, 500, true},
                     GlbCase{"Detail20", 20, 0, false}, GlbCase{"Detail20Welded", 20, 0, true},
                     GlbCase{"Detail20Eroded", 20, 20000, false},
-                    GlbCase{"Detail20ErodedWelded", 20, 20000, true}),
+                    GlbCase{"Detail20ErodedWelded", 20, 20000, true},
+                    GlbCase{"Detail2PrintSize", 2, 0, false, 1.0f},
+                    GlbCase{"Detail20ErodedWeldedPrintSize", 20, 20000, true, 50.0f},
+                    GlbCase{"Detail20ErodedPrintSize", 20, 20000, false, 1000.0f}),
     [](const testing::TestParamInfo<GlbCase>& info) { return info.param.name; });
 
 // The check itself can fail: a triangle pointing past the vertices is an error the script must report.
