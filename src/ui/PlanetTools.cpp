@@ -36,6 +36,10 @@ void randomizeOffsets(PlanetSettings& s, std::mt19937& random) {
     }
 }
 
+MeshLayout meshLayoutOf(const PlanetToolsState& state) {
+    return {state.printSized ? state.printSize : 0.0f, state.meshUp};
+}
+
 void reportOutcome(PlanetToolsState& state, const FileResult& result) {
     state.status = result.message;
     state.statusOk = result.ok;
@@ -328,6 +332,35 @@ static void drawFaceSize(PlanetToolsState& state) {
                                                             : std::min(state.faceSize, kCubeFaceSizeRange.hi);
 }
 
+// The mesh file's size and up axis, on the row under "Export Mesh".
+static void drawMeshLayout(PlanetToolsState& state) {
+    ImGui::Checkbox("Print size", &state.printSized);
+    reportWidget("Print size");
+    tooltip("Scale the mesh so that its largest extent, the object's size a slicer shows, is this many "
+            "millimetres. Off, the mesh is at its Planet Radius");
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!state.printSized);
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 5.0f);
+    ImGui::InputFloat("mm##Print size", &state.printSize, 0.0f, 0.0f, "%g");
+    reportWidget("mm##Print size");
+    ImGui::EndDisabled();
+    static const std::string sizeHelp = "The print's size in millimetres, " + rangeText(kPrintSizeRange) +
+                                        ": the widest of its width, depth and height";
+    tooltip(sizeHelp.c_str());
+    state.printSize = clampToRange(state.printSize, kPrintSizeRange);
+    ImGui::SameLine();
+    ImGui::TextUnformatted("Up:");
+    for (UpAxis up : {UpAxis::Y, UpAxis::Z}) {
+        const std::string label = std::string(upAxisName(up)) + "##Up";
+        ImGui::SameLine();
+        if (ImGui::RadioButton(label.c_str(), state.meshUp == up)) state.meshUp = up;
+        reportWidget(label.c_str());
+        tooltip("The axis the pole runs along in the file: y, the planet's own frame, which Blender's glTF "
+                "and OBJ importers stand upright; z, up for slicers and for Blender's PLY and STL "
+                "importers. A GLB is always y, as glTF requires");
+    }
+}
+
 static void drawExports(PlanetView& planet, PlanetToolsState& state) {
     heading("Export (erosion included):");
     pathField("Mesh File", state.meshPath);
@@ -337,16 +370,18 @@ static void drawExports(PlanetView& planet, PlanetToolsState& state) {
     const auto source = [&] { return exportSourceOf(planet.model); };
     if (ImGui::Button("Export Mesh"))
         startExport(state, state.meshPath, "mesh",
-                    [source = source(), weld = state.weldSeams](const std::string& path, const PngProgress&) {
-                        return writeMesh(source, path, weld);
+                    [source = source(), weld = state.weldSeams,
+                     layout = meshLayoutOf(state)](const std::string& path, const PngProgress&) {
+                        return writeMesh(source, path, weld, layout);
                     });
     reportWidget("Export Mesh");
-    tooltip("Writes the planet as it is now, erosion included, at its Planet Radius");
+    tooltip("Writes the planet as it is now, erosion included, at its Planet Radius or the print size");
     ImGui::SameLine();
     ImGui::Checkbox("Weld seams", &state.weldSeams);
     reportWidget("Weld seams");
     tooltip("One vertex for each point of the cube's edges and no seam triangles: a closed surface that mesh "
             "tools and 3-D printers accept. Off, the mesh is the grid the planet is drawn with");
+    drawMeshLayout(state);
 
     pathField("Heightmap File", state.heightmapPath);
     tooltip("The heightmap's file name (.png)");

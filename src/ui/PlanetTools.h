@@ -9,6 +9,7 @@
 
 #include "io/Export.h"
 #include "io/FileResult.h"
+#include "io/MeshPlacement.h"
 #include "planet/PlanetSettings.h"
 #include "ui/ExportJob.h"
 
@@ -24,7 +25,10 @@ struct PlanetToolsState {
     static constexpr int kPathSize = 512;
     char presetPath[kPathSize] = "planet.json";
     char meshPath[kPathSize] = "planet.glb";
-    bool weldSeams = false; // the mesh as one closed surface (STL always is)
+    bool weldSeams = false;   // the mesh as one closed surface (STL always is)
+    bool printSized = false;  // off: the mesh at its Planet Radius
+    float printSize = 100.0f; // millimetres, within kPrintSizeRange: the mesh's largest extent when on
+    UpAxis meshUp = UpAxis::Y;
     char heightmapPath[kPathSize] = "heightmap.png";
     char geotiffPath[kPathSize] = "heightmap.tif";
     char raw16Path[kPathSize] = "heightmap.raw";
@@ -47,6 +51,9 @@ struct PlanetToolsState {
 };
 
 void drawPlanetTools(PlanetView& planet, PlanetToolsState& state);
+
+// The size and up axis the fields ask of a mesh file.
+MeshLayout meshLayoutOf(const PlanetToolsState& state);
 
 // Shows the outcome in the window's status line and prints it as one line on standard output.
 void reportOutcome(PlanetToolsState& state, const FileResult& result);

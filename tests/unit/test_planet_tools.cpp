@@ -1,7 +1,9 @@
 // Drives the "Planet Tools" window through a real Dear ImGui context: no window system, no GL. The mouse
 // goes in through ImGuiIO as the platform backend would feed it; file names are set in the window's
 // state as the text fields would store them.
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include "ImGuiForTests.h"
+#include "io/MeshFiles.h"
 #include "planet/SettingsTable.h"
 #include "support/OutputCapture.h"
 #include "support/SameBytes.h"
@@ -572,6 +575,46 @@ TEST_F(PlanetTools, WeldSeamsWritesTheMeshAsOneClosedSurface) {
     // Detail 6: 6 * 4^2 + 12 * 4 + 8 points, against the grid's 6 * 6^2 vertices.
     EXPECT_NE(state.status.find("152 vertices, 300 triangles (welded)"), std::string::npos) << state.status;
     EXPECT_LT(fs::file_size(directory / "welded.ply"), fs::file_size(directory / "grid.ply"));
+}
+
+// Ticked, the print size scales the mesh to it; z turns the pole to +z; a GLB refuses z and is not written.
+TEST_F(PlanetTools, PrintSizeAndUpAxisPlaceTheMeshAndAGlbStaysYUp) {
+    EXPECT_EQ(meshLayoutOf(state).printSize, 0.0f) << "off at the start";
+    click("Print size");
+    EXPECT_TRUE(state.printSized);
+    state.printSize = 40.0f; // as the field stores what is typed
+    click("z##Up", "Print size");
+    EXPECT_EQ(state.meshUp, UpAxis::Z);
+    setPath(state.meshPath, directory / "print.stl");
+    click("Export Mesh");
+    ASSERT_TRUE(state.statusOk) << state.status;
+    const iotest::ReadMesh stl = iotest::readStl((directory / "print.stl").string());
+    glm::vec3 lo = stl.positions.at(0), hi = lo;
+    for (const glm::vec3& p : stl.positions) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    EXPECT_NEAR(std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}), 40.0f, 40.0f * 1e-5f);
+
+    setPath(state.meshPath, directory / "print.glb");
+    click("Export Mesh");
+    EXPECT_FALSE(state.statusOk);
+    EXPECT_NE(state.status.find("always y-up"), std::string::npos) << state.status;
+    EXPECT_FALSE(fs::exists(directory / "print.glb"));
+    click("y##Up", "Print size");
+    click("Export Mesh");
+    EXPECT_TRUE(state.statusOk) << state.status;
+
+    // What cannot be printed is pulled into the range, as the other fields do.
+    for (const auto& [typed, kept] :
+         {std::pair{5000.0f, kPrintSizeRange.hi}, std::pair{0.0f, kPrintSizeRange.lo},
+          std::pair{std::nanf(""), kPrintSizeRange.lo}}) {
+        state.printSize = typed;
+        frame();
+        EXPECT_EQ(state.printSize, kept) << typed;
+    }
+    click("Print size");
+    EXPECT_EQ(meshLayoutOf(state).printSize, 0.0f) << "unticked, the planet's own units again";
 }
 
 TEST_F(PlanetTools, RecordingErosionMapsStartsTheErosionOverAndThenTheyExport) {
