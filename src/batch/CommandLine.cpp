@@ -173,7 +173,7 @@ void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
     app.add_option("--up", typed.up,
                    "The axis the pole runs along in the --obj, --ply and --stl meshes: y, the planet's own "
                    "frame (default), or z, up for slicers and for Blender's PLY and STL importers. A GLB "
-                   "is always y, as glTF requires")
+                   "is always y, as glTF requires: z with --glb is refused")
         ->type_name("y|z");
     app.add_flag("-q,--quiet", o.quiet, "Print only problems: no progress, no summaries");
 }
