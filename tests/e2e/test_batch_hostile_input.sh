@@ -62,6 +62,15 @@ for size in 1 16385; do
 done
 compgen -G "sized*" >/dev/null && failed "a face size out of range wrote $(echo sized*)" ||
     ok "a face size out of range writes nothing"
+for size in 0 -5 0.5 1001 nan inf 1e999 lots; do
+    expect 2 "--print-size $size: expected millimetres from 1 to 1000" -- \
+        "$BATCH" --detail 12 --droplets 100 -q --stl placed.stl --obj placed.obj --print-size "$size"
+done
+expect 2 "--up x: expected y or z" -- "$BATCH" --detail 12 --droplets 100 -q --stl placed.stl --up x
+expect 2 "--up z with --glb: a GLB file is always y-up" -- \
+    "$BATCH" --detail 12 --droplets 100 -q --stl placed.stl --glb placed.glb --up z
+compgen -G "placed*" >/dev/null && failed "a refused print size or up axis wrote $(echo placed*)" ||
+    ok "a refused print size or up axis writes nothing"
 
 # --- Values quoted as typed, and held where they still make sense ---
 expect 0 "--detail -9999999999 is outside 2 to 1000; using 2" -- \
