@@ -146,12 +146,13 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
                               imageProgress(options.heightmap)));
     if (!options.cubeFaces.empty())
         report(writeCubeFaces(source, options.cubeFaces, imageProgress(options.cubeFaces + "_face*.png")));
-    for (const auto& [path, map] : {std::pair{&options.colourMap, SurfaceMap::Colour},
-                                    std::pair{&options.normalMap, SurfaceMap::Normal}})
+    const SurfaceMap normalMap = options.tangentNormals ? SurfaceMap::TangentNormal : SurfaceMap::Normal;
+    for (const auto& [path, map] :
+         {std::pair{&options.colourMap, SurfaceMap::Colour}, std::pair{&options.normalMap, normalMap}})
         if (!path->empty())
             report(writeSurfaceMap(source, *path, map, options.heightmapWidth, imageProgress(*path)));
-    for (const auto& [prefix, map] : {std::pair{&options.colourFaces, SurfaceMap::Colour},
-                                      std::pair{&options.normalFaces, SurfaceMap::Normal}})
+    for (const auto& [prefix, map] :
+         {std::pair{&options.colourFaces, SurfaceMap::Colour}, std::pair{&options.normalFaces, normalMap}})
         if (!prefix->empty())
             report(writeSurfaceFaces(source, *prefix, map,
                                      imageProgress(surfaceFacePath(map)(*prefix, 0) + " ...")));

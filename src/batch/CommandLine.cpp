@@ -71,7 +71,7 @@ struct SettingOption {
 // The options as typed, before they are checked, and what CLI11 made of them.
 struct Typed {
     bool headless = false;
-    std::string detail, droplets, width, threads;
+    std::string detail, droplets, width, threads, normalSpace;
     CLI::Option* preset = nullptr;
     CLI::Option* widthOption = nullptr;
     std::vector<OutputOption> outputs;
@@ -137,6 +137,11 @@ void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
                            rangeText(kHeightmapWidthRange) + " (default " +
                            std::to_string(HeadlessOptions{}.heightmapWidth) + "); their height is half")
             ->type_name("W");
+    app.add_option("--normal-space", typed.normalSpace,
+                   "The frame of the --normal-map and --normal-faces normals: object (the planet's own, "
+                   "the default) or tangent (the sphere's tangent frame at each pixel, OpenGL's green up, "
+                   "as engines and Blender's normal-map node read)")
+        ->type_name("tangent|object");
     app.add_flag("--weld", o.weld,
                  "Weld the --glb, --obj and --ply meshes into one closed surface (--stl always is)");
     app.add_flag("-q,--quiet", o.quiet, "Print only problems: no progress, no summaries");
@@ -216,7 +221,7 @@ std::string readRunNumbers(const CLI::App& app, const Typed& typed, HeadlessOpti
     return {};
 }
 
-// --heightmap-width and --weld, each with the outputs it applies to; "" or the problem.
+// --heightmap-width, --normal-space and --weld, each with the outputs it applies to; "" or the problem.
 std::string readOutputModifiers(const CLI::App& app, const Typed& typed, HeadlessOptions& options) {
     if (typed.widthOption->count() > 0) {
         if (app.count("--heightmap") + app.count("--colour-map") + app.count("--normal-map") +
@@ -229,6 +234,13 @@ std::string readOutputModifiers(const CLI::App& app, const Typed& typed, Headles
             readWholeOption("--heightmap-width", typed.width, kHeightmapWidthRange, number);
         if (!problem.empty()) return problem;
         options.heightmapWidth = number;
+    }
+    if (app.count("--normal-space") > 0) {
+        if (typed.normalSpace != "tangent" && typed.normalSpace != "object")
+            return "--normal-space " + typed.normalSpace + ": expected tangent or object";
+        if (app.count("--normal-map") + app.count("--normal-faces") == 0)
+            return "--normal-space needs --normal-map or --normal-faces, the maps to write.";
+        options.tangentNormals = typed.normalSpace == "tangent";
     }
     if (options.weld &&
         app.count("--glb") + app.count("--obj") + app.count("--ply") + app.count("--stl") == 0)

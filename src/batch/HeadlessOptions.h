@@ -26,7 +26,8 @@ struct HeadlessOptions {
     std::string cubeFaces; // path prefix of the six face images
     std::string colourMap; // equirectangular, heightmapWidth wide, as the heightmap
     std::string normalMap;
-    std::string colourFaces; // path prefixes of six face images each
+    bool tangentNormals = false; // --normal-space tangent: the normal map and faces in tangent space
+    std::string colourFaces;     // path prefixes of six face images each
     std::string normalFaces;
     std::string erosionMaps; // path prefix of the three erosion maps; recorded only when given
     bool quiet = false;

@@ -60,6 +60,8 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
                             "c.png",
                             "--normal-map",
                             "n.png",
+                            "--normal-space",
+                            "tangent",
                             "--colour-faces",
                             "cf",
                             "--normal-faces",
@@ -86,6 +88,7 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
     EXPECT_EQ(o.threads, 3u);
     EXPECT_EQ(o.colourMap, "c.png");
     EXPECT_EQ(o.normalMap, "n.png");
+    EXPECT_TRUE(o.tangentNormals);
     EXPECT_EQ(o.colourFaces, "cf");
     EXPECT_EQ(o.normalFaces, "nf");
     EXPECT_EQ(o.erosionMaps, "em");
@@ -96,6 +99,7 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
     EXPECT_FALSE(defaults.options->droplets);
     EXPECT_FALSE(defaults.options->threads);
     EXPECT_FALSE(defaults.options->weld);
+    EXPECT_FALSE(defaults.options->tangentNormals);
     EXPECT_EQ(defaults.options->heightmapWidth, 2048);
 }
 
@@ -103,10 +107,26 @@ TEST(HeadlessCommandLine, HelpListsEveryOptionAndEndsWithStatusZero) {
     const Parsed p = parse({"--help"});
     EXPECT_FALSE(p.options);
     EXPECT_EQ(p.exitCode, 0);
-    for (const char* option :
-         {"--headless", "--preset", "--detail", "--droplets", "--glb", "--obj", "--ply", "--stl", "--weld",
-          "--heightmap ", "--heightmap-width", "--cube-faces", "--colour-map", "--normal-map",
-          "--colour-faces", "--normal-faces", "--erosion-maps", "--quiet", "Exit status"})
+    for (const char* option : {"--headless",
+                               "--preset",
+                               "--detail",
+                               "--droplets",
+                               "--glb",
+                               "--obj",
+                               "--ply",
+                               "--stl",
+                               "--weld",
+                               "--heightmap ",
+                               "--heightmap-width",
+                               "--cube-faces",
+                               "--colour-map",
+                               "--normal-map",
+                               "--normal-space",
+                               "--colour-faces",
+                               "--normal-faces",
+                               "--erosion-maps",
+                               "--quiet",
+                               "Exit status"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option << " missing from\n" << p.out;
 }
 
@@ -175,12 +195,15 @@ TEST(HeadlessCommandLine, EveryOptionTheHelpListsParsesAsItsHelpSays) {
             args.push_back(dir + "/out" + extension);
         else if (option.value == "X Y Z x 3")
             args.insert(args.end(), {"1", "1", "1"});
+        else if (option.value.find('|') != std::string::npos) // a choice: its first word
+            args.push_back(option.value.substr(0, option.value.find('|')));
         else if (!option.value.empty())
             args.push_back(option.value == "W" ? "256" : "1");
         const bool isOutput =
             option.name != "--preset" && (option.value == "FILE" || option.value == "PREFIX");
         if (isOutput) ++outputs;
-        if (!isOutput) args.insert(args.end(), {"--ply", "a.ply", "--heightmap", "h.png"});
+        if (!isOutput)
+            args.insert(args.end(), {"--ply", "a.ply", "--heightmap", "h.png", "--normal-map", "n.png"});
         std::vector<const char*> argv;
         for (const std::string& arg : args) argv.push_back(arg.c_str());
         const Parsed p = parse(argv);
@@ -254,6 +277,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "--ply same.stl: the name must end in .ply"},
         BadLine{{"--headless", "--stl", "a.stl", "--stl", "b.stl"}, "--stl"},
         BadLine{{"--headless", "--heightmap", "h.png", "--weld"}, "--weld needs a mesh to weld"},
+        BadLine{{"--headless", "--normal-map", "n.png", "--normal-space", "world"},
+                "--normal-space world: expected tangent or object"},
+        BadLine{{"--headless", "--colour-map", "c.png", "--normal-space", "tangent"},
+                "--normal-space needs --normal-map or --normal-faces"},
         BadLine{{"--headless", "--heightmap", "p_face2.png", "--cube-faces", "p"},
                 "--heightmap and --cube-faces would both write p_face2.png"},
         BadLine{{"--headless", "--colour-map", "c.tif"}, "--colour-map c.tif: the name must end in .png"},
