@@ -137,9 +137,13 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
                         [&](double seconds) { return writingLine(path, rows, height, seconds); });
         };
     };
-    if (!options.glb.empty()) report(writeMesh(source, options.glb, MeshFormat::Glb, options.weld));
-    if (!options.obj.empty()) report(writeMesh(source, options.obj, MeshFormat::Obj, options.weld));
-    if (!options.ply.empty()) report(writeMesh(source, options.ply, MeshFormat::Ply, options.weld));
+    const int32_t textureWidth = options.textured ? options.heightmapWidth : 0;
+    if (!options.glb.empty())
+        report(writeMesh(source, options.glb, MeshFormat::Glb, options.weld, textureWidth));
+    if (!options.obj.empty())
+        report(writeMesh(source, options.obj, MeshFormat::Obj, options.weld, textureWidth));
+    if (!options.ply.empty())
+        report(writeMesh(source, options.ply, MeshFormat::Ply, options.weld, textureWidth));
     if (!options.stl.empty()) report(writeMesh(source, options.stl, MeshFormat::Stl));
     if (!options.heightmap.empty())
         report(writeHeightmap(source, options.heightmap, options.heightmapWidth,

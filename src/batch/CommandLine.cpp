@@ -144,6 +144,11 @@ void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
         ->type_name("tangent|object");
     app.add_flag("--weld", o.weld,
                  "Weld the --glb, --obj and --ply meshes into one closed surface (--stl always is)");
+    app.add_flag("--textured", o.textured,
+                 "Give the --glb, --obj and --ply meshes texture coordinates and their maps: the colour map "
+                 "and the tangent-space normal map, --heightmap-width wide (embedded in the GLB; beside "
+                 "the OBJ, with its .mtl, and the PLY as STEM_colour.png and STEM_normal.png). --stl stays "
+                 "untextured");
     app.add_flag("-q,--quiet", o.quiet, "Print only problems: no progress, no summaries");
 }
 
@@ -221,14 +226,15 @@ std::string readRunNumbers(const CLI::App& app, const Typed& typed, HeadlessOpti
     return {};
 }
 
-// --heightmap-width, --normal-space and --weld, each with the outputs it applies to; "" or the problem.
+// --heightmap-width, --normal-space, --textured and --weld, each with the outputs it applies to; "" or the
+// problem.
 std::string readOutputModifiers(const CLI::App& app, const Typed& typed, HeadlessOptions& options) {
     if (typed.widthOption->count() > 0) {
         if (app.count("--heightmap") + app.count("--colour-map") + app.count("--normal-map") +
-                app.count("--erosion-maps") ==
+                app.count("--erosion-maps") + app.count("--textured") ==
             0)
-            return "--heightmap-width needs --heightmap, --colour-map, --normal-map or --erosion-maps, "
-                   "the files to write.";
+            return "--heightmap-width needs --heightmap, --colour-map, --normal-map, --erosion-maps or "
+                   "--textured, the files to write.";
         int32_t number = 0;
         const std::string problem =
             readWholeOption("--heightmap-width", typed.width, kHeightmapWidthRange, number);
@@ -242,6 +248,8 @@ std::string readOutputModifiers(const CLI::App& app, const Typed& typed, Headles
             return "--normal-space needs --normal-map or --normal-faces, the maps to write.";
         options.tangentNormals = typed.normalSpace == "tangent";
     }
+    if (options.textured && app.count("--glb") + app.count("--obj") + app.count("--ply") == 0)
+        return "--textured needs a mesh to texture: --glb, --obj or --ply (--stl is never textured).";
     if (options.weld &&
         app.count("--glb") + app.count("--obj") + app.count("--ply") + app.count("--stl") == 0)
         return "--weld needs a mesh to weld: --glb, --obj, --ply or --stl.";

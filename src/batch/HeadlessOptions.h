@@ -21,6 +21,9 @@ struct HeadlessOptions {
     std::string ply;
     std::string stl;   // always welded
     bool weld = false; // the GLB, OBJ and PLY meshes as one closed surface
+    // The GLB, OBJ and PLY with texture coordinates and the colour and tangent-space normal maps,
+    // heightmapWidth wide
+    bool textured = false;
     std::string heightmap;
     int32_t heightmapWidth = 2048;
     std::string cubeFaces; // path prefix of the six face images

@@ -17,8 +17,13 @@ struct PlanetMesh {
     int32_t meshDetail = 0;
     const PlanetSettings* settings = nullptr; // palette for vertex colours
     bool welded = false; // written as one closed surface (WeldedMesh.h) rather than the grid as it is
+    // Above 0: the GLB, OBJ and PLY carry texture coordinates (TexturedMesh.h) and the colour and
+    // tangent-space normal maps, equirectangular and this wide (within kHeightmapWidthRange).
+    int32_t textureWidth = 0;
 };
 
+// Textured (mesh.textureWidth), the GLB embeds the maps; the OBJ (with its .mtl) and the PLY are written
+// with them beside, all or none: <stem>.mtl, <stem>_colour.png and <stem>_normal.png.
 FileResult exportGlb(const std::string& path, const PlanetMesh& mesh);
 FileResult exportObj(const std::string& path, const PlanetMesh& mesh);
 FileResult exportPly(const std::string& path, const PlanetMesh& mesh);

@@ -72,9 +72,11 @@ ExportSource exportSourceOf(const PlanetModel& planet) {
     return source;
 }
 
-FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFormat format, bool weld) {
+FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFormat format, bool weld,
+                     int32_t textureWidth) {
     return writePlanet(source, path, [&](PlanetMesh mesh) {
         mesh.welded = weld;
+        if (format != MeshFormat::Stl) mesh.textureWidth = textureWidth;
         switch (format) {
         case MeshFormat::Glb:
             return exportGlb(path, mesh);
@@ -89,11 +91,11 @@ FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFo
     });
 }
 
-FileResult writeMesh(const ExportSource& source, const std::string& path, bool weld) {
+FileResult writeMesh(const ExportSource& source, const std::string& path, bool weld, int32_t textureWidth) {
     if (source.vertices.empty()) return kNoPlanetYet;
     const std::optional<MeshFormat> format = meshFormatOf(path);
     if (!format) return {false, path + ": unknown mesh format; end the name with .glb, .obj, .ply or .stl"};
-    return writeMesh(source, path, *format, weld);
+    return writeMesh(source, path, *format, weld, textureWidth);
 }
 
 FileResult writeHeightmap(const ExportSource& source, const std::string& path, int32_t width,

@@ -38,10 +38,13 @@ ExportSource exportSourceOf(const PlanetModel& planet);
 // Each writes the source; "No planet to export yet" when it has no vertices. The heightmap writers tell
 // `progress` the rows done as they go (from the calling thread).
 // `weld`: the planet as one closed surface (WeldedMesh.h) rather than the grid; STL is always welded.
+// `textureWidth` above 0 (within kHeightmapWidthRange): the GLB, OBJ or PLY textured with maps this wide
+// (PlanetMesh::textureWidth); STL is never textured.
 FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFormat format,
-                     bool weld = false);
+                     bool weld = false, int32_t textureWidth = 0);
 // The format from the name's extension.
-FileResult writeMesh(const ExportSource& source, const std::string& path, bool weld = false);
+FileResult writeMesh(const ExportSource& source, const std::string& path, bool weld = false,
+                     int32_t textureWidth = 0);
 // `width` within kHeightmapWidthRange.
 FileResult writeHeightmap(const ExportSource& source, const std::string& path, int32_t width,
                           const PngProgress& progress = nullptr);

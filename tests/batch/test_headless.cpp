@@ -262,8 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--headless", "--glb", "a.glb", "--detail", "many"}, "many"},
         BadLine{{"--headless", "--glb", "a.glb", "--droplets", "-5"}, "--droplets"},
         BadLine{{"--headless", "--glb", "a.glb", "--droplets", "3000000000"}, "--droplets"},
-        BadLine{{"--headless", "--glb", "a.glb", "--heightmap-width", "512"},
-                "--heightmap-width needs --heightmap, --colour-map, --normal-map or --erosion-maps"},
+        BadLine{
+            {"--headless", "--glb", "a.glb", "--heightmap-width", "512"},
+            "--heightmap-width needs --heightmap, --colour-map, --normal-map, --erosion-maps or --textured"},
+        BadLine{{"--headless", "--stl", "a.stl", "--textured"}, "--textured needs a mesh to texture"},
         BadLine{{"--headless", "--colour-faces", "p", "--heightmap-width", "512"}, "needs --heightmap"},
         BadLine{{"--headless", "--normal-map", "n.png", "--heightmap-width", "70000"}, "--heightmap-width"},
         BadLine{{"--headless", "--heightmap", "h.png", "--heightmap-width", "1"}, "--heightmap-width"},
