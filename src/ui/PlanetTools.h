@@ -23,12 +23,14 @@ struct PlanetToolsState {
     static constexpr int kPathSize = 512;
     char presetPath[kPathSize] = "planet.json";
     char meshPath[kPathSize] = "planet.glb";
-    bool weldSeams = false; // the mesh as one closed surface (STL always is)
+    bool weldSeams = false;    // the mesh as one closed surface (STL always is)
+    bool texturedMesh = false; // texture coordinates and maps at the Heightmap Width (never STL)
     char heightmapPath[kPathSize] = "heightmap.png";
     int heightmapWidth = 2048;
     char cubeFacePrefix[kPathSize] = "planet";
     char mapPrefix[kPathSize] = "planet"; // <prefix>_colour.png, <prefix>_normal.png
     bool mapsAsCubeFaces = false;
+    bool tangentNormals = false; // the normal map in tangent space rather than the planet's frame
     char screenshotPath[kPathSize] = "screenshot.png";
 
     std::string status; // the last outcome, shown at the bottom of the window
