@@ -273,16 +273,40 @@ std::string readSettings(const Typed& typed, HeadlessOptions& options) {
 }
 
 // At least one output, and each of them writable; "" or the problem.
-std::string outputsProblem(const Typed& typed) {
+std::string outputsProblem(const Typed& typed, const HeadlessOptions& options) {
     std::vector<bool> given;
     for (const CLI::Option* option : typed.outputOptions) given.push_back(option->count() > 0);
+    // A textured OBJ or PLY writes its maps (and the OBJ its .mtl) beside it: files of its own too.
+    std::vector<OutputOption> outputs = typed.outputs;
+    struct Companion {
+        const char* option;
+        std::string path;
+        const char* extension;
+    };
+    std::vector<Companion> companions;
+    if (options.textured)
+        for (const auto& [name, path] :
+             {std::pair{"--obj", &options.obj}, std::pair{"--ply", &options.ply}}) {
+            if (path->empty()) continue;
+            const TextureFiles files = textureFilesOf(*path);
+            if (path == &options.obj) companions.push_back({name, files.material, ".mtl"});
+            // An OBJ and a PLY of one stem share their maps, the same bytes: written by both, checked once.
+            for (const std::string& map : {files.colourMap, files.normalMap})
+                if (std::none_of(companions.begin(), companions.end(),
+                                 [&](const Companion& c) { return c.path == map; }))
+                    companions.push_back({name, map, ".png"});
+        }
+    for (Companion& companion : companions) {
+        outputs.push_back({companion.option, &companion.path, companion.extension});
+        given.push_back(true);
+    }
     if (std::find(given.begin(), given.end(), true) == given.end()) {
         std::string names;
         for (const OutputOption& output : typed.outputs)
             names += (names.empty() ? "" : ", ") + std::string(output.name);
         return "Nothing to write: give at least one of " + names + ".";
     }
-    const std::string problem = outputProblem(typed.outputs, given);
+    const std::string problem = outputProblem(outputs, given);
     return problem.empty() ? problem : problem + ".";
 }
 
@@ -316,7 +340,7 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
             return usageError(err, exitCode, problem);
     if (std::string problem = readSettings(typed, options); !problem.empty())
         return usageError(err, exitCode, problem);
-    if (std::string problem = outputsProblem(typed); !problem.empty())
+    if (std::string problem = outputsProblem(typed, options); !problem.empty())
         return usageError(err, exitCode, problem);
     return options;
 }

@@ -22,6 +22,13 @@ struct PlanetMesh {
     int32_t textureWidth = 0;
 };
 
+// The files beside a textured OBJ or PLY, named from its stem (the path less its extension):
+// <stem>.mtl (the OBJ's alone), <stem>_colour.png and <stem>_normal.png.
+struct TextureFiles {
+    std::string material, colourMap, normalMap;
+};
+TextureFiles textureFilesOf(const std::string& meshPath);
+
 // Textured (mesh.textureWidth), the GLB embeds the maps; the OBJ (with its .mtl) and the PLY are written
 // with them beside, all or none: <stem>.mtl, <stem>_colour.png and <stem>_normal.png.
 FileResult exportGlb(const std::string& path, const PlanetMesh& mesh);

@@ -46,13 +46,6 @@ HeightRange heightRange(const PlanetMesh& mesh);
 // "540000 vertices, 1087152 triangles", and " (welded)" after a welded mesh's.
 std::string meshSummary(const PlanetMesh& mesh);
 
-// The files beside a textured OBJ or PLY, named from its stem (the path less its extension):
-// <stem>.mtl (the OBJ's alone), <stem>_colour.png and <stem>_normal.png.
-struct TextureFiles {
-    std::string material, colourMap, normalMap;
-};
-TextureFiles textureFilesOf(const std::string& meshPath);
-
 // A path's last part, as a file beside it names it.
 std::string fileNameOf(const std::string& path);
 

@@ -68,7 +68,9 @@ TEST_P(TexturedMeshLayout, CoversTheImageOnceWithTheSurfaceUnchanged) {
     EXPECT_LE(widest, 0.5 + 1e-6) << "a triangle spans the image";
     // The grid's own seam triangles fold over the cube's edges (WeldedMesh.h), on the planet as in the
     // image; the welded surface has none, and no triangle of it may be mirrored.
-    if (c.weld) EXPECT_LT(flipped, 1e-6) << "triangles mirrored in the image overlap others";
+    if (c.weld) {
+        EXPECT_LT(flipped, 1e-6) << "triangles mirrored in the image overlap others";
+    }
     // The poles' triangles leave a saw-tooth of the top and bottom rows uncovered, a cell high.
     EXPECT_NEAR(imageCovered, 1.0, 2.0 / c.detail);
     EXPECT_LE(imageCovered, 1.0 + 1e-6);
