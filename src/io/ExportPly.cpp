@@ -1,7 +1,8 @@
 // Binary little-endian PLY: one vertex record of position, normal and 8-bit colour, then one face
 // record per triangle (a count of 3 and three vertex indices). Textured: texture coordinates s and t (t
-// up from the bottom) after the normal, the sphere's normals, and the maps beside it, the colour map named
-// in a "comment TextureFile" line as MeshLab reads it.
+// up from the bottom) after the normal, and the maps beside it, the colour map named in a "comment
+// TextureFile" line as MeshLab reads it. The normals stay the terrain's: PLY has no material, and no
+// reader applies a normal map to it.
 #include <cmath>
 
 #include "io/AtomicFile.h"
@@ -78,7 +79,7 @@ void writeTexturedPly(AtomicFile& out, const PlanetMesh& mesh, const TexturedMes
     for (size_t i = 0; i < textured.vertices.size(); ++i) {
         const Vertex& v = textured.vertices[i];
         const glm::vec2 uv = textured.uvs[i];
-        const glm::vec3 n = vertexFrame(v, uv).normal;
+        const glm::vec3 n = unitNormal(v);
         const glm::vec3 c = displayColour(mesh, v);
         char record[35];
         char* p = record;

@@ -22,7 +22,8 @@ void putU32(std::string& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out += char((value >> shift) & 0xff);
 }
 
-// What a PNG is written to: an AtomicFile, or MemoryPng.
+// What follows writes to `Out`: an AtomicFile, or a MemoryPng (below), each with write() and ok().
+
 // One PNG chunk: length, type, data, and the CRC of type and data.
 template <class Out> void writeChunk(Out& file, const char* type, const uint8_t* data, size_t size) {
     std::string head;

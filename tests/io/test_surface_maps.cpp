@@ -168,6 +168,18 @@ TEST(TangentNormalMap, RedFacesEastAndGreenFacesNorth) {
     }
 }
 
+// A map written into memory (what a GLB embeds) is the file's bytes.
+TEST(SurfaceMaps, InMemoryAreTheBytesOfTheirFiles) {
+    const TestPlanet planet = terrainPlanet(17);
+    ScratchDir dir;
+    for (SurfaceMap map : {SurfaceMap::Colour, SurfaceMap::Normal, SurfaceMap::TangentNormal}) {
+        ASSERT_TRUE(exportSurfaceMap(dir / "m.png", planet.mesh(), map, 300).ok);
+        std::string png;
+        ASSERT_EQ(writeSurfaceMapPng(png, planet.mesh(), map, 300), "");
+        EXPECT_EQ(png, readFile(dir / "m.png")) << surfaceMapName(map);
+    }
+}
+
 TEST(SurfaceSampling, GivesAVertexItsOwnValuesAndACellsCentreTheMeanOfItsCorners) {
     const int32_t n = 9;
     TestPlanet planet = terrainPlanet(n);
