@@ -13,6 +13,7 @@
 #include "batch/Headless.h"
 #include "batch/SettingOptions.h"
 #include "batch/TerminalProgress.h"
+#include "support/SameBytes.h"
 
 namespace {
 
@@ -499,6 +500,37 @@ TEST_F(HeadlessRun, WeldWritesTheMeshesWeldedAndStlIsWeldedAlways) {
         EXPECT_NE(out.find("p.stl: 296 vertices, 588 triangles (welded)\n"), std::string::npos) << out;
         EXPECT_EQ(std::filesystem::file_size(dir / "p.stl"), 84u + 50u * 588u);
     }
+}
+
+// --textured: the meshes at the heightmap's width with their maps, STL untouched; --normal-space tangent:
+// the normal map in tangent space. The GLB's maps are the files' bytes inside it.
+TEST_F(HeadlessRun, TexturedAndTangentNormalsWriteTheMapsAtTheHeightmapWidth) {
+    HeadlessOptions options;
+    options.detail = 8;
+    options.droplets = 1000;
+    options.textured = true;
+    options.tangentNormals = true;
+    options.heightmapWidth = 64;
+    options.glb = (dir / "p.glb").string();
+    options.obj = (dir / "p.obj").string();
+    options.ply = (dir / "p.ply").string();
+    options.stl = (dir / "p.stl").string();
+    options.normalMap = (dir / "n.png").string();
+    EXPECT_EQ(run(options), kExitWritten) << err;
+    for (const char* mesh : {"p.glb: ", "p.obj with p.mtl, p_colour.png and p_normal.png: ",
+                             "p.ply with p_colour.png and p_normal.png: "})
+        EXPECT_NE(out.find(std::string(mesh)), std::string::npos) << mesh << " in\n" << out;
+    size_t textured = 0;
+    for (size_t at = out.find("textured with 64 x 32 maps"); at != std::string::npos;
+         at = out.find("textured with 64 x 32 maps", at + 1))
+        ++textured;
+    EXPECT_EQ(textured, 3u) << out;
+    EXPECT_NE(out.find("p.stl: 296 vertices, 588 triangles (welded)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("64 x 32 tangent-space normal map"), std::string::npos) << out;
+    const std::string glb = readFile((dir / "p.glb").string());
+    EXPECT_NE(glb.find(readFile((dir / "p_colour.png").string())), std::string::npos);
+    EXPECT_EQ(readFile((dir / "p_normal.png").string()), readFile((dir / "n.png").string()))
+        << "the mesh's normal map is --normal-space tangent's";
 }
 
 // Recording the erosion maps changes nothing on the planet: the same mesh, byte for byte.
