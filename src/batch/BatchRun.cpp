@@ -148,8 +148,13 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
     if (!options.heightmap.empty())
         report(writeHeightmap(source, options.heightmap, options.heightmapWidth,
                               imageProgress(options.heightmap)));
+    if (!options.geotiff.empty())
+        report(writeGeoTiff(source, options.geotiff, options.heightmapWidth, imageProgress(options.geotiff)));
+    if (!options.raw16.empty())
+        report(writeRaw16(source, options.raw16, options.heightmapWidth, imageProgress(options.raw16)));
     if (!options.cubeFaces.empty())
-        report(writeCubeFaces(source, options.cubeFaces, imageProgress(options.cubeFaces + "_face*.png")));
+        report(writeCubeFaces(source, options.cubeFaces, options.faceSize,
+                              imageProgress(options.cubeFaces + "_face*.png")));
     const SurfaceMap normalMap = options.tangentNormals ? SurfaceMap::TangentNormal : SurfaceMap::Normal;
     for (const auto& [path, map] :
          {std::pair{&options.colourMap, SurfaceMap::Colour}, std::pair{&options.normalMap, normalMap}})
@@ -158,11 +163,14 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
     for (const auto& [prefix, map] :
          {std::pair{&options.colourFaces, SurfaceMap::Colour}, std::pair{&options.normalFaces, normalMap}})
         if (!prefix->empty())
-            report(writeSurfaceFaces(source, *prefix, map,
+            report(writeSurfaceFaces(source, *prefix, map, options.faceSize,
                                      imageProgress(surfaceFacePath(map)(*prefix, 0) + " ...")));
     if (!options.erosionMaps.empty())
         report(writeErosionMaps(source, options.erosionMaps, options.heightmapWidth,
                                 imageProgress(erosionMapPath(options.erosionMaps, 0) + " ...")));
+    if (!options.erosionMaps.empty() && !options.geotiff.empty())
+        report(writeErosionGeoTiffs(source, options.erosionMaps, options.heightmapWidth,
+                                    imageProgress(erosionGeoTiffPath(options.erosionMaps, 0) + " ...")));
     return status;
 }
 

@@ -71,11 +71,13 @@ struct SettingOption {
 // The options as typed, before they are checked, and what CLI11 made of them.
 struct Typed {
     bool headless = false;
-    std::string detail, droplets, width, threads, normalSpace;
+    std::string detail, droplets, width, threads, normalSpace, faceSize;
     CLI::Option* preset = nullptr;
     CLI::Option* widthOption = nullptr;
+    CLI::Option* faceSizeOption = nullptr;
     std::vector<OutputOption> outputs;
     std::vector<CLI::Option*> outputOptions; // one an output, in the same order
+    OutputOption erosionGeoTiffs{};          // written when --erosion-maps and --geotiff are both given
     std::vector<SettingOption> settings;
 };
 
@@ -110,6 +112,11 @@ void addOutput(CLI::App& app, Typed& typed, const OutputOption& output, const st
         app.add_option(output.name, *output.path, named)->type_name(output.extension ? "FILE" : "PREFIX"));
 }
 
+// The raw heightmap and its side file.
+std::string raw16File(const std::string& path, int file) {
+    return file == 0 ? path : raw16DescriptionPath(path);
+}
+
 void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
     addOutput(app, typed, {"--glb", &o.glb, ".glb"}, "Write the mesh as glTF 2.0 binary");
     addOutput(app, typed, {"--obj", &o.obj, ".obj"}, "Write the mesh as Wavefront OBJ with vertex colours");
@@ -117,6 +124,14 @@ void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
     addOutput(app, typed, {"--stl", &o.stl, ".stl"},
               "Write the mesh as binary STL, welded into one closed surface");
     addOutput(app, typed, {"--heightmap", &o.heightmap, ".png"}, "Write a 16-bit equirectangular heightmap");
+    addOutput(app, typed, {"--geotiff", &o.geotiff, ".tif"},
+              "Write the heights as a Float32 GeoTIFF on the heightmap's grid, georeferenced on a sphere of "
+              "Planet Radius (with --erosion-maps, the erosion maps too: PREFIX_flow.tif, _wear.tif, "
+              "_deposit.tif)");
+    addOutput(
+        app, typed, {"--raw16", &o.raw16, ".raw", raw16File, 2},
+        "Write the heightmap's 16-bit values as raw little-endian numbers for terrain importers, top row "
+        "first, no header, with their size and scale in FILE.json");
     addOutput(app, typed, {"--cube-faces", &o.cubeFaces, nullptr, cubeFacePath},
               "Write the six cube faces as PREFIX_face0.png ... _face5.png");
     addOutput(app, typed, {"--colour-map", &o.colourMap, ".png"},
@@ -131,17 +146,27 @@ void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
               "Record where the droplets went and write 16-bit equirectangular maps of it: PREFIX_flow.png "
               "(water that flowed), PREFIX_wear.png (material worn away), PREFIX_deposit.png (material laid "
               "down)");
+    typed.erosionGeoTiffs = {"--erosion-maps", &o.erosionMaps, nullptr, erosionGeoTiffPath, kErosionMapCount};
     typed.widthOption =
-        app.add_option("--heightmap-width", typed.width,
-                       "Width of the heightmap, the colour and normal maps and the erosion maps, " +
-                           rangeText(kHeightmapWidthRange) + " (default " +
-                           std::to_string(HeadlessOptions{}.heightmapWidth) + "); their height is half")
+        app.add_option(
+               "--heightmap-width", typed.width,
+               "Width of the heightmap, the GeoTIFF, the raw heightmap, the colour and normal maps and "
+               "the erosion maps (and of the --textured meshes' maps), " +
+                   rangeText(kHeightmapWidthRange) + " (default " +
+                   std::to_string(HeadlessOptions{}.heightmapWidth) + "); their height is half")
             ->type_name("W");
     app.add_option("--normal-space", typed.normalSpace,
                    "The frame of the --normal-map and --normal-faces normals: object (the planet's own, "
                    "the default) or tangent (the sphere's tangent frame at each pixel, OpenGL's green up, "
                    "as engines and Blender's normal-map node read)")
         ->type_name("tangent|object");
+    typed.faceSizeOption =
+        app.add_option("--face-size", typed.faceSize,
+                       "Pixels across each image of --cube-faces, --colour-faces and --normal-faces, " +
+                           rangeText(kCubeFaceSizeRange) +
+                           ", the surface sampled at each pixel's centre as the maps are (default: a pixel "
+                           "a vertex, as many across as the Mesh Detail)")
+            ->type_name("N");
     app.add_flag("--weld", o.weld,
                  "Weld the --glb, --obj and --ply meshes into one closed surface (--stl always is)");
     app.add_flag("--textured", o.textured,
@@ -226,15 +251,16 @@ std::string readRunNumbers(const CLI::App& app, const Typed& typed, HeadlessOpti
     return {};
 }
 
-// --heightmap-width, --normal-space, --textured and --weld, each with the outputs it applies to; "" or the
-// problem.
+// --heightmap-width, --normal-space, --textured, --face-size and --weld, each with the outputs it applies
+// to; "" or the problem.
 std::string readOutputModifiers(const CLI::App& app, const Typed& typed, HeadlessOptions& options) {
     if (typed.widthOption->count() > 0) {
-        if (app.count("--heightmap") + app.count("--colour-map") + app.count("--normal-map") +
-                app.count("--erosion-maps") + app.count("--textured") ==
+        if (app.count("--heightmap") + app.count("--geotiff") + app.count("--raw16") +
+                app.count("--colour-map") + app.count("--normal-map") + app.count("--erosion-maps") +
+                app.count("--textured") ==
             0)
-            return "--heightmap-width needs --heightmap, --colour-map, --normal-map, --erosion-maps or "
-                   "--textured, the files to write.";
+            return "--heightmap-width needs --heightmap, --geotiff, --raw16, --colour-map, --normal-map, "
+                   "--erosion-maps or --textured, the files to write.";
         int32_t number = 0;
         const std::string problem =
             readWholeOption("--heightmap-width", typed.width, kHeightmapWidthRange, number);
@@ -250,6 +276,15 @@ std::string readOutputModifiers(const CLI::App& app, const Typed& typed, Headles
     }
     if (options.textured && app.count("--glb") + app.count("--obj") + app.count("--ply") == 0)
         return "--textured needs a mesh to texture: --glb, --obj or --ply (--stl is never textured).";
+    if (typed.faceSizeOption->count() > 0) {
+        if (app.count("--cube-faces") + app.count("--colour-faces") + app.count("--normal-faces") == 0)
+            return "--face-size needs --cube-faces, --colour-faces or --normal-faces, the files to write.";
+        int32_t number = 0;
+        const std::string problem =
+            readWholeOption("--face-size", typed.faceSize, kCubeFaceSizeRange, number);
+        if (!problem.empty()) return problem;
+        options.faceSize = number;
+    }
     if (options.weld &&
         app.count("--glb") + app.count("--obj") + app.count("--ply") + app.count("--stl") == 0)
         return "--weld needs a mesh to weld: --glb, --obj, --ply or --stl.";
@@ -306,6 +341,15 @@ std::string outputsProblem(const Typed& typed, const HeadlessOptions& options) {
             names += (names.empty() ? "" : ", ") + std::string(output.name);
         return "Nothing to write: give at least one of " + names + ".";
     }
+    // The erosion maps' GeoTIFFs, when both options ask for them, are checked like any other output.
+    const auto givenNamed = [&](const std::string& name) {
+        for (size_t i = 0; i < outputs.size(); ++i)
+            if (outputs[i].name == name) return bool(given[i]);
+        return false;
+    };
+    const bool erosionGeoTiffs = givenNamed("--erosion-maps") && givenNamed("--geotiff");
+    outputs.push_back(typed.erosionGeoTiffs);
+    given.push_back(erosionGeoTiffs);
     const std::string problem = outputProblem(outputs, given);
     return problem.empty() ? problem : problem + ".";
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "io/Export.h"
+
 // Which program reads the command line: geodrome needs --headless before it runs in batch mode,
 // geodrome-batch accepts --headless and ignores it.
 enum class BatchEntry { GeodromeHeadless, GeodromeBatch };
@@ -25,6 +27,8 @@ struct HeadlessOptions {
     // heightmapWidth wide
     bool textured = false;
     std::string heightmap;
+    std::string geotiff; // the heights as Float32, with the erosion maps' too when they are written
+    std::string raw16;   // the heightmap's greys as raw numbers, and their side file
     int32_t heightmapWidth = 2048;
     std::string cubeFaces; // path prefix of the six face images
     std::string colourMap; // equirectangular, heightmapWidth wide, as the heightmap
@@ -32,7 +36,8 @@ struct HeadlessOptions {
     bool tangentNormals = false; // --normal-space tangent: the normal map and faces in tangent space
     std::string colourFaces;     // path prefixes of six face images each
     std::string normalFaces;
-    std::string erosionMaps; // path prefix of the three erosion maps; recorded only when given
+    int32_t faceSize = kFaceSizeOfMesh; // pixels across each face image of the three sets above
+    std::string erosionMaps;            // path prefix of the three erosion maps; recorded only when given
     bool quiet = false;
     bool openWindow = false; // `geodrome --preset FILE`: the window, started from the preset
     // Settings given as options (--inertia 0.1), each as the JSON a preset would hold for it, applied

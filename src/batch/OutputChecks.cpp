@@ -21,7 +21,7 @@ bool endsWithIgnoringCase(const std::string& text, const std::string& ending) {
 } // namespace
 
 std::vector<std::string> filesOf(const OutputOption& output) {
-    if (output.extension) return {*output.path};
+    if (output.facePath == nullptr) return {*output.path};
     std::vector<std::string> files;
     for (int k = 0; k < output.fileCount; ++k) files.push_back(output.facePath(*output.path, k));
     return files;
@@ -65,8 +65,10 @@ std::string outputProblem(const std::vector<OutputOption>& outputs, const std::v
             return std::string(output.name) + " " + *output.path + ": the name must end in " +
                    output.extension + ", the format this option writes";
         for (const std::string& file : filesOf(output)) {
+            // A side file of a file is named, as the file itself does not say it.
+            const std::string side = output.extension && file != *output.path ? file + ": " : "";
             if (const std::string problem = placeProblem(file); !problem.empty())
-                return std::string(output.name) + " " + *output.path + ": " + problem;
+                return std::string(output.name) + " " + *output.path + ": " + side + problem;
             const std::string key = std::filesystem::absolute(file).lexically_normal().string();
             const auto [at, added] = writers.emplace(key, output.name);
             if (!added)

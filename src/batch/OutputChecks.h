@@ -12,11 +12,11 @@ struct OutputOption {
     const char* name; // "--glb"
     std::string* path;
     const char* extension;         // nullptr: a prefix, which names several files
-    FacePathOf facePath = nullptr; // those files' names
+    FacePathOf facePath = nullptr; // those files' names (of a file with an extension: it and its side files)
     int fileCount = kCubeFaceCount;
 };
 
-// The files an output writes: its path, or the `fileCount` files its prefix names.
+// The files an output writes: its path, or the `fileCount` files its path names.
 std::vector<std::string> filesOf(const OutputOption& output);
 
 // "" when `file` can be written where it is named: its folder exists and takes new files, its name fits

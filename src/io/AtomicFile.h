@@ -35,6 +35,12 @@ public:
     void write(const void* data, size_t size);
     void write(std::string_view text) { write(text.data(), text.size()); }
 
+    // The temporary file's own name, for a library that writes a file by name rather than through
+    // write() (GDAL): whatever it has left there when it has closed it is what seal() and finish() put in
+    // place, and an interruption removes it like any other. "" when !ok(). Preconditions: nothing is
+    // written through write() as well, and the library closes the file before seal() and creates no other.
+    const std::string& libraryPath() const { return mTemporaryPath; }
+
     // Seals, locks the directory and puts the file in place: {true, successMessage}, or the failure.
     FileResult finish(const std::string& successMessage);
     // Gives up (the temporary file goes) with a reason found by the caller.

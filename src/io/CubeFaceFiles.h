@@ -7,6 +7,7 @@
 #include <string>
 
 #include "io/FileResult.h"
+#include "planet/GridPlace.h"
 
 class AtomicFile;
 
@@ -22,11 +23,24 @@ using FacePathOf = std::string (*)(const std::string& prefix, int face);
 // <prefix>_face3.png: the height faces' names, and the pattern the maps' faces follow (SurfaceMaps.h).
 std::string cubeFacePath(const std::string& prefix, int face);
 
-// The vertex that pixel (x, y) of a face image shows (y = 0 at the top), on a grid of detail n: seen from
-// outside, a face's columns run right to left and its rows bottom to top.
-inline size_t faceVertexIndex(int32_t n, int face, int32_t x, int32_t y) {
-    return size_t(face) * size_t(n) * size_t(n) + size_t(n - 1 - y) * size_t(n) + size_t(n - 1 - x);
+// Where pixel (x, y) of face `face`'s image, `size` pixels across, lies on the face's grid of that size
+// (y = 0 at the top): seen from outside, a face's columns run right to left and its rows bottom to top.
+inline GridPlace gridPlaceOfPixel(int32_t size, int face, int32_t x, int32_t y) {
+    return {size - 1 - x, size - 1 - y, face};
 }
+
+// The vertex that pixel (x, y) of a face image shows, on a grid of detail n, with a pixel a vertex.
+inline size_t faceVertexIndex(int32_t n, int face, int32_t x, int32_t y) {
+    const GridPlace place = gridPlaceOfPixel(n, face, x, y);
+    return size_t(place.face) * size_t(n) * size_t(n) + size_t(place.row) * size_t(n) + size_t(place.column);
+}
+
+// Pixels across each face image: `faceSize` (as Export.h's kCubeFaceSizeRange), or n, the mesh's detail,
+// for kFaceSizeOfMesh.
+int32_t faceImageSize(int32_t faceSize, int32_t n);
+
+// "" when `faceSize` is kFaceSizeOfMesh or within kCubeFaceSizeRange, else the problem.
+std::string faceSizeProblem(int32_t faceSize);
 
 // Writes the six images with `writeFace(face, file)` (which returns "" or the problem), then puts all six
 // in place: a failure leaves every target as it was. `summary` follows "Wrote <first> to <last>: ".

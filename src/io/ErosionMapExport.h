@@ -17,3 +17,11 @@ inline constexpr int kErosionMapCount = 3;
 // rows of all three together.
 FileResult exportErosionMaps(const std::string& prefix, const PlanetMesh& mesh, const PointMaps& maps,
                              int32_t width, const PngProgress& progress = nullptr);
+
+// The same maps as Float32 GeoTIFFs (GeoTiff.h) with their real values rather than greys: the flow as it
+// is, the wear and the deposit in the units of the heights (at Planet Radius). <prefix>_flow.tif,
+// _wear.tif and _deposit.tif, written together or not at all, on the grid and the sphere of the heights'
+// GeoTIFF. `width` within kHeightmapWidthRange; `progress` counts the rows of all three together.
+std::string erosionGeoTiffPath(const std::string& prefix, int map);
+FileResult exportErosionGeoTiffs(const std::string& prefix, const PlanetMesh& mesh, const PointMaps& maps,
+                                 int32_t width, const PngProgress& progress = nullptr);

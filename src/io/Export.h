@@ -43,7 +43,27 @@ inline constexpr Range<int32_t> kHeightmapWidthRange{2, 65536};
 // 16-bit greyscale, equirectangular, width x width/2, bilinear sampling of the cube-sphere.
 FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int32_t width,
                            const PngProgress& progress = nullptr);
-// Six 16-bit greyscale PNGs, one per cube face: <prefix>_face0.png ... <prefix>_face5.png.
-// `progress` counts the rows of all six together (6 N in all).
+// The same greys as the heightmap of that width, as raw numbers for terrain importers: 16-bit unsigned,
+// little-endian, row-major from the top row, no header. Beside it, <path>.json (raw16DescriptionPath) says
+// the size, the byte order, the layout and the heights that 0 and 65535 stand for; the two are written
+// together or not at all. `width` within kHeightmapWidthRange.
+FileResult exportRaw16(const std::string& path, const PlanetMesh& mesh, int32_t width,
+                       const PngProgress& progress = nullptr);
+std::string raw16DescriptionPath(const std::string& path);
+// The heights themselves as a Float32 GeoTIFF (GeoTiff.h) on the heightmap's grid and sampling: each value
+// is the surface's distance from the centre in the units of the mesh exports (Planet Radius being the
+// undisplaced sphere), georeferenced in longitude and latitude on a sphere of Planet Radius. `width`
+// within kHeightmapWidthRange.
+FileResult exportGeoTiff(const std::string& path, const PlanetMesh& mesh, int32_t width,
+                         const PngProgress& progress = nullptr);
+// The sizes a cube-face image may be given, in pixels across (the window's Face size and batch mode's
+// --face-size): the face sampled between the vertices, as the equirectangular images are
+// (CubeFacePixels.h). kFaceSizeOfMesh instead gives a pixel a vertex, N x N at Mesh Detail N.
+inline constexpr Range<int32_t> kCubeFaceSizeRange{2, 16384};
+inline constexpr int32_t kFaceSizeOfMesh = 0;
+
+// Six 16-bit greyscale PNGs, one per cube face: <prefix>_face0.png ... <prefix>_face5.png, `faceSize`
+// pixels across (kFaceSizeOfMesh or within kCubeFaceSizeRange; refused otherwise). `progress` counts the
+// rows of all six together (6 times the size in all).
 FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh,
-                           const PngProgress& progress = nullptr);
+                           int32_t faceSize = kFaceSizeOfMesh, const PngProgress& progress = nullptr);

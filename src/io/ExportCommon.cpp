@@ -1,6 +1,7 @@
 #include "io/ExportCommon.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <glm/geometric.hpp>
 
 #include "io/Equirectangular.h"
@@ -108,4 +109,16 @@ std::string texturedSummary(const PlanetMesh& grid, size_t vertexCount, size_t i
     return std::to_string(vertexCount) + " vertices, " + std::to_string(indexCount / 3) + " triangles" +
            (grid.welded ? " (welded)" : "") + ", textured with " + std::to_string(grid.textureWidth) + " x " +
            std::to_string(grid.textureWidth / 2) + " maps";
+}
+
+std::string exactFloatText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", double(value));
+    return text;
+}
+
+std::string heightMeaning(float radius) {
+    std::string shown = exactFloatText(radius);
+    if (shown.find_first_of(".e") == std::string::npos) shown += ".0";
+    return "the distance from the planet's centre, " + shown + " being the undisplaced sphere";
 }

@@ -43,7 +43,14 @@ struct HeightRange {
 };
 HeightRange heightRange(const PlanetMesh& mesh);
 
-// "540000 vertices, 1087152 triangles", and " (welded)" after a welded mesh's.
+// A float in 9 significant digits, which read back as the same float: the heights and scales the image
+// exports state ("%.9g": "0.688413441", "1").
+std::string exactFloatText(float value);
+// What an exported height is, as each image says it: "the distance from the planet's centre, 2.5 being
+// the undisplaced sphere" (the radius with ".0" when whole: "1.0").
+std::string heightMeaning(float radius);
+
+// "540000 vertices, 1079996 triangles", and " (welded)" after a welded mesh's.
 std::string meshSummary(const PlanetMesh& mesh);
 
 // A path's last part, as a file beside it names it.

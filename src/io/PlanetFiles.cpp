@@ -104,10 +104,23 @@ FileResult writeHeightmap(const ExportSource& source, const std::string& path, i
                        [&](const PlanetMesh& mesh) { return exportHeightmap(path, mesh, width, progress); });
 }
 
-FileResult writeCubeFaces(const ExportSource& source, const std::string& pathPrefix,
+FileResult writeGeoTiff(const ExportSource& source, const std::string& path, int32_t width,
+                        const PngProgress& progress) {
+    return writePlanet(source, path,
+                       [&](const PlanetMesh& mesh) { return exportGeoTiff(path, mesh, width, progress); });
+}
+
+FileResult writeRaw16(const ExportSource& source, const std::string& path, int32_t width,
+                      const PngProgress& progress) {
+    return writePlanet(source, path,
+                       [&](const PlanetMesh& mesh) { return exportRaw16(path, mesh, width, progress); });
+}
+
+FileResult writeCubeFaces(const ExportSource& source, const std::string& pathPrefix, int32_t faceSize,
                           const PngProgress& progress) {
-    return writePlanet(source, cubeFacePath(pathPrefix, 0),
-                       [&](const PlanetMesh& mesh) { return exportCubeFaces(pathPrefix, mesh, progress); });
+    return writePlanet(source, cubeFacePath(pathPrefix, 0), [&](const PlanetMesh& mesh) {
+        return exportCubeFaces(pathPrefix, mesh, faceSize, progress);
+    });
 }
 
 FileResult writeSurfaceMap(const ExportSource& source, const std::string& path, SurfaceMap map, int32_t width,
@@ -118,15 +131,18 @@ FileResult writeSurfaceMap(const ExportSource& source, const std::string& path, 
 }
 
 FileResult writeSurfaceFaces(const ExportSource& source, const std::string& pathPrefix, SurfaceMap map,
-                             const PngProgress& progress) {
+                             int32_t faceSize, const PngProgress& progress) {
     return writePlanet(source, surfaceFacePath(map)(pathPrefix, 0), [&](const PlanetMesh& mesh) {
-        return exportSurfaceFaces(pathPrefix, mesh, map, progress);
+        return exportSurfaceFaces(pathPrefix, mesh, map, faceSize, progress);
     });
 }
 
-FileResult writeErosionMaps(const ExportSource& source, const std::string& prefix, int32_t width,
-                            const PngProgress& progress) {
-    const std::string first = erosionMapPath(prefix, 0);
+namespace {
+
+// The erosion maps of the source, exported by `run(mesh, maps)` under the name `first`; refused with a word
+// on what to do when the source has no erosion maps.
+template <class Export>
+FileResult writeErosion(const ExportSource& source, const std::string& first, Export run) {
     if (source.vertices.empty()) return kNoPlanetYet;
     if (source.erosionMaps == nullptr)
         return {false, "Could not write " + first +
@@ -135,6 +151,24 @@ FileResult writeErosionMaps(const ExportSource& source, const std::string& prefi
     return writePlanet(source, first, [&](const PlanetMesh& mesh) {
         const PointMaps maps =
             pointMaps(*source.erosionMaps, source.uneroded, mesh.vertices, mesh.meshDetail);
-        return exportErosionMaps(prefix, mesh, maps, width, progress);
+        return run(mesh, maps);
     });
+}
+
+} // namespace
+
+FileResult writeErosionMaps(const ExportSource& source, const std::string& prefix, int32_t width,
+                            const PngProgress& progress) {
+    return writeErosion(source, erosionMapPath(prefix, 0),
+                        [&](const PlanetMesh& mesh, const PointMaps& maps) {
+                            return exportErosionMaps(prefix, mesh, maps, width, progress);
+                        });
+}
+
+FileResult writeErosionGeoTiffs(const ExportSource& source, const std::string& prefix, int32_t width,
+                                const PngProgress& progress) {
+    return writeErosion(source, erosionGeoTiffPath(prefix, 0),
+                        [&](const PlanetMesh& mesh, const PointMaps& maps) {
+                            return exportErosionGeoTiffs(prefix, mesh, maps, width, progress);
+                        });
 }

@@ -48,14 +48,25 @@ FileResult writeMesh(const ExportSource& source, const std::string& path, bool w
 // `width` within kHeightmapWidthRange.
 FileResult writeHeightmap(const ExportSource& source, const std::string& path, int32_t width,
                           const PngProgress& progress = nullptr);
+// The heights as a Float32 GeoTIFF, and as raw 16-bit numbers with their side file (Export.h); `width`
+// within kHeightmapWidthRange.
+FileResult writeGeoTiff(const ExportSource& source, const std::string& path, int32_t width,
+                        const PngProgress& progress = nullptr);
+FileResult writeRaw16(const ExportSource& source, const std::string& path, int32_t width,
+                      const PngProgress& progress = nullptr);
+// `faceSize`: pixels across each face image, kFaceSizeOfMesh (a pixel a vertex) or within
+// kCubeFaceSizeRange (Export.h).
 FileResult writeCubeFaces(const ExportSource& source, const std::string& pathPrefix,
-                          const PngProgress& progress = nullptr);
+                          int32_t faceSize = kFaceSizeOfMesh, const PngProgress& progress = nullptr);
 // The colour or normal map, equirectangular (`width` within kHeightmapWidthRange) or as six cube faces.
 FileResult writeSurfaceMap(const ExportSource& source, const std::string& path, SurfaceMap map, int32_t width,
                            const PngProgress& progress = nullptr);
 FileResult writeSurfaceFaces(const ExportSource& source, const std::string& pathPrefix, SurfaceMap map,
-                             const PngProgress& progress = nullptr);
+                             int32_t faceSize = kFaceSizeOfMesh, const PngProgress& progress = nullptr);
 // <prefix>_flow.png, _wear.png and _deposit.png (ErosionMapExport.h), `width` within kHeightmapWidthRange;
 // refused with a word on what to do when the source has no erosion maps.
 FileResult writeErosionMaps(const ExportSource& source, const std::string& prefix, int32_t width,
                             const PngProgress& progress = nullptr);
+// The same maps as Float32 GeoTIFFs: <prefix>_flow.tif, _wear.tif and _deposit.tif, refused as above.
+FileResult writeErosionGeoTiffs(const ExportSource& source, const std::string& prefix, int32_t width,
+                                const PngProgress& progress = nullptr);

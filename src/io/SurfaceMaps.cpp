@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/AtomicFile.h"
+#include "io/CubeFacePixels.h"
 #include "io/CubeSampling.h"
 #include "io/Equirectangular.h"
 #include "io/ExportCommon.h"
@@ -62,20 +63,22 @@ Compact compactOf(const PlanetMesh& mesh, SurfaceMap map) {
     return {{}, vertexNormals(mesh.vertices)};
 }
 
+// What `map` shows of the surface in `direction`, between the vertices.
+glm::vec3 sampledValue(const PlanetMesh& mesh, SurfaceMap map, const Compact& compact, glm::vec3 direction) {
+    const int32_t n = mesh.meshDetail;
+    if (map == SurfaceMap::Colour) {
+        const SurfacePoint p = sampleSurface(mesh.vertices, compact.heights, n, direction);
+        return displayColour(mesh, p.position, p.normal, p.colour);
+    }
+    return encodedNormal(normalAsWritten(map, direction, sampleNormal(compact.normals, n, direction)));
+}
+
 // The pixels of one equirectangular row of `map`.
 void fillMapRow(const PlanetMesh& mesh, SurfaceMap map, const EquirectangularGrid& grid,
                 const Compact& compact, int32_t y, uint8_t* rgb) {
-    const int32_t n = mesh.meshDetail;
-    if (map == SurfaceMap::Colour)
-        forEachDirectionOfRow(grid, y, [&](size_t x, glm::vec3 direction) {
-            const SurfacePoint p = sampleSurface(mesh.vertices, compact.heights, n, direction);
-            putRgb(rgb + 3 * x, displayColour(mesh, p.position, p.normal, p.colour));
-        });
-    else
-        forEachDirectionOfRow(grid, y, [&](size_t x, glm::vec3 direction) {
-            const glm::vec3 normal = sampleNormal(compact.normals, n, direction);
-            putRgb(rgb + 3 * x, encodedNormal(normalAsWritten(map, direction, normal)));
-        });
+    forEachDirectionOfRow(grid, y, [&](size_t x, glm::vec3 direction) {
+        putRgb(rgb + 3 * x, sampledValue(mesh, map, compact, direction));
+    });
 }
 
 glm::vec3 vertexValue(const PlanetMesh& mesh, SurfaceMap map, const Vertex& vertex) {
@@ -142,26 +145,35 @@ FileResult exportSurfaceMap(const std::string& path, const PlanetMesh& mesh, Sur
 }
 
 FileResult exportSurfaceFaces(const std::string& pathPrefix, const PlanetMesh& mesh, SurfaceMap map,
-                              const PngProgress& progress) {
+                              int32_t faceSize, const PngProgress& progress) {
     const FacePathOf pathOf = surfaceFacePath(map);
-    if (const std::string problem = planetMeshProblem(mesh); !problem.empty())
-        return {false, "Could not write " + pathOf(pathPrefix, 0) + ": " + problem};
+    std::string problem = planetMeshProblem(mesh);
+    if (problem.empty()) problem = faceSizeProblem(faceSize);
+    if (!problem.empty()) return {false, "Could not write " + pathOf(pathPrefix, 0) + ": " + problem};
 
     const int32_t n = mesh.meshDetail;
+    const int32_t size = faceImageSize(faceSize, n);
+    const bool sampled = faceSize != kFaceSizeOfMesh;
+    const Compact compact = sampled ? compactOf(mesh, map) : Compact();
     const auto texts = textsOf(map, kCubeFaceLayout);
     return writeCubeFaceFiles(
         pathPrefix, pathOf,
         [&](int face, AtomicFile& out) {
             return writeRgbPng8(
-                out, n, n, meaningOf(map), texts,
+                out, size, size, meaningOf(map), texts,
                 [&](int32_t y, uint8_t* rgb) {
-                    for (int32_t x = 0; x < n; ++x)
-                        putRgb(rgb + 3 * size_t(x),
-                               vertexValue(mesh, map, mesh.vertices[faceVertexIndex(n, face, x, y)]));
+                    if (sampled)
+                        forEachDirectionOfFaceRow(face, size, y, [&](size_t x, glm::vec3 direction) {
+                            putRgb(rgb + 3 * x, sampledValue(mesh, map, compact, direction));
+                        });
+                    else
+                        for (int32_t x = 0; x < n; ++x)
+                            putRgb(rgb + 3 * size_t(x),
+                                   vertexValue(mesh, map, mesh.vertices[faceVertexIndex(n, face, x, y)]));
                 },
                 [&](int32_t rows, int32_t) {
-                    if (progress) progress(face * n + rows, kCubeFaceCount * n);
+                    if (progress) progress(face * size + rows, kCubeFaceCount * size);
                 });
         },
-        std::to_string(n) + " x " + std::to_string(n) + " " + surfaceMapName(map) + " faces");
+        std::to_string(size) + " x " + std::to_string(size) + " " + surfaceMapName(map) + " faces");
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Colour and normal maps of the planet, 8-bit RGB PNGs: the whole planet in the heightmap's
 // equirectangular projection (sampled between the vertices as the planet shader interpolates them), or
-// the six cube faces with a pixel a vertex, laid out as the height faces.
+// the six cube faces, laid out as the height faces, with a pixel a vertex or sampled as the maps are at a
+// size of their own.
 //
 // Colour: what the planet shader gives the surface for the current colouring, unlit, limited to [0, 1]
 // and written as sRGB (the palette's values are what the screen shows). Normal: the unit surface normal
@@ -34,10 +35,11 @@ std::string writeSurfaceMapPng(AtomicFile& file, const PlanetMesh& mesh, Surface
                                const PngProgress& progress = nullptr);
 std::string writeSurfaceMapPng(std::string& png, const PlanetMesh& mesh, SurfaceMap map, int32_t width);
 
-// <prefix>_colour_face0.png ... _face5.png, or <prefix>_normal_face0.png ... (either normal map): N x N each.
-// `progress` counts the rows of all six together (6 N in all).
+// <prefix>_colour_face0.png ... _face5.png, or <prefix>_normal_face0.png ... (either normal map): `faceSize`
+// pixels across as the height faces (Export.h's exportCubeFaces), a pixel a vertex by default. `progress`
+// counts the rows of all six together (6 times the size in all).
 FileResult exportSurfaceFaces(const std::string& pathPrefix, const PlanetMesh& mesh, SurfaceMap map,
-                              const PngProgress& progress = nullptr);
+                              int32_t faceSize = kFaceSizeOfMesh, const PngProgress& progress = nullptr);
 
 // The names of the maps' images from one prefix: the window's <prefix>_colour.png and
 // <prefix>_normal.png, and the faces' <prefix>_colour_face3.png and <prefix>_normal_face3.png, apart from

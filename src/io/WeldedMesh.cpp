@@ -46,7 +46,7 @@ std::vector<uint32_t> mergeCopies(const PlanetMesh& grid, std::vector<Vertex>& w
 }
 
 // The grid triangles over the welded vertices. The seam triangles after them join copies of one point:
-// welded, most repeat a vertex and the rest fold back as slivers over the grid triangles along the edge.
+// welded, each repeats a vertex.
 std::vector<uint32_t> weldedTriangles(const PlanetMesh& grid, const std::vector<uint32_t>& weldedOf) {
     const std::span<const uint32_t> gridTriangles =
         grid.indices.first(size_t(gridIndexCount(grid.meshDetail)));

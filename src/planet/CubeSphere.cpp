@@ -78,24 +78,43 @@ void buildIndices(std::span<const Vertex> vertices, int32_t n, std::vector<uint3
                 indices.insert(indices.end(), {v01, v10, v00, v11, v10, v01});
             }
 
-    // Seam triangles joining each face to its neighbours; most have zero area while edge copies coincide.
+    // Seam triangles join the faces copy to copy: each has zero area (two of its corners are copies of one
+    // point), and with them the unwelded mesh is closed. Each face walks its border the other way round
+    // from its grid triangles (along the first row, up the last column, back along the last row, down the
+    // first column); a step gives one triangle, the step's two vertices and the copy of the second over
+    // the edge walked. Only a step off the face finds a copy: a step along the neighbour's own rows or
+    // columns leaves the edge wherever the neighbour's edge runs the other way or along its rows. The two
+    // faces of an edge fill the strip between them, and at a cube corner a triangle of its three copies
+    // closes the gap the strips leave, given once, by the canonical copy.
     auto U = [&](int32_t s) { return upNeighbour(vertices, n, s); };
     auto D = [&](int32_t s) { return downNeighbour(vertices, n, s); };
     auto L = [&](int32_t s) { return leftNeighbour(vertices, n, s); };
     auto R = [&](int32_t s) { return rightNeighbour(vertices, n, s); };
-    auto push = [&](std::initializer_list<int32_t> six) {
-        for (int32_t i : six) indices.push_back(uint32_t(i));
+    auto push = [&](std::initializer_list<int32_t> three) {
+        for (int32_t i : three) indices.push_back(uint32_t(i));
     };
-    const int32_t count = int32_t(vertices.size());
+    const int32_t count = int32_t(vertices.size()), k = n - 1;
     for (int32_t s = 0; s < count; ++s) {
-        const int32_t c = vertices[s].column, r = vertices[s].row, k = n - 1;
+        const int32_t c = vertices[s].column, r = vertices[s].row;
         if (r == 0 && c != k)
-            push({s, L(s), D(s), L(s), L(D(s)), D(s)});
-        else if (r == k && c != k)
-            push({U(s), L(s), s, U(s), L(U(s)), L(s)});
-        else if (c == 0 && r != k)
-            push({s, L(s), U(s), U(s), L(s), U(L(s))});
+            push({s, R(s), D(R(s))});
         else if (c == k && r != k)
-            push({R(s), s, U(s), U(s), U(R(s)), R(s)});
+            push({s, U(s), R(U(s))});
+        else if (r == k && c != 0)
+            push({s, L(s), U(L(s))});
+        else if (c == 0 && r != 0)
+            push({s, D(s), L(D(s))});
+        else
+            continue; // inside the face
+        const PointCopies copies = copiesOfPoint(s, n);
+        if (copies.count == 3 && copies.vertices[0] == s) {
+            // Twice over the edge that a face's border walk reaches the corner along: the other two copies.
+            auto arrival = [&](int32_t v) {
+                const bool last = vertices[v].column == k;
+                return vertices[v].row == 0 ? (last ? D(v) : L(v)) : (last ? R(v) : U(v));
+            };
+            const int32_t y = arrival(s);
+            push({arrival(y), y, s});
+        }
     }
 }

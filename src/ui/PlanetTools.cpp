@@ -255,10 +255,11 @@ static void drawMapButton(PlanetView& planet, PlanetToolsState& state, SurfaceMa
     if (!prefix) return;
     const ExportSource source = exportSourceOf(planet.model);
     if (state.mapsAsCubeFaces)
-        startExportOf(state, *prefix, surfaceFacePath(map)(*prefix, 0) + " ...",
-                      [source, map](const std::string& path, const PngProgress& progress) {
-                          return writeSurfaceFaces(source, path, map, progress);
-                      });
+        startExportOf(
+            state, *prefix, surfaceFacePath(map)(*prefix, 0) + " ...",
+            [source, map, faceSize = state.faceSize](const std::string& path, const PngProgress& progress) {
+                return writeSurfaceFaces(source, path, map, faceSize, progress);
+            });
     else
         startExportOf(state, surfaceMapPath(*prefix, map), surfaceMapPath(*prefix, map),
                       [source, map, width = state.heightmapWidth](const std::string& path,
@@ -315,9 +316,24 @@ static void drawMapExports(PlanetView& planet, PlanetToolsState& state) {
     ImGui::SameLine();
     ImGui::Checkbox("as cube faces", &state.mapsAsCubeFaces);
     reportWidget("as cube faces");
-    tooltip("Each map as six images, one per cube face with a pixel a vertex, instead of one "
-            "equirectangular image at the Heightmap Width");
+    tooltip("Each map as six images, one per cube face at the Face size (a pixel a vertex at 0), instead "
+            "of one equirectangular image at the Heightmap Width");
     drawErosionMapButton(planet, state);
+}
+
+// The cube faces' size: 0 for a pixel a vertex; a size typed below the least is taken as 0.
+static void drawFaceSize(PlanetToolsState& state) {
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 7.0f);
+    ImGui::InputInt("Face size", &state.faceSize, 256, 1024);
+    reportWidget("Face size");
+    static const std::string help =
+        "Pixels across each cube face image, " + rangeText(kCubeFaceSizeRange) +
+        ", of the height faces and of the maps' \"as cube faces\": the surface sampled at each pixel's "
+        "centre, as the equirectangular images are. " +
+        std::to_string(kFaceSizeOfMesh) + " for a pixel a vertex, N x N at Mesh Detail N";
+    tooltip(help.c_str());
+    state.faceSize = state.faceSize < kCubeFaceSizeRange.lo ? kFaceSizeOfMesh
+                                                            : std::min(state.faceSize, kCubeFaceSizeRange.hi);
 }
 
 static void drawExports(PlanetView& planet, PlanetToolsState& state) {
@@ -352,8 +368,8 @@ static void drawExports(PlanetView& planet, PlanetToolsState& state) {
     tooltip("The heightmap's file name (.png)");
     ImGui::InputInt("Heightmap Width", &state.heightmapWidth, 256, 1024);
     reportWidget("Heightmap Width");
-    tooltip("Pixels across, 2 to 65536, of the heightmap, of the colour and normal maps and of a textured "
-            "mesh's maps; they are half as high");
+    tooltip("Pixels across, 2 to 65536, of the heightmap, the GeoTIFF, the raw heightmap, the colour and "
+            "normal maps and a textured mesh's maps; they are half as high");
     state.heightmapWidth = clampToRange(state.heightmapWidth, kHeightmapWidthRange);
     if (ImGui::Button("Export Heightmap"))
         startExport(state, state.heightmapPath, "heightmap",
@@ -364,15 +380,43 @@ static void drawExports(PlanetView& planet, PlanetToolsState& state) {
     reportWidget("Export Heightmap");
     tooltip("16-bit greyscale PNG, equirectangular, width x width/2");
 
+    pathField("GeoTIFF File", state.geotiffPath);
+    tooltip("The GeoTIFF's file name (.tif)");
+    if (ImGui::Button("Export GeoTIFF"))
+        startExport(state, state.geotiffPath, "GeoTIFF",
+                    [source = source(), width = state.heightmapWidth](const std::string& path,
+                                                                      const PngProgress& progress) {
+                        return writeGeoTiff(source, path, width, progress);
+                    });
+    reportWidget("Export GeoTIFF");
+    tooltip(
+        "Float32 GeoTIFF at the Heightmap Width for QGIS and GDAL: each value is the height (the distance "
+        "from the centre) at the Planet Radius, in longitude and latitude on a sphere of Planet Radius");
+
+    pathField("RAW16 File", state.raw16Path);
+    tooltip("The raw heightmap's file name (.raw); its size and scale go beside it in <file>.json");
+    if (ImGui::Button("Export RAW16"))
+        startExport(state, state.raw16Path, "raw heightmap",
+                    [source = source(), width = state.heightmapWidth](const std::string& path,
+                                                                      const PngProgress& progress) {
+                        return writeRaw16(source, path, width, progress);
+                    });
+    reportWidget("Export RAW16");
+    tooltip("The heightmap's 16-bit values at the Heightmap Width for terrain importers (Unity, Unreal): "
+            "little-endian, top row first, no header");
+
     pathField("Cube Face Prefix", state.cubeFacePrefix);
     tooltip("The start of the six face images' names: <prefix>_face0.png ... <prefix>_face5.png");
     if (ImGui::Button("Export Cube Faces"))
         startExport(state, state.cubeFacePrefix, "cube faces",
-                    [source = source()](const std::string& path, const PngProgress& progress) {
-                        return writeCubeFaces(source, path, progress);
+                    [source = source(), faceSize = state.faceSize](const std::string& path,
+                                                                   const PngProgress& progress) {
+                        return writeCubeFaces(source, path, faceSize, progress);
                     });
     reportWidget("Export Cube Faces");
     tooltip("Six 16-bit greyscale PNGs: <prefix>_face0.png ... <prefix>_face5.png");
+    ImGui::SameLine();
+    drawFaceSize(state);
 
     drawMapExports(planet, state);
     drawExportProgress(state);

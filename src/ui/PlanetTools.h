@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/Export.h"
 #include "io/FileResult.h"
 #include "planet/PlanetSettings.h"
 #include "ui/ExportJob.h"
@@ -26,8 +27,11 @@ struct PlanetToolsState {
     bool weldSeams = false;    // the mesh as one closed surface (STL always is)
     bool texturedMesh = false; // texture coordinates and maps at the Heightmap Width (never STL)
     char heightmapPath[kPathSize] = "heightmap.png";
+    char geotiffPath[kPathSize] = "heightmap.tif";
+    char raw16Path[kPathSize] = "heightmap.raw";
     int heightmapWidth = 2048;
     char cubeFacePrefix[kPathSize] = "planet";
+    int faceSize = kFaceSizeOfMesh;       // of the height faces and the maps' cube faces
     char mapPrefix[kPathSize] = "planet"; // <prefix>_colour.png, <prefix>_normal.png
     bool mapsAsCubeFaces = false;
     bool tangentNormals = false; // the normal map in tangent space rather than the planet's frame

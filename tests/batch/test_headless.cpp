@@ -67,11 +67,17 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
                             "cf",
                             "--normal-faces",
                             "nf",
+                            "--face-size",
+                            "1,000",
                             "--stl",
                             "a.stl",
                             "--weld",
                             "--erosion-maps",
-                            "em"});
+                            "em",
+                            "--geotiff",
+                            "g.tif",
+                            "--raw16",
+                            "r.raw"});
     ASSERT_TRUE(p.options) << p.err;
     const HeadlessOptions& o = *p.options;
     EXPECT_EQ(o.preset, "p.json");
@@ -92,7 +98,10 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
     EXPECT_TRUE(o.tangentNormals);
     EXPECT_EQ(o.colourFaces, "cf");
     EXPECT_EQ(o.normalFaces, "nf");
+    EXPECT_EQ(o.faceSize, 1000);
     EXPECT_EQ(o.erosionMaps, "em");
+    EXPECT_EQ(o.geotiff, "g.tif");
+    EXPECT_EQ(o.raw16, "r.raw");
 
     const Parsed defaults = parse({"--headless", "--glb", "a.glb"});
     ASSERT_TRUE(defaults.options);
@@ -102,6 +111,7 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
     EXPECT_FALSE(defaults.options->weld);
     EXPECT_FALSE(defaults.options->tangentNormals);
     EXPECT_EQ(defaults.options->heightmapWidth, 2048);
+    EXPECT_EQ(defaults.options->faceSize, kFaceSizeOfMesh);
 }
 
 TEST(HeadlessCommandLine, HelpListsEveryOptionAndEndsWithStatusZero) {
@@ -125,7 +135,10 @@ TEST(HeadlessCommandLine, HelpListsEveryOptionAndEndsWithStatusZero) {
                                "--normal-space",
                                "--colour-faces",
                                "--normal-faces",
+                               "--face-size",
                                "--erosion-maps",
+                               "--geotiff",
+                               "--raw16",
                                "--quiet",
                                "Exit status"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option << " missing from\n" << p.out;
@@ -199,12 +212,15 @@ TEST(HeadlessCommandLine, EveryOptionTheHelpListsParsesAsItsHelpSays) {
         else if (option.value.find('|') != std::string::npos) // a choice: its first word
             args.push_back(option.value.substr(0, option.value.find('|')));
         else if (!option.value.empty())
-            args.push_back(option.value == "W" ? "256" : "1");
+            args.push_back(option.value == "W"            ? "256"
+                           : option.name == "--face-size" ? std::to_string(kCubeFaceSizeRange.lo)
+                                                          : "1");
         const bool isOutput =
             option.name != "--preset" && (option.value == "FILE" || option.value == "PREFIX");
         if (isOutput) ++outputs;
         if (!isOutput)
-            args.insert(args.end(), {"--ply", "a.ply", "--heightmap", "h.png", "--normal-map", "n.png"});
+            args.insert(args.end(), {"--ply", "a.ply", "--heightmap", "h.png", "--cube-faces", "f",
+                                     "--normal-map", "n.png"});
         std::vector<const char*> argv;
         for (const std::string& arg : args) argv.push_back(arg.c_str());
         const Parsed p = parse(argv);
@@ -217,7 +233,7 @@ TEST(HeadlessCommandLine, EveryOptionTheHelpListsParsesAsItsHelpSays) {
                 << option.name;
         }
     }
-    EXPECT_EQ(outputs, 11u) << "the eleven outputs of the message 'Nothing to write'";
+    EXPECT_EQ(outputs, 13u) << "the thirteen outputs of the message 'Nothing to write'";
     std::filesystem::remove_all(dir);
 }
 
@@ -263,17 +279,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--headless", "--glb", "a.glb", "--detail", "many"}, "many"},
         BadLine{{"--headless", "--glb", "a.glb", "--droplets", "-5"}, "--droplets"},
         BadLine{{"--headless", "--glb", "a.glb", "--droplets", "3000000000"}, "--droplets"},
-        BadLine{
-            {"--headless", "--glb", "a.glb", "--heightmap-width", "512"},
-            "--heightmap-width needs --heightmap, --colour-map, --normal-map, --erosion-maps or --textured"},
+        BadLine{{"--headless", "--glb", "a.glb", "--heightmap-width", "512"},
+                "--heightmap-width needs --heightmap, --geotiff, --raw16, --colour-map, --normal-map, "
+                "--erosion-maps or --textured"},
         BadLine{{"--headless", "--stl", "a.stl", "--textured"}, "--textured needs a mesh to texture"},
         BadLine{{"--headless", "--obj", "p.obj", "--textured", "--colour-map", "p_colour.png"},
                 "--colour-map and --obj would both write p_colour.png"},
         BadLine{{"--headless", "--ply", "p.ply", "--textured", "--normal-map", "p_normal.png"},
                 "--normal-map and --ply would both write p_normal.png"},
+        BadLine{{"--headless", "--geotiff", "h.tiff"}, "--geotiff h.tiff: the name must end in .tif"},
+        BadLine{{"--headless", "--raw16", "h.r16"}, "--raw16 h.r16: the name must end in .raw"},
+        BadLine{{"--headless", "--geotiff", "p_flow.tif", "--erosion-maps", "p"},
+                "--geotiff and --erosion-maps would both write p_flow.tif"},
+        BadLine{{"--headless", "--geotiff", "nowhere/h.tif"}, "--geotiff nowhere/h.tif: the folder nowhere"},
+        BadLine{{"--headless", "--raw16", "nowhere/h.raw"}, "--raw16 nowhere/h.raw: the folder nowhere"},
         BadLine{{"--headless", "--colour-faces", "p", "--heightmap-width", "512"}, "needs --heightmap"},
         BadLine{{"--headless", "--normal-map", "n.png", "--heightmap-width", "70000"}, "--heightmap-width"},
         BadLine{{"--headless", "--heightmap", "h.png", "--heightmap-width", "1"}, "--heightmap-width"},
+        BadLine{{"--headless", "--glb", "a.glb", "--face-size", "64"},
+                "--face-size needs --cube-faces, --colour-faces or --normal-faces"},
+        BadLine{{"--headless", "--colour-faces", "p", "--face-size", "1"},
+                "--face-size 1: expected a whole number from 2 to 16,384"},
+        BadLine{{"--headless", "--cube-faces", "p", "--face-size", "0"}, "--face-size 0"},
+        BadLine{{"--headless", "--normal-faces", "p", "--face-size", "16385"}, "--face-size 16385"},
         BadLine{{"--headless", "--glb"}, "--glb"},
         BadLine{{"--preset", "p.json", "--glb", "a.glb"}, "\"--glb\" needs --headless"},
         BadLine{{"--headless", "--glb", "out.stl"}, "--glb out.stl: the name must end in .glb"},
@@ -332,11 +360,20 @@ TEST(HeadlessCommandLine, ANameTooLongOrAFolderInTheWayIsRefusedBeforeAnyWork) {
     char name[] = "/tmp/geodrome-folder-XXXXXX";
     const std::string folder = std::string(::mkdtemp(name)) + "/in-the-way.obj";
     std::filesystem::create_directory(folder);
+    // The side file of a raw heightmap, and an erosion map's GeoTIFF beside --geotiff, are checked too.
+    const std::string there = std::filesystem::path(folder).parent_path().string();
+    const std::string raw = there + "/h.raw", prefix = there + "/e", geotiff = there + "/g.tif";
+    std::filesystem::create_directory(raw + ".json");
+    std::filesystem::create_directory(prefix + "_deposit.tif");
+    EXPECT_TRUE(parse({"--headless", "--erosion-maps", prefix.c_str()}).options) << "no GeoTIFFs asked for";
     EXPECT_TRUE(parse({"--headless", "--ply", longest.c_str()}).options);
-    const std::pair<std::vector<const char*>, const char*> cases[] = {
+    const std::pair<std::vector<const char*>, std::string> cases[] = {
         {{"--headless", "--ply", tooLong.c_str()},
          "the name is longer than the file system allows (255 bytes)"},
         {{"--headless", "--obj", folder.c_str()}, "in-the-way.obj: it is a folder"},
+        {{"--headless", "--raw16", raw.c_str()}, "h.raw: " + raw + ".json: it is a folder"},
+        {{"--headless", "--erosion-maps", prefix.c_str(), "--geotiff", geotiff.c_str()},
+         "--erosion-maps " + prefix + ": it is a folder"},
     };
     for (const auto& [args, said] : cases) {
         const Parsed p = parse(args);
@@ -480,13 +517,13 @@ TEST_F(HeadlessRun, BuildsErodesAndWritesEachFileSayingWhere) {
     }
 }
 
-// Detail 8: 6 * 8^2 = 384 grid vertices; welded, 6 * 6^2 + 12 * 6 + 8 = 296 points and 2 * 296 - 4
-// triangles.
+// Detail 8: 6 * 8^2 = 384 grid vertices and 12 * 8^2 - 4 triangles, seams included; welded,
+// 6 * 6^2 + 12 * 6 + 8 = 296 points and 2 * 296 - 4 triangles.
 TEST_F(HeadlessRun, WeldWritesTheMeshesWeldedAndStlIsWeldedAlways) {
     const struct {
         bool weld;
         const char* ply;
-    } cases[] = {{false, "p.ply: 384 vertices, 912 triangles\n"},
+    } cases[] = {{false, "p.ply: 384 vertices, 764 triangles\n"},
                  {true, "p.ply: 296 vertices, 588 triangles (welded)\n"}};
     for (const auto& c : cases) {
         HeadlessOptions options;
@@ -551,6 +588,48 @@ TEST_F(HeadlessRun, ErosionMapsAreWrittenAndLeaveTheMeshAsItWas) {
     EXPECT_NE(out.find("64 x 32 erosion maps"), std::string::npos) << out;
     for (const char* file : {"e_flow.png", "e_wear.png", "e_deposit.png"})
         EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
+}
+
+// The GeoTIFF and the raw heightmap at the heightmap's width, and the erosion maps' GeoTIFFs beside their
+// PNGs when both are asked for.
+TEST_F(HeadlessRun, GeoTiffsAndTheRawHeightmapAreWrittenSayingWhere) {
+    HeadlessOptions options;
+    options.detail = 16;
+    options.droplets = 3000;
+    options.heightmapWidth = 64;
+    options.geotiff = (dir / "h.tif").string();
+    options.raw16 = (dir / "h.raw").string();
+    options.erosionMaps = (dir / "e").string();
+    EXPECT_EQ(run(options), kExitWritten) << err;
+    EXPECT_EQ(err, "");
+    for (const char* said :
+         {"h.tif: 64 x 32 Float32 GeoTIFF, heights ", "h.raw: 64 x 32 raw 16-bit heightmap",
+          "e_deposit.tif: 64 x 32 Float32 GeoTIFF erosion maps"})
+        EXPECT_NE(out.find(said), std::string::npos) << said << " not in\n" << out;
+    for (const char* file :
+         {"h.tif", "h.raw", "h.raw.json", "e_flow.png", "e_flow.tif", "e_wear.tif", "e_deposit.tif"})
+        EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
+    EXPECT_EQ(std::filesystem::file_size(dir / "h.raw"), 2u * 64u * 32u);
+}
+
+// A file that cannot be written when its turn comes ends the run with status 1 and leaves nothing.
+TEST_F(HeadlessRun, AGeoTiffOrRawHeightmapThatCannotBeWrittenEndsWithStatusOne) {
+    std::filesystem::create_directory(dir / "e_wear.tif");
+    std::filesystem::create_directory(dir / "h.raw.json");
+    HeadlessOptions options;
+    options.detail = 8;
+    options.droplets = 500;
+    options.heightmapWidth = 32;
+    options.quiet = true;
+    options.geotiff = (dir / "missing" / "h.tif").string();
+    options.raw16 = (dir / "h.raw").string();
+    options.erosionMaps = (dir / "e").string();
+    EXPECT_EQ(run(options), kExitFailed);
+    for (const char* said : {"Could not write ", "missing/h.tif", "h.raw.json", "e_wear.tif"})
+        EXPECT_NE(err.find(said), std::string::npos) << said << " not in\n" << err;
+    for (const char* file : {"h.raw", "e_flow.tif", "e_deposit.tif"})
+        EXPECT_FALSE(std::filesystem::exists(dir / file)) << file;
+    EXPECT_TRUE(std::filesystem::exists(dir / "e_flow.png")) << "the PNGs are a group of their own";
 }
 
 TEST_F(HeadlessRun, ErosionMapsWithNoDropletsAreWrittenAllZero) {

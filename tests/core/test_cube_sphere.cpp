@@ -1,10 +1,16 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include "planet/CubeSphere.h"
+#include "planet/EdgeCopies.h"
 
 namespace {
 
@@ -41,19 +47,22 @@ TEST(CubeSphere, TwoByTwoFacesSitOnTheCubeCorners) {
 
 TEST(CubeSphere, TwoByTwoIndices) {
     const Grid g = buildGrid(2);
-    ASSERT_EQ(g.indices.size(), 144u);
+    ASSERT_EQ(g.indices.size(), 132u);
     EXPECT_EQ(gridIndexCount(2), 36);
+    EXPECT_EQ(seamIndexCount(2), 96);
     EXPECT_EQ(slice(g.indices, 0, 12), (std::vector<uint32_t>{2, 1, 0, 3, 1, 2, 6, 5, 4, 7, 5, 6}));
-    // The seam triangles start right after the grid: vertex 0 (case A), then vertex 1 (case D).
-    EXPECT_EQ(slice(g.indices, 36, 6), (std::vector<uint32_t>{0, 13, 22, 13, 13, 22}));
-    EXPECT_EQ(slice(g.indices, 42, 6), (std::vector<uint32_t>{4, 1, 3, 3, 6, 4}));
+    // The seam triangles start right after the grid. Vertex 0: its step to vertex 1 with vertex 1's copy
+    // on face 5 (23), then its corner's copies on faces 3 (13) and 5 (22). Vertex 1: its step up to 3 with
+    // 3's copy on face 1 (6), then the corner of faces 0, 1 and 5.
+    EXPECT_EQ(slice(g.indices, 36, 6), (std::vector<uint32_t>{0, 1, 23, 22, 13, 0}));
+    EXPECT_EQ(slice(g.indices, 42, 6), (std::vector<uint32_t>{1, 3, 6, 4, 23, 1}));
 }
 
 TEST(CubeSphere, ThreeByThreeIndices) {
     const Grid g = buildGrid(3);
     EXPECT_EQ(g.vertices.size(), 54u);
     EXPECT_EQ(gridIndexCount(3), 144);
-    ASSERT_EQ(g.indices.size(), 396u);
+    ASSERT_EQ(g.indices.size(), 312u);
     EXPECT_EQ(slice(g.indices, 0, 12), (std::vector<uint32_t>{3, 1, 0, 4, 1, 3, 4, 2, 1, 5, 2, 4}));
 }
 
@@ -61,8 +70,8 @@ TEST(CubeSphere, DefaultDetailCounts) {
     const Grid g = buildGrid(300);
     EXPECT_EQ(g.vertices.size(), 540000u);
     EXPECT_EQ(gridIndexCount(300), 3218436);
-    EXPECT_EQ(g.indices.size(), 3261456u);
-    EXPECT_EQ(totalIndexCount(300), 3261456);
+    EXPECT_EQ(g.indices.size(), 3239988u);
+    EXPECT_EQ(totalIndexCount(300), 3239988);
 }
 
 TEST(CubeSphere, BuildingVerticesAgainStartsOver) {
@@ -152,6 +161,50 @@ TEST_P(CubeSphereAtDetail, GridTrianglesFaceOutward) {
         const glm::vec3 normal = glm::cross(p1 - p0, p2 - p0);
         EXPECT_GT(glm::dot(normal, p0 + p1 + p2), 0.0f) << "triangle " << t / 3;
     }
+}
+
+// A seam triangle joins the two or three copies of one point with the copy of the next point: three
+// vertices, and zero area since two of them (all three at a corner) sit at one position, bit for bit.
+TEST_P(CubeSphereAtDetail, SeamTrianglesJoinCopiesOfOnePoint) {
+    const int32_t n = GetParam();
+    const Grid g = buildGrid(n);
+    ASSERT_EQ(int64_t(g.indices.size()), totalIndexCount(n));
+    for (int64_t t = gridIndexCount(n); t < totalIndexCount(n); t += 3) {
+        const std::array<uint32_t, 3> v = {g.indices[t], g.indices[t + 1], g.indices[t + 2]};
+        EXPECT_TRUE(v[0] != v[1] && v[1] != v[2] && v[0] != v[2])
+            << "seam triangle " << t / 3 << " repeats a vertex";
+        int samePoint = 0;
+        for (int a = 0; a < 3; ++a) {
+            const uint32_t b = v[(a + 1) % 3];
+            if (canonicalCopy(int32_t(v[a]), n) != canonicalCopy(int32_t(b), n)) continue;
+            ++samePoint;
+            EXPECT_EQ(g.vertices[v[a]].position, g.vertices[b].position) << "seam triangle " << t / 3;
+        }
+        EXPECT_TRUE(samePoint == 1 || samePoint == 3) << "seam triangle " << t / 3 << " has area";
+    }
+}
+
+// Grid and seam triangles together close the unwelded surface: each edge lies in two triangles, once in
+// each direction (so none faces the other way from its neighbours), and no triangle comes twice, in any
+// order or winding.
+TEST_P(CubeSphereAtDetail, TheTrianglesCloseTheSurface) {
+    const int32_t n = GetParam();
+    const Grid g = buildGrid(n);
+    std::map<std::pair<uint32_t, uint32_t>, int> directedEdges;
+    std::set<std::array<uint32_t, 3>> triangles;
+    for (size_t t = 0; t < g.indices.size(); t += 3) {
+        std::array<uint32_t, 3> v = {g.indices[t], g.indices[t + 1], g.indices[t + 2]};
+        for (int a = 0; a < 3; ++a) ++directedEdges[{v[a], v[(a + 1) % 3]}];
+        std::sort(v.begin(), v.end());
+        EXPECT_TRUE(triangles.insert(v).second) << "triangle " << t / 3 << " repeats an earlier one";
+    }
+    for (const auto& [edge, count] : directedEdges) {
+        EXPECT_EQ(count, 1) << "edge " << edge.first << " -> " << edge.second;
+        EXPECT_EQ(directedEdges.count({edge.second, edge.first}), 1u)
+            << "edge " << edge.first << " -> " << edge.second << " has no triangle the other way";
+    }
+    // A closed surface of the sphere's shape: V - E + F = 2.
+    EXPECT_EQ(int64_t(g.vertices.size()) - int64_t(directedEdges.size()) / 2 + int64_t(triangles.size()), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Details, CubeSphereAtDetail, testing::Values(2, 3, 5, 8, 17));

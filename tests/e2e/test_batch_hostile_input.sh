@@ -56,6 +56,12 @@ long=$(printf 'a%.0s' $(seq 251)).png # 255 bytes, the most a name may have
 expect 0 "" -- "$BATCH" "${small[@]}" --heightmap "$long"
 [[ -f "$long" ]] && ok "a 255-byte name is written" || failed "a 255-byte name was not written"
 expect 2 "the name is longer than the file system allows" -- "$BATCH" --heightmap "a$long"
+for size in 1 16385; do
+    expect 2 "--face-size $size: expected a whole number from 2 to 16,384" -- \
+        "$BATCH" --detail 12 --droplets 100 -q --cube-faces sized --colour-faces sized --face-size "$size"
+done
+compgen -G "sized*" >/dev/null && failed "a face size out of range wrote $(echo sized*)" ||
+    ok "a face size out of range writes nothing"
 
 # --- Values quoted as typed, and held where they still make sense ---
 expect 0 "--detail -9999999999 is outside 2 to 1000; using 2" -- \

@@ -45,7 +45,7 @@ run_batch() {
 }
 run_batch first
 vertices=$((6 * 20 * 20))
-faces=$((12 * (20 * 20 + 2 * 20 - 4)))
+faces=$((12 * 20 * 20 - 4)) # grid and seam triangles
 grep -q "Eroded 20,000 droplets" first.log || fail "no erosion summary"
 for file in p.glb p.obj p.ply h.png p_face0.png p_face5.png; do
     [[ -s first/$file ]] || fail "first/$file was not written"

@@ -1,5 +1,6 @@
 // The GLB export judged by the Khronos glTF validator (tests/reference/validate_gltf.js, on node): no
-// error and no warning, welded or not, eroded or not, on the smallest grid and a larger one.
+// error, warning, info or hint, welded or not, eroded or not, on the smallest grid and a larger one. No
+// triangle repeats a vertex, seam triangles included, so there is no ACCESSOR_INDEX_TRIANGLE_DEGENERATE.
 #include <fstream>
 #include <memory>
 #include <string>
@@ -71,7 +72,7 @@ protected:
     ScratchDir dir;
 };
 
-TEST_P(GltfValidator, FindsNoErrorAndNoWarning) {
+TEST_P(GltfValidator, FindsNothingToReport) {
     const GlbCase& c = GetParam();
     const std::unique_ptr<PlanetModel> planet = planetAt(c.detail, c.droplets);
     const std::string path = dir / "planet.glb";
@@ -82,7 +83,8 @@ TEST_P(GltfValidator, FindsNoErrorAndNoWarning) {
     const CommandRun validation = validate(path);
     ASSERT_NE(validation.output.find("errors "), std::string::npos) << validation.output << kInstallHint;
     EXPECT_EQ(validation.status, 0) << validation.output;
-    EXPECT_NE(validation.output.find("errors 0 warnings 0"), std::string::npos) << validation.output;
+    EXPECT_NE(validation.output.find("errors 0 warnings 0 infos 0 hints 0\n"), std::string::npos)
+        << validation.output;
     if (c.textureWidth > 0) expectTextured(path);
 }
 
@@ -96,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GlbCase{"Detail3Textured", 3, 0, false, 16},
                     GlbCase{"Detail20Textured", 20, 0, false, 128},
                     GlbCase{"Detail21TexturedWelded", 21, 0, true, 128},
-                    GlbCase{"Detail20ErodedTextured", 20, 20000, false, 100},
+                    GlbCase{"Detail20ErodedTextured", 20, 20000, false, 512},
                     GlbCase{"Detail21ErodedTexturedWelded", 21, 20000, true, 256}),
     [](const testing::TestParamInfo<GlbCase>& info) { return info.param.name; });
 

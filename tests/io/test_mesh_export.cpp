@@ -1,7 +1,10 @@
 // Meshes exported with the erosion baked in, read back by an independent reader (assimp).
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -201,3 +204,77 @@ TEST(MeshExportEdgeCopies, AnErodedPlanetsCopiesReadBackAsOnePoint) {
     });
     EXPECT_GT(edgePoints, 0);
 }
+
+namespace {
+
+// The triangles of a binary PLY as Geodrome writes it, and each vertex's position as its 12 bytes.
+struct PlyTriangles {
+    std::vector<std::string> positions;
+    std::vector<std::array<uint32_t, 3>> triangles;
+};
+
+PlyTriangles readPlyTriangles(const std::string& path) {
+    const std::string file = readFile(path);
+    const size_t body = file.find("end_header\n") + std::string("end_header\n").size();
+    auto countOf = [&](const std::string& element) {
+        const size_t at = file.find("element " + element + " ");
+        return at < body ? size_t(std::stoul(file.substr(at + element.size() + 9))) : 0;
+    };
+    constexpr size_t kVertexRecord = 6 * sizeof(float) + 3, kFaceRecord = 1 + 3 * sizeof(uint32_t);
+    PlyTriangles ply;
+    const size_t faces = body + countOf("vertex") * kVertexRecord;
+    for (size_t at = body; at < faces; at += kVertexRecord) ply.positions.push_back(file.substr(at, 12));
+    for (size_t at = faces; at + kFaceRecord <= file.size(); at += kFaceRecord)
+        ply.triangles.push_back({u32At(file, at + 1), u32At(file, at + 5), u32At(file, at + 9)});
+    EXPECT_EQ(ply.triangles.size(), countOf("face"));
+    return ply;
+}
+
+struct UnweldedCase {
+    const char* name;
+    int32_t detail;
+    int32_t droplets;
+};
+
+class UnweldedPly : public testing::TestWithParam<UnweldedCase> {};
+
+} // namespace
+
+// What mesh tools read of the unwelded file: every triangle has three distinct vertices and comes once
+// (in any order or winding), and each seam triangle has two corners written at one position, byte for
+// byte, so it has no area and faces neither in nor out.
+TEST_P(UnweldedPly, TrianglesAreWholeOnceEachAndSeamsHaveNoArea) {
+    const UnweldedCase& c = GetParam();
+    PlanetModel planet(ComputePath::Fast);
+    planet.settings.meshDetail = c.detail;
+    planet.settings.maxErosionDroplets = c.droplets;
+    planet.generate();
+    while (planet.simulateBatch()) {
+    }
+    planet.computeNormals();
+    ScratchDir dir;
+    const std::string path = dir / "planet.ply";
+    ASSERT_TRUE(writeMesh(exportSourceOf(planet), path).ok);
+
+    const PlyTriangles ply = readPlyTriangles(path);
+    ASSERT_EQ(int64_t(ply.triangles.size()) * 3, totalIndexCount(c.detail));
+    std::set<std::array<uint32_t, 3>> seen;
+    for (size_t t = 0; t < ply.triangles.size(); ++t) {
+        std::array<uint32_t, 3> v = ply.triangles[t];
+        for (uint32_t index : v) ASSERT_LT(index, ply.positions.size()) << "triangle " << t;
+        EXPECT_TRUE(v[0] != v[1] && v[1] != v[2] && v[0] != v[2]) << "triangle " << t << " repeats a vertex";
+        if (int64_t(t) * 3 >= gridIndexCount(c.detail)) {
+            const auto& p = ply.positions;
+            EXPECT_TRUE(p[v[0]] == p[v[1]] || p[v[1]] == p[v[2]] || p[v[0]] == p[v[2]])
+                << "seam triangle " << t << " has area";
+        }
+        std::sort(v.begin(), v.end());
+        EXPECT_TRUE(seen.insert(v).second) << "triangle " << t << " repeats an earlier one";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Details, UnweldedPly,
+                         testing::Values(UnweldedCase{"Detail2", 2, 0}, UnweldedCase{"Detail3", 3, 0},
+                                         UnweldedCase{"Detail5", 5, 0}, UnweldedCase{"Detail20", 20, 0},
+                                         UnweldedCase{"Detail30Eroded", 30, 20000}),
+                         [](const testing::TestParamInfo<UnweldedCase>& info) { return info.param.name; });

@@ -132,8 +132,9 @@ TEST(TangentNormalMap, RebuiltInTheSphereFrameIsTheObjectSpaceMap) {
 }
 
 // OpenGL's convention: ground falling away eastward faces east (red above 128), falling away northward
-// faces north (green above 128), in the equirectangular map and on the cube faces alike. Where the map
-// faces +z east is +x and north +y; face 2 is the +z face, its centre pixel the vertex at +z.
+// faces north (green above 128), in the equirectangular map and on the cube faces alike, a pixel a vertex
+// or sampled. Where the map faces +z east is +x and north +y; face 2 is the +z face, its centre pixel the
+// vertex at +z.
 TEST(TangentNormalMap, RedFacesEastAndGreenFacesNorth) {
     struct Slope {
         const char* name;
@@ -154,8 +155,11 @@ TEST(TangentNormalMap, RedFacesEastAndGreenFacesNorth) {
         ScratchDir dir;
         ASSERT_TRUE(exportSurfaceMap(dir / "t.png", planet.mesh(), SurfaceMap::TangentNormal, 256).ok);
         ASSERT_TRUE(exportSurfaceFaces(dir / "p", planet.mesh(), SurfaceMap::TangentNormal).ok);
-        const RgbImage map = readRgbPng(dir / "t.png"), face = readRgbPng(dir / "p_normal_face2.png");
-        for (const glm::ivec3 pixel : {map.at(map.width / 2, map.height / 2), face.at(16, 16)}) {
+        ASSERT_TRUE(exportSurfaceFaces(dir / "s", planet.mesh(), SurfaceMap::TangentNormal, 65).ok);
+        const RgbImage map = readRgbPng(dir / "t.png"), face = readRgbPng(dir / "p_normal_face2.png"),
+                       sampled = readRgbPng(dir / "s_normal_face2.png");
+        for (const glm::ivec3 pixel :
+             {map.at(map.width / 2, map.height / 2), face.at(16, 16), sampled.at(32, 32)}) {
             // The slope's normal (0.1, 0, 1) normalised: 140 in its channel, 115 the other way.
             const int tilted = slope.channel >= 0 ? slope.channel : -slope.channel - 1;
             if (slope.channel >= 0)

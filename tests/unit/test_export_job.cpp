@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "ui/ExportJob.h"
 
@@ -66,7 +67,8 @@ TEST(ExportJob, ReportsProgressWhileItRunsAndHandsItsOutcomeOverOnce) {
 }
 
 TEST(ExportJob, ExportsAskedForWhileOneRunsAreWrittenAfterItInOrder) {
-    const fs::path directory = fs::temp_directory_path() / "geodrome-export-queue";
+    const fs::path directory =
+        fs::temp_directory_path() / ("geodrome-export-queue-" + std::to_string(::getpid()));
     fs::remove_all(directory);
     fs::create_directories(directory);
     std::mutex orderLock;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <unistd.h>
 
 #include "ImGuiForTests.h"
 #include "planet/SettingsTable.h"
@@ -33,7 +34,8 @@ protected:
     void SetUp() override {
         directory = fs::temp_directory_path() /
                     ("geodrome-tools-" +
-                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                     std::to_string(::getpid()));
         fs::remove_all(directory);
         fs::create_directories(directory);
 
@@ -395,6 +397,8 @@ TEST_F(PlanetTools, ExportErrorsShowInTheStatusAndOnStandardOutput) {
         {"Export Mesh", state.meshPath, directory / "missing" / "planet.glb", "planet.glb"},
         {"Export Mesh", state.meshPath, directory / "planet.step", ".glb, .obj, .ply or .stl"},
         {"Export Heightmap", state.heightmapPath, directory / "missing" / "height.png", "height.png"},
+        {"Export GeoTIFF", state.geotiffPath, directory / "missing" / "height.tif", "height.tif"},
+        {"Export RAW16", state.raw16Path, directory / "missing" / "height.raw", "height.raw"},
     };
     for (const Case& c : cases) {
         setPath(c.field, c.path);
@@ -424,11 +428,58 @@ TEST_F(PlanetTools, ExportsWriteTheTypedPaths) {
     EXPECT_TRUE(state.statusOk) << state.status;
     EXPECT_GT(fs::file_size(directory / "height.png"), 0u);
 
+    // At the Heightmap Width too.
+    setPath(state.geotiffPath, directory / "height.tif");
+    click("Export GeoTIFF");
+    EXPECT_TRUE(state.statusOk) << state.status;
+    EXPECT_NE(state.status.find("64 x 32 Float32 GeoTIFF"), std::string::npos) << state.status;
+    setPath(state.raw16Path, directory / "height.raw");
+    click("Export RAW16");
+    EXPECT_TRUE(state.statusOk) << state.status;
+    EXPECT_EQ(fs::file_size(directory / "height.raw"), 2u * 64u * 32u);
+    EXPECT_GT(fs::file_size(directory / "height.raw.json"), 0u);
+
     setPath(state.cubeFacePrefix, directory / "cube");
     click("Export Cube Faces");
     EXPECT_TRUE(state.statusOk) << state.status;
     for (int face = 0; face < 6; ++face)
         EXPECT_TRUE(fs::exists(directory / ("cube_face" + std::to_string(face) + ".png"))) << face;
+}
+
+// A PNG's width, from its header.
+uint32_t pngWidth(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[20] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    return uint32_t(header[16]) << 24 | uint32_t(header[17]) << 16 | uint32_t(header[18]) << 8 | header[19];
+}
+
+TEST_F(PlanetTools, FaceSizeSetsTheHeightAndMapFacesAndZeroKeepsAPixelAVertex) {
+    setPath(state.cubeFacePrefix, directory / "cube");
+    setPath(state.mapPrefix, directory / "map");
+    state.mapsAsCubeFaces = true;
+    locate("Face size", "Export Cube Faces"); // beside the button
+    for (const int size : {37, kFaceSizeOfMesh}) {
+        state.faceSize = size;
+        click("Export Cube Faces");
+        EXPECT_TRUE(state.statusOk) << state.status;
+        click("Export Normal Map", "Export Colour Map");
+        EXPECT_TRUE(state.statusOk) << state.status;
+        const uint32_t expected = size == kFaceSizeOfMesh ? uint32_t(planet.model.settings.meshDetail) : 37u;
+        for (int face = 0; face < 6; ++face) {
+            const std::string n = std::to_string(face);
+            EXPECT_EQ(pngWidth(directory / ("cube_face" + n + ".png")), expected) << face;
+            EXPECT_EQ(pngWidth(directory / ("map_normal_face" + n + ".png")), expected) << face;
+        }
+    }
+    // Below the least size is a pixel a vertex; above the most, the most.
+    for (const auto& [typed, kept] : {std::pair{1, kFaceSizeOfMesh}, std::pair{-256, kFaceSizeOfMesh},
+                                      std::pair{kCubeFaceSizeRange.lo, kCubeFaceSizeRange.lo},
+                                      std::pair{kCubeFaceSizeRange.hi + 1, kCubeFaceSizeRange.hi}}) {
+        state.faceSize = typed;
+        frame();
+        EXPECT_EQ(state.faceSize, kept) << typed;
+    }
 }
 
 TEST_F(PlanetTools, ExportsAskedForWhileOneIsWrittenAreQueuedAndWrittenInTurn) {

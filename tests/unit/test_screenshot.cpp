@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include "app/Screenshot.h"
 
@@ -16,9 +17,11 @@ namespace fs = std::filesystem;
 class ScreenshotFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        // One directory a test: ctest runs the tests of this file in parallel processes.
+        // One directory a test and a process: ctest runs the tests of this file in parallel processes, and
+        // another checkout may run them at the same time.
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        directory = fs::temp_directory_path() / ("geodrome-screenshot-test-" + test);
+        directory = fs::temp_directory_path() /
+                    ("geodrome-screenshot-test-" + test + "-" + std::to_string(::getpid()));
         fs::remove_all(directory);
         fs::create_directories(directory);
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <unistd.h>
 
 #include "ImGuiForTests.h"
 #include "support/SameBytes.h"
@@ -20,7 +21,8 @@ protected:
     void SetUp() override {
         directory = fs::temp_directory_path() /
                     ("geodrome-widget-report-" +
-                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                     std::to_string(::getpid()));
         fs::remove_all(directory);
         fs::create_directories(directory);
         report = directory / "widgets.txt";

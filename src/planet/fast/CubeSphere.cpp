@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "planet/CubeSphere.h"
+#include "planet/EdgeCopies.h"
 #include "planet/FaceFrames.h"
 #include "planet/FaultIn.h"
 #include "planet/GridPlace.h"
@@ -29,7 +30,7 @@ void buildRow(Vertex* row, int32_t n, int32_t face, int32_t r) {
     }
 }
 
-// The six seam indices of vertex s, if it has any: the cases of buildIndices in the same order.
+// The seam indices of border vertex s: the cases of buildIndices in the same order.
 int32_t seamIndices(int32_t n, GridPlace s, uint32_t* out) {
     const int32_t c = s.column, r = s.row, k = n - 1;
     auto at = [n](GridPlace p) { return uint32_t(vertexAt(n, p)); };
@@ -37,16 +38,28 @@ int32_t seamIndices(int32_t n, GridPlace s, uint32_t* out) {
     auto D = [n](GridPlace p) { return stepDown(p, n); };
     auto L = [n](GridPlace p) { return stepLeft(p, n); };
     auto R = [n](GridPlace p) { return stepRight(p, n); };
-    auto put = [out](std::initializer_list<uint32_t> six) {
-        uint32_t* o = out;
-        for (uint32_t i : six) *o++ = i;
-        return 6;
+    uint32_t* o = out;
+    auto put = [&o](std::initializer_list<uint32_t> three) {
+        for (uint32_t i : three) *o++ = i;
     };
-    if (r == 0 && c != k) return put({at(s), at(L(s)), at(D(s)), at(L(s)), at(L(D(s))), at(D(s))});
-    if (r == k && c != k) return put({at(U(s)), at(L(s)), at(s), at(U(s)), at(L(U(s))), at(L(s))});
-    if (c == 0 && r != k) return put({at(s), at(L(s)), at(U(s)), at(U(s)), at(L(s)), at(U(L(s)))});
-    if (c == k && r != k) return put({at(R(s)), at(s), at(U(s)), at(U(s)), at(U(R(s))), at(R(s))});
-    return 0;
+    if (r == 0 && c != k)
+        put({at(s), at(R(s)), at(D(R(s)))});
+    else if (c == k && r != k)
+        put({at(s), at(U(s)), at(R(U(s)))});
+    else if (r == k && c != 0)
+        put({at(s), at(L(s)), at(U(L(s)))});
+    else
+        put({at(s), at(D(s)), at(L(D(s)))});
+    const PointCopies copies = copiesOfPoint(s, n);
+    if (copies.count == 3 && copies.vertices[0] == vertexAt(n, s)) {
+        auto arrival = [&](GridPlace p) {
+            const bool last = p.column == k;
+            return p.row == 0 ? (last ? D(p) : L(p)) : (last ? R(p) : U(p));
+        };
+        const GridPlace y = arrival(s);
+        put({at(arrival(y)), at(y), at(s)});
+    }
+    return int32_t(o - out);
 }
 
 } // namespace
