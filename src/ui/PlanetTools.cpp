@@ -308,16 +308,16 @@ static void drawMapExports(PlanetView& planet, PlanetToolsState& state) {
     tooltip("8-bit RGB PNG of the surface normals, each channel 0.5 + 0.5 n: in the planet's own frame, or "
             "with \"tangent space\" ticked in the sphere's tangent frame");
     ImGui::SameLine();
+    ImGui::Checkbox("as cube faces", &state.mapsAsCubeFaces);
+    reportWidget("as cube faces");
+    tooltip("Each map as six images, one per cube face at the Face size (a pixel a vertex at 0), instead "
+            "of one equirectangular image at the Heightmap Width");
+    // A row of its own: beside the buttons it would run past the window's edge.
     ImGui::Checkbox("tangent space", &state.tangentNormals);
     reportWidget("tangent space");
     tooltip("The normal map in tangent space, OpenGL's convention (red east, green north, blue out of the "
             "surface), in the frame of a smooth sphere with this map's layout: what engines and Blender's "
             "normal-map node read");
-    ImGui::SameLine();
-    ImGui::Checkbox("as cube faces", &state.mapsAsCubeFaces);
-    reportWidget("as cube faces");
-    tooltip("Each map as six images, one per cube face at the Face size (a pixel a vertex at 0), instead "
-            "of one equirectangular image at the Heightmap Width");
     drawErosionMapButton(planet, state);
 }
 

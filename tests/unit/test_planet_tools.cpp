@@ -591,7 +591,7 @@ TEST_F(PlanetTools, TexturedAndTangentSpaceWriteTheMapsTheyName) {
     click("Export Normal Map", "Export Colour Map");
     EXPECT_NE(state.status.find(" normal map"), std::string::npos) << state.status;
     EXPECT_EQ(state.status.find("tangent-space"), std::string::npos) << state.status;
-    click("tangent space", "Export Colour Map");
+    click("tangent space");
     EXPECT_TRUE(state.tangentNormals);
     click("Export Normal Map", "Export Colour Map");
     ASSERT_TRUE(state.statusOk) << state.status;
