@@ -93,8 +93,8 @@ private:
             mix(t.points[0].vertex, t.points[1].vertex, float(wb / (wa + wb == 0.0 ? 1.0 : wa + wb)));
         pole.vertex = mix(ab, t.points[2].vertex, float(wc / sum));
         pole.vertex.position.x = pole.vertex.position.z = 0.0f;
-        const std::array<double, 3> opposite{wc, wa,
-                                             wb}; // the weight of the corner each fan piece leaves out
+        // The weight of the corner each piece of the fan leaves out: 0 when the pole is on that piece's edge.
+        const std::array<double, 3> opposite{wc, wa, wb};
         for (int k = 0; k < 3; ++k) {
             if (opposite[size_t(k)] == 0.0) continue;
             Polygon piece;
