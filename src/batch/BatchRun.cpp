@@ -138,9 +138,13 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
         };
     };
     const MeshLayout& layout = options.meshLayout;
-    if (!options.glb.empty()) report(writeMesh(source, options.glb, MeshFormat::Glb, options.weld, layout));
-    if (!options.obj.empty()) report(writeMesh(source, options.obj, MeshFormat::Obj, options.weld, layout));
-    if (!options.ply.empty()) report(writeMesh(source, options.ply, MeshFormat::Ply, options.weld, layout));
+    const int32_t textureWidth = options.textured ? options.heightmapWidth : 0;
+    if (!options.glb.empty())
+        report(writeMesh(source, options.glb, MeshFormat::Glb, options.weld, layout, textureWidth));
+    if (!options.obj.empty())
+        report(writeMesh(source, options.obj, MeshFormat::Obj, options.weld, layout, textureWidth));
+    if (!options.ply.empty())
+        report(writeMesh(source, options.ply, MeshFormat::Ply, options.weld, layout, textureWidth));
     if (!options.stl.empty()) report(writeMesh(source, options.stl, MeshFormat::Stl, false, layout));
     if (!options.heightmap.empty())
         report(writeHeightmap(source, options.heightmap, options.heightmapWidth,
@@ -152,12 +156,13 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
     if (!options.cubeFaces.empty())
         report(writeCubeFaces(source, options.cubeFaces, options.faceSize,
                               imageProgress(options.cubeFaces + "_face*.png")));
-    for (const auto& [path, map] : {std::pair{&options.colourMap, SurfaceMap::Colour},
-                                    std::pair{&options.normalMap, SurfaceMap::Normal}})
+    const SurfaceMap normalMap = options.tangentNormals ? SurfaceMap::TangentNormal : SurfaceMap::Normal;
+    for (const auto& [path, map] :
+         {std::pair{&options.colourMap, SurfaceMap::Colour}, std::pair{&options.normalMap, normalMap}})
         if (!path->empty())
             report(writeSurfaceMap(source, *path, map, options.heightmapWidth, imageProgress(*path)));
-    for (const auto& [prefix, map] : {std::pair{&options.colourFaces, SurfaceMap::Colour},
-                                      std::pair{&options.normalFaces, SurfaceMap::Normal}})
+    for (const auto& [prefix, map] :
+         {std::pair{&options.colourFaces, SurfaceMap::Colour}, std::pair{&options.normalFaces, normalMap}})
         if (!prefix->empty())
             report(writeSurfaceFaces(source, *prefix, map, options.faceSize,
                                      imageProgress(surfaceFacePath(map)(*prefix, 0) + " ...")));

@@ -71,7 +71,7 @@ struct SettingOption {
 // The options as typed, before they are checked, and what CLI11 made of them.
 struct Typed {
     bool headless = false;
-    std::string detail, droplets, width, threads, faceSize, printSize, up;
+    std::string detail, droplets, width, threads, normalSpace, faceSize, printSize, up;
     CLI::Option* preset = nullptr;
     CLI::Option* widthOption = nullptr;
     CLI::Option* faceSizeOption = nullptr;
@@ -151,10 +151,15 @@ void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
         app.add_option(
                "--heightmap-width", typed.width,
                "Width of the heightmap, the GeoTIFF, the raw heightmap, the colour and normal maps and "
-               "the erosion maps, " +
+               "the erosion maps (and of the --textured meshes' maps), " +
                    rangeText(kHeightmapWidthRange) + " (default " +
                    std::to_string(HeadlessOptions{}.heightmapWidth) + "); their height is half")
             ->type_name("W");
+    app.add_option("--normal-space", typed.normalSpace,
+                   "The frame of the --normal-map and --normal-faces normals: object (the planet's own, "
+                   "the default) or tangent (the sphere's tangent frame at each pixel, OpenGL's green up, "
+                   "as engines and Blender's normal-map node read)")
+        ->type_name("tangent|object");
     typed.faceSizeOption =
         app.add_option("--face-size", typed.faceSize,
                        "Pixels across each image of --cube-faces, --colour-faces and --normal-faces, " +
@@ -175,6 +180,11 @@ void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
                    "frame (default), or z, up for slicers and for Blender's PLY and STL importers. A GLB "
                    "is always y, as glTF requires: z with --glb is refused")
         ->type_name("y|z");
+    app.add_flag("--textured", o.textured,
+                 "Give the --glb, --obj and --ply meshes texture coordinates and their maps: the colour map "
+                 "and the tangent-space normal map, --heightmap-width wide (embedded in the GLB; beside "
+                 "the OBJ, with its .mtl, and the PLY as STEM_colour.png and STEM_normal.png). --stl stays "
+                 "untextured");
     app.add_flag("-q,--quiet", o.quiet, "Print only problems: no progress, no summaries");
 }
 
@@ -274,21 +284,31 @@ std::string readMeshLayout(const CLI::App& app, const Typed& typed, bool meshes,
     return {};
 }
 
-// --heightmap-width, --face-size, --weld, --print-size and --up, each with the outputs it applies to; "" or
-// the problem.
+// --heightmap-width, --normal-space, --textured, --face-size, --weld, --print-size and --up, each with the
+// outputs it applies to; "" or the problem.
 std::string readOutputModifiers(const CLI::App& app, const Typed& typed, HeadlessOptions& options) {
     if (typed.widthOption->count() > 0) {
         if (app.count("--heightmap") + app.count("--geotiff") + app.count("--raw16") +
-                app.count("--colour-map") + app.count("--normal-map") + app.count("--erosion-maps") ==
+                app.count("--colour-map") + app.count("--normal-map") + app.count("--erosion-maps") +
+                app.count("--textured") ==
             0)
-            return "--heightmap-width needs --heightmap, --geotiff, --raw16, --colour-map, --normal-map or "
-                   "--erosion-maps, the files to write.";
+            return "--heightmap-width needs --heightmap, --geotiff, --raw16, --colour-map, --normal-map, "
+                   "--erosion-maps or --textured, the files to write.";
         int32_t number = 0;
         const std::string problem =
             readWholeOption("--heightmap-width", typed.width, kHeightmapWidthRange, number);
         if (!problem.empty()) return problem;
         options.heightmapWidth = number;
     }
+    if (app.count("--normal-space") > 0) {
+        if (typed.normalSpace != "tangent" && typed.normalSpace != "object")
+            return "--normal-space " + typed.normalSpace + ": expected tangent or object";
+        if (app.count("--normal-map") + app.count("--normal-faces") == 0)
+            return "--normal-space needs --normal-map or --normal-faces, the maps to write.";
+        options.tangentNormals = typed.normalSpace == "tangent";
+    }
+    if (options.textured && app.count("--glb") + app.count("--obj") + app.count("--ply") == 0)
+        return "--textured needs a mesh to texture: --glb, --obj or --ply (--stl is never textured).";
     if (typed.faceSizeOption->count() > 0) {
         if (app.count("--cube-faces") + app.count("--colour-faces") + app.count("--normal-faces") == 0)
             return "--face-size needs --cube-faces, --colour-faces or --normal-faces, the files to write.";
@@ -320,9 +340,33 @@ std::string readSettings(const Typed& typed, HeadlessOptions& options) {
 }
 
 // At least one output, and each of them writable; "" or the problem.
-std::string outputsProblem(const Typed& typed) {
+std::string outputsProblem(const Typed& typed, const HeadlessOptions& options) {
     std::vector<bool> given;
     for (const CLI::Option* option : typed.outputOptions) given.push_back(option->count() > 0);
+    // A textured OBJ or PLY writes its maps (and the OBJ its .mtl) beside it: files of its own too.
+    std::vector<OutputOption> outputs = typed.outputs;
+    struct Companion {
+        const char* option;
+        std::string path;
+        const char* extension;
+    };
+    std::vector<Companion> companions;
+    if (options.textured)
+        for (const auto& [name, path] :
+             {std::pair{"--obj", &options.obj}, std::pair{"--ply", &options.ply}}) {
+            if (path->empty()) continue;
+            const TextureFiles files = textureFilesOf(*path);
+            if (path == &options.obj) companions.push_back({name, files.material, ".mtl"});
+            // An OBJ and a PLY of one stem share their maps, the same bytes: written by both, checked once.
+            for (const std::string& map : {files.colourMap, files.normalMap})
+                if (std::none_of(companions.begin(), companions.end(),
+                                 [&](const Companion& c) { return c.path == map; }))
+                    companions.push_back({name, map, ".png"});
+        }
+    for (Companion& companion : companions) {
+        outputs.push_back({companion.option, &companion.path, companion.extension});
+        given.push_back(true);
+    }
     if (std::find(given.begin(), given.end(), true) == given.end()) {
         std::string names;
         for (const OutputOption& output : typed.outputs)
@@ -330,7 +374,6 @@ std::string outputsProblem(const Typed& typed) {
         return "Nothing to write: give at least one of " + names + ".";
     }
     // The erosion maps' GeoTIFFs, when both options ask for them, are checked like any other output.
-    std::vector<OutputOption> outputs = typed.outputs;
     const auto givenNamed = [&](const std::string& name) {
         for (size_t i = 0; i < outputs.size(); ++i)
             if (outputs[i].name == name) return bool(given[i]);
@@ -373,7 +416,7 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
             return usageError(err, exitCode, problem);
     if (std::string problem = readSettings(typed, options); !problem.empty())
         return usageError(err, exitCode, problem);
-    if (std::string problem = outputsProblem(typed); !problem.empty())
+    if (std::string problem = outputsProblem(typed, options); !problem.empty())
         return usageError(err, exitCode, problem);
     return options;
 }

@@ -25,6 +25,9 @@ struct HeadlessOptions {
     std::string stl;       // always welded
     bool weld = false;     // the GLB, OBJ and PLY meshes as one closed surface
     MeshLayout meshLayout; // every mesh's size (--print-size) and up axis (--up)
+    // The GLB, OBJ and PLY with texture coordinates and the colour and tangent-space normal maps,
+    // heightmapWidth wide
+    bool textured = false;
     std::string heightmap;
     std::string geotiff; // the heights as Float32, with the erosion maps' too when they are written
     std::string raw16;   // the heightmap's greys as raw numbers, and their side file
@@ -32,7 +35,8 @@ struct HeadlessOptions {
     std::string cubeFaces; // path prefix of the six face images
     std::string colourMap; // equirectangular, heightmapWidth wide, as the heightmap
     std::string normalMap;
-    std::string colourFaces; // path prefixes of six face images each
+    bool tangentNormals = false; // --normal-space tangent: the normal map and faces in tangent space
+    std::string colourFaces;     // path prefixes of six face images each
     std::string normalFaces;
     int32_t faceSize = kFaceSizeOfMesh; // pixels across each face image of the three sets above
     std::string erosionMaps;            // path prefix of the three erosion maps; recorded only when given

@@ -2,6 +2,7 @@
 // The projection of the whole-planet images (heightmap, colour and normal maps): longitude 0 (the middle
 // column) faces +z, longitude grows eastward toward +x, the top row is the +y pole: the planet as seen
 // from outside, not mirrored. Pixel centres are sampled.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <glm/vec3.hpp>
@@ -13,6 +14,33 @@
 inline constexpr const char* kEquirectangularLayout =
     "Equirectangular: the middle column faces +z, east is to the right (toward +x), the top row is the "
     "+y pole.";
+
+// The longitude of a direction, -pi ... pi, 0 toward +z and growing toward +x: atan2(x, z), and 0 on
+// the polar axis (x = z = 0), where it is undefined.
+inline double longitudeOf(glm::vec3 d) {
+    if (d.x == 0.0f && d.z == 0.0f) return 0.0;
+    return std::atan2(double(d.x), double(d.z));
+}
+
+// The latitude, -pi/2 ... pi/2, +y the north pole. Precondition: d is not zero.
+inline double latitudeOf(glm::vec3 d) {
+    const double length = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
+    return std::asin(std::clamp(double(d.y) / length, -1.0, 1.0));
+}
+
+// Where a longitude and latitude fall in the image, as fractions: across from the left edge (0.5 +
+// lon / 2 pi) and down from the top edge (0.5 - lat / pi). A pixel's centre is at ((x + 0.5) / width,
+// (y + 0.5) / height).
+inline double imageFractionAcross(double longitude) {
+    return 0.5 + longitude / (2.0 * std::numbers::pi);
+}
+inline double imageFractionDown(double latitude) {
+    return 0.5 - latitude / std::numbers::pi;
+}
+// The longitude at a fraction across: the inverse of imageFractionAcross.
+inline double longitudeAcross(double fraction) {
+    return (fraction - 0.5) * 2.0 * std::numbers::pi;
+}
 
 // An image's size and the sines and cosines of its columns' longitudes, the same on every row, so
 // worked out once an image.

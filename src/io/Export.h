@@ -19,9 +19,21 @@ struct PlanetMesh {
     const PlanetSettings* settings = nullptr; // palette for vertex colours
     bool welded = false;    // written as one closed surface (WeldedMesh.h) rather than the grid as it is
     MeshLayout layout = {}; // the mesh files' size and up axis; the heightmaps and maps ignore it
+    // Above 0: the GLB, OBJ and PLY carry texture coordinates (TexturedMesh.h) and the colour and
+    // tangent-space normal maps, equirectangular and this wide (within kHeightmapWidthRange).
+    int32_t textureWidth = 0;
 };
 
-// Refuses a layout with up z (glbUpProblem).
+// The files beside a textured OBJ or PLY, named from its stem (the path less its extension):
+// <stem>.mtl (the OBJ's alone), <stem>_colour.png and <stem>_normal.png.
+struct TextureFiles {
+    std::string material, colourMap, normalMap;
+};
+TextureFiles textureFilesOf(const std::string& meshPath);
+
+// Textured (mesh.textureWidth), the GLB embeds the maps; the OBJ (with its .mtl) and the PLY are written
+// with them beside, all or none: <stem>.mtl, <stem>_colour.png and <stem>_normal.png. A GLB refuses a
+// layout with up z (glbUpProblem).
 FileResult exportGlb(const std::string& path, const PlanetMesh& mesh);
 FileResult exportObj(const std::string& path, const PlanetMesh& mesh);
 FileResult exportPly(const std::string& path, const PlanetMesh& mesh);

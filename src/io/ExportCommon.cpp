@@ -5,7 +5,9 @@
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
+#include "io/Equirectangular.h"
 #include "io/Palette.h"
+#include "io/SurfaceMaps.h"
 #include "planet/CubeSphere.h"
 
 std::string planetMeshProblem(const PlanetMesh& mesh) {
@@ -93,6 +95,42 @@ HeightRange heightRange(const PlanetMesh& mesh) {
 std::string meshSummary(const PlanetMesh& mesh) {
     return std::to_string(mesh.vertices.size()) + " vertices, " + std::to_string(mesh.indices.size() / 3) +
            " triangles" + (mesh.welded ? " (welded)" : "");
+}
+
+TextureFiles textureFilesOf(const std::string& meshPath) {
+    const size_t slash = meshPath.find_last_of('/');
+    const size_t dot = meshPath.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? meshPath.substr(0, dot) : meshPath;
+    return {stem + ".mtl", surfaceMapPath(stem, SurfaceMap::Colour),
+            surfaceMapPath(stem, SurfaceMap::Normal)};
+}
+
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string writeTextureMaps(AtomicFile& colourMap, AtomicFile& normalMap, const PlanetMesh& grid) {
+    if (std::string problem = writeSurfaceMapPng(colourMap, grid, SurfaceMap::Colour, grid.textureWidth);
+        !problem.empty())
+        return problem;
+    return writeSurfaceMapPng(normalMap, grid, SurfaceMap::TangentNormal, grid.textureWidth);
+}
+
+std::string textureWidthProblem(const PlanetMesh& grid) {
+    return equirectangularWidthProblem(grid.textureWidth, "texture");
+}
+
+std::string texturedMeshProblem(const PlanetMesh& grid) {
+    std::string problem = planetMeshProblem(grid);
+    return problem.empty() ? textureWidthProblem(grid) : problem;
+}
+
+std::string texturedSummary(const PlanetMesh& grid, size_t vertexCount, size_t indexCount) {
+    return std::to_string(vertexCount) + " vertices, " + std::to_string(indexCount / 3) + " triangles" +
+           (grid.welded ? " (welded)" : "") + ", textured with " + std::to_string(grid.textureWidth) + " x " +
+           std::to_string(grid.textureWidth / 2) + " maps";
 }
 
 std::string exactFloatText(float value) {

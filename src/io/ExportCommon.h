@@ -7,6 +7,8 @@
 #include <glm/vec3.hpp>
 #include <string>
 
+class AtomicFile;
+
 #include "io/Export.h"
 #include "io/WeldedMesh.h"
 
@@ -58,6 +60,21 @@ std::string heightMeaning(float radius);
 
 // "540000 vertices, 1079996 triangles", and " (welded)" after a welded mesh's.
 std::string meshSummary(const PlanetMesh& mesh);
+
+// A path's last part, as a file beside it names it.
+std::string fileNameOf(const std::string& path);
+
+// The colour map and the tangent-space normal map of `grid` at its textureWidth, into two members of a
+// file group; "" or the problem. Precondition: planetMeshProblem(grid) is "".
+std::string writeTextureMaps(AtomicFile& colourMap, AtomicFile& normalMap, const PlanetMesh& grid);
+
+// "" when grid.textureWidth is a width the maps may have, else the problem in words.
+std::string textureWidthProblem(const PlanetMesh& grid);
+// planetMeshProblem, else textureWidthProblem.
+std::string texturedMeshProblem(const PlanetMesh& grid);
+
+// "9932 vertices, 20444 triangles (welded), textured with 256 x 128 maps".
+std::string texturedSummary(const PlanetMesh& grid, size_t vertexCount, size_t indexCount);
 
 inline char* putU32(char* out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out[i] = char((value >> (8 * i)) & 0xff);

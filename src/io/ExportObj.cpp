@@ -1,11 +1,16 @@
 // Wavefront OBJ: "v x y z r g b" (the common vertex-colour extension; readers that do not know it take
 // the first three numbers), "vn" normals and "f a//a b//b c//c" triangles, indices counted from 1.
+// Textured: "vt" texture coordinates too (t up from the bottom), "f a/a/a ..." triangles, the sphere's
+// normals, and a .mtl beside it naming the colour map (map_Kd) and the tangent-space normal map, as
+// map_Bump (Blender's importer reads it into a normal-map node) and norm (assimp's normal texture).
 #include <charconv>
 #include <string_view>
 
 #include "io/AtomicFile.h"
 #include "io/Export.h"
 #include "io/ExportCommon.h"
+#include "io/FileGroup.h"
+#include "io/TexturedMesh.h"
 
 namespace {
 
@@ -34,9 +39,87 @@ void appendCorner(std::string& line, uint32_t index) {
     line += number;
 }
 
+void appendTexturedCorner(std::string& line, uint32_t index) {
+    char text[16];
+    const std::string_view number(text,
+                                  size_t(std::to_chars(text, text + sizeof text, index + 1u).ptr - text));
+    line += ' ';
+    line += number;
+    line += '/';
+    line += number;
+    line += '/';
+    line += number;
+}
+
+std::string materialText(const TextureFiles& files) {
+    const std::string colour = fileNameOf(files.colourMap), normal = fileNameOf(files.normalMap);
+    return "# Geodrome planet surface: the colour map and the tangent-space normal map (OpenGL, green up)\n"
+           "newmtl Planet\nKa 0 0 0\nKd 1 1 1\nKs 0 0 0\nillum 1\nmap_Kd " +
+           colour + "\nmap_Bump -bm 1 " + normal + "\nnorm " + normal + "\n";
+}
+
+void writeTexturedObj(AtomicFile& out, const PlanetMesh& mesh, const TexturedMesh& textured,
+                      const TextureFiles& files) {
+    out.write("# Geodrome planet at Mesh Detail " + std::to_string(mesh.meshDetail) + ": " +
+              texturedSummary(mesh, textured.vertices.size(), textured.indices.size()) +
+              "\n# Each vertex: position, then its surface colour as r g b from 0 to 1.\nmtllib " +
+              fileNameOf(files.material) + "\no Planet\n");
+    std::string line;
+    const MeshPlacement placement = meshPlacement(mesh);
+    for (const Vertex& v : textured.vertices) {
+        const glm::vec3 colour = displayColour(mesh, v);
+        const glm::vec3 position = exportedPosition(v, placement);
+        startLine(line, "v");
+        for (float value : {position.x, position.y, position.z, colour.r, colour.g, colour.b})
+            appendNumber(line, value);
+        line += '\n';
+        out.write(line);
+    }
+    for (const glm::vec2 uv : textured.uvs) {
+        startLine(line, "vt");
+        for (float value : {uv.x, 1.0f - uv.y}) appendNumber(line, value);
+        line += '\n';
+        out.write(line);
+    }
+    for (size_t i = 0; i < textured.vertices.size(); ++i) {
+        const glm::vec3 n = turnedUp(vertexFrame(textured.vertices[i], textured.uvs[i]).normal, placement.up);
+        startLine(line, "vn");
+        for (float value : {n.x, n.y, n.z}) appendNumber(line, value);
+        line += '\n';
+        out.write(line);
+    }
+    out.write("usemtl Planet\n");
+    for (size_t t = 0; t + 2 < textured.indices.size(); t += 3) {
+        startLine(line, "f");
+        for (size_t k = 0; k < 3; ++k) appendTexturedCorner(line, textured.indices[t + k]);
+        line += '\n';
+        out.write(line);
+    }
+}
+
+FileResult exportTexturedObj(const std::string& path, const PlanetMesh& grid) {
+    if (const std::string problem = texturedMeshProblem(grid); !problem.empty())
+        return {false, "Could not write " + path + ": " + problem};
+    WeldedMesh welded;
+    const PlanetMesh mesh = meshToWrite(grid, welded);
+    const TexturedMesh textured = texturedMesh(mesh.vertices, mesh.indices);
+    const TextureFiles files = textureFilesOf(path);
+    return writeFileGroup(
+        {path, files.material, files.colourMap, files.normalMap},
+        [&](std::span<AtomicFile* const> out) {
+            writeTexturedObj(*out[0], mesh, textured, files);
+            out[1]->write(materialText(files));
+            return writeTextureMaps(*out[2], *out[3], grid);
+        },
+        "Wrote " + path + " with " + fileNameOf(files.material) + ", " + fileNameOf(files.colourMap) +
+            " and " + fileNameOf(files.normalMap) + ": " +
+            texturedSummary(mesh, textured.vertices.size(), textured.indices.size()));
+}
+
 } // namespace
 
 FileResult exportObj(const std::string& path, const PlanetMesh& grid) {
+    if (grid.textureWidth > 0) return exportTexturedObj(path, grid);
     AtomicFile out(path);
     if (const std::string problem = planetMeshProblem(grid); !problem.empty()) return out.abandon(problem);
     if (!out.ok()) return out.finish("");

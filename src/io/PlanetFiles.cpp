@@ -73,10 +73,11 @@ ExportSource exportSourceOf(const PlanetModel& planet) {
 }
 
 FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFormat format, bool weld,
-                     const MeshLayout& layout) {
+                     const MeshLayout& layout, int32_t textureWidth) {
     return writePlanet(source, path, [&](PlanetMesh mesh) {
         mesh.welded = weld;
         mesh.layout = layout;
+        if (format != MeshFormat::Stl) mesh.textureWidth = textureWidth;
         switch (format) {
         case MeshFormat::Glb:
             return exportGlb(path, mesh);
@@ -91,12 +92,12 @@ FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFo
     });
 }
 
-FileResult writeMesh(const ExportSource& source, const std::string& path, bool weld,
-                     const MeshLayout& layout) {
+FileResult writeMesh(const ExportSource& source, const std::string& path, bool weld, const MeshLayout& layout,
+                     int32_t textureWidth) {
     if (source.vertices.empty()) return kNoPlanetYet;
     const std::optional<MeshFormat> format = meshFormatOf(path);
     if (!format) return {false, path + ": unknown mesh format; end the name with .glb, .obj, .ply or .stl"};
-    return writeMesh(source, path, *format, weld, layout);
+    return writeMesh(source, path, *format, weld, layout, textureWidth);
 }
 
 FileResult writeHeightmap(const ExportSource& source, const std::string& path, int32_t width,

@@ -39,11 +39,13 @@ ExportSource exportSourceOf(const PlanetModel& planet);
 // `progress` the rows done as they go (from the calling thread).
 // `weld`: the planet as one closed surface (WeldedMesh.h) rather than the grid; STL is always welded.
 // `layout`: the file's size and up axis (MeshPlacement.h); a GLB is refused with up z.
+// `textureWidth` above 0 (within kHeightmapWidthRange): the GLB, OBJ or PLY textured with maps this wide
+// (PlanetMesh::textureWidth); STL is never textured.
 FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFormat format,
-                     bool weld = false, const MeshLayout& layout = {});
+                     bool weld = false, const MeshLayout& layout = {}, int32_t textureWidth = 0);
 // The format from the name's extension.
 FileResult writeMesh(const ExportSource& source, const std::string& path, bool weld = false,
-                     const MeshLayout& layout = {});
+                     const MeshLayout& layout = {}, int32_t textureWidth = 0);
 // `width` within kHeightmapWidthRange.
 FileResult writeHeightmap(const ExportSource& source, const std::string& path, int32_t width,
                           const PngProgress& progress = nullptr);

@@ -22,8 +22,10 @@ void putU32(std::string& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out += char((value >> shift) & 0xff);
 }
 
+// What follows writes to `Out`: an AtomicFile, or a MemoryPng (below), each with write() and ok().
+
 // One PNG chunk: length, type, data, and the CRC of type and data.
-void writeChunk(AtomicFile& file, const char* type, const uint8_t* data, size_t size) {
+template <class Out> void writeChunk(Out& file, const char* type, const uint8_t* data, size_t size) {
     std::string head;
     putU32(head, uint32_t(size));
     head.append(type, 4);
@@ -36,14 +38,14 @@ void writeChunk(AtomicFile& file, const char* type, const uint8_t* data, size_t 
     file.write(tail);
 }
 
-void writeChunk(AtomicFile& file, const char* type, const std::string& data) {
+template <class Out> void writeChunk(Out& file, const char* type, const std::string& data) {
     writeChunk(file, type, reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 
 // The image data stream (zlib header, the bands' deflate data, Adler-32), cut into IDAT chunks.
-class IdatWriter {
+template <class Out> class IdatWriter {
 public:
-    explicit IdatWriter(AtomicFile& file) : mFile(file) { mPending.reserve(kIdatBytes); }
+    explicit IdatWriter(Out& file) : mFile(file) { mPending.reserve(kIdatBytes); }
     void write(const uint8_t* data, size_t size) {
         while (size > 0) {
             const size_t take = std::min(size, kIdatBytes - mPending.size());
@@ -60,7 +62,7 @@ public:
     }
 
 private:
-    AtomicFile& mFile;
+    Out& mFile;
     std::vector<uint8_t> mPending;
 };
 
@@ -184,15 +186,16 @@ std::string ihdrData(int32_t width, int32_t height, const PixelFormat& format) {
 }
 
 // Writes the images, all of one size and format, each to its file, a band of each at a time.
-std::string writePngs(std::span<AtomicFile* const> files, int32_t width, int32_t height,
-                      const PixelFormat& format, bool srgb, std::span<const std::vector<PngText>> texts,
+template <class Out>
+std::string writePngs(std::span<Out* const> files, int32_t width, int32_t height, const PixelFormat& format,
+                      bool srgb, std::span<const std::vector<PngText>> texts,
                       const ScanlineFiller& fillScanline, const PngProgress& progress) {
     static const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     const size_t images = files.size();
-    std::vector<IdatWriter> idats;
+    std::vector<IdatWriter<Out>> idats;
     idats.reserve(images);
     for (size_t k = 0; k < images; ++k) {
-        AtomicFile& file = *files[k];
+        Out& file = *files[k];
         file.write(kSignature, sizeof kSignature);
         writeChunk(file, "IHDR", ihdrData(width, height, format));
         if (srgb) writeChunk(file, "sRGB", std::string(1, char(0))); // perceptual rendering intent
@@ -201,7 +204,7 @@ std::string writePngs(std::span<AtomicFile* const> files, int32_t width, int32_t
         idats.emplace_back(file).write(zlibHeader, 2);
     }
     const auto allOk = [&] {
-        return std::all_of(files.begin(), files.end(), [](const AtomicFile* f) { return f->ok(); });
+        return std::all_of(files.begin(), files.end(), [](const Out* f) { return f->ok(); });
     };
     const int32_t bandCount = (height + kBandRows - 1) / kBandRows;
     // A few bands a core at a time: the memory held stays a few rows per band whatever the image.
@@ -245,14 +248,23 @@ std::string writePngs(std::span<AtomicFile* const> files, int32_t width, int32_t
     return allOk() ? std::string() : "the file could not be written";
 }
 
-std::string writePng(AtomicFile& file, int32_t width, int32_t height, const PixelFormat& format, bool srgb,
+template <class Out>
+std::string writePng(Out& file, int32_t width, int32_t height, const PixelFormat& format, bool srgb,
                      const std::vector<PngText>& texts, const std::function<void(int32_t, uint8_t*)>& fill,
                      const PngProgress& progress) {
-    AtomicFile* const files[1] = {&file};
+    Out* const files[1] = {&file};
     return writePngs(
-        files, width, height, format, srgb, std::span(&texts, 1),
+        std::span<Out* const>(files), width, height, format, srgb, std::span(&texts, 1),
         [&](int32_t y, uint8_t* const* bytes) { fill(y, bytes[0]); }, progress);
 }
+
+// A PNG's bytes in memory.
+struct MemoryPng {
+    std::string& bytes;
+    void write(const void* data, size_t size) { bytes.append(static_cast<const char*>(data), size); }
+    void write(const std::string& text) { bytes += text; }
+    bool ok() const { return true; }
+};
 
 // Big-endian samples from native ones.
 void putBigEndian(const uint16_t* samples, size_t count, uint8_t* bytes) {
@@ -294,4 +306,13 @@ std::string writeRgbPng8(AtomicFile& file, int32_t width, int32_t height, RgbMea
                          const PngProgress& progress) {
     const bool colour = meaning == RgbMeaning::SrgbColour;
     return writePng(file, width, height, colour ? kRgb8 : kRgb8Data, colour, texts, fillRow, progress);
+}
+
+std::string writeRgbPng8(std::string& png, int32_t width, int32_t height, RgbMeaning meaning,
+                         const std::vector<PngText>& texts, const PngRgbRowFiller& fillRow,
+                         const PngProgress& progress) {
+    const bool colour = meaning == RgbMeaning::SrgbColour;
+    png.clear();
+    MemoryPng out{png};
+    return writePng(out, width, height, colour ? kRgb8 : kRgb8Data, colour, texts, fillRow, progress);
 }

@@ -59,3 +59,8 @@ enum class RgbMeaning { SrgbColour, Data };
 std::string writeRgbPng8(AtomicFile& file, int32_t width, int32_t height, RgbMeaning meaning,
                          const std::vector<PngText>& texts, const PngRgbRowFiller& fillRow,
                          const PngProgress& progress = nullptr);
+// The same PNG into memory: `png` holds the file's bytes (the same bytes as written to a file), for a
+// file that embeds the image, as a GLB does its textures.
+std::string writeRgbPng8(std::string& png, int32_t width, int32_t height, RgbMeaning meaning,
+                         const std::vector<PngText>& texts, const PngRgbRowFiller& fillRow,
+                         const PngProgress& progress = nullptr);

@@ -9,6 +9,7 @@
 #include "io/CubeSampling.h"
 #include "io/Equirectangular.h"
 #include "io/ExportCommon.h"
+#include "io/TangentFrame.h"
 
 namespace {
 
@@ -25,6 +26,12 @@ glm::vec3 encodedNormal(glm::vec3 unit) {
     return 0.5f + 0.5f * unit;
 }
 
+// A normal in the planet's frame as `map` writes it at `direction`: in the sphere's tangent frame there
+// for the tangent-space map.
+glm::vec3 normalAsWritten(SurfaceMap map, glm::vec3 direction, glm::vec3 unit) {
+    return map == SurfaceMap::TangentNormal ? toTangentSpace(sphereFrame(direction), unit) : unit;
+}
+
 const char* namePart(SurfaceMap map) {
     return map == SurfaceMap::Colour ? "_colour" : "_normal";
 }
@@ -35,9 +42,12 @@ RgbMeaning meaningOf(SurfaceMap map) {
 
 std::vector<PngText> textsOf(SurfaceMap map, const char* layout) {
     const std::string what =
-        map == SurfaceMap::Colour
-            ? "Planet colours as the planet shader gives them, unlit, in sRGB. "
-            : "Planet surface normals in the planet's own frame (+y the north pole): each channel is "
+        map == SurfaceMap::Colour ? "Planet colours as the planet shader gives them, unlit, in sRGB. "
+        : map == SurfaceMap::Normal
+            ? "Planet surface normals in the planet's own frame (+y the north pole): each channel is "
+              "0.5 + 0.5 n, so 128 is 0. "
+            : "Planet surface normals in tangent space, OpenGL convention (red east, green north, blue "
+              "out of the surface), in the frame of the smooth sphere at each pixel: each channel is "
               "0.5 + 0.5 n, so 128 is 0. ";
     return {{"Software", "Geodrome"}, {"Description", what + layout}};
 }
@@ -60,7 +70,7 @@ glm::vec3 sampledValue(const PlanetMesh& mesh, SurfaceMap map, const Compact& co
         const SurfacePoint p = sampleSurface(mesh.vertices, compact.heights, n, direction);
         return displayColour(mesh, p.position, p.normal, p.colour);
     }
-    return encodedNormal(sampleNormal(compact.normals, n, direction));
+    return encodedNormal(normalAsWritten(map, direction, sampleNormal(compact.normals, n, direction)));
 }
 
 // The pixels of one equirectangular row of `map`.
@@ -72,13 +82,36 @@ void fillMapRow(const PlanetMesh& mesh, SurfaceMap map, const EquirectangularGri
 }
 
 glm::vec3 vertexValue(const PlanetMesh& mesh, SurfaceMap map, const Vertex& vertex) {
-    return map == SurfaceMap::Colour ? displayColour(mesh, vertex) : encodedNormal(unitNormal(vertex));
+    if (map == SurfaceMap::Colour) return displayColour(mesh, vertex);
+    return encodedNormal(normalAsWritten(map, vertex.position, unitNormal(vertex)));
+}
+
+// The equirectangular map into `out`, an AtomicFile or a string.
+template <class Out>
+std::string writeMapPng(Out& out, const PlanetMesh& mesh, SurfaceMap map, int32_t width,
+                        const PngProgress& progress) {
+    const EquirectangularGrid grid = equirectangularGrid(width);
+    const Compact compact = compactOf(mesh, map);
+    return writeRgbPng8(
+        out, grid.width, grid.height, meaningOf(map), textsOf(map, kEquirectangularLayout),
+        [&](int32_t y, uint8_t* rgb) { fillMapRow(mesh, map, grid, compact, y, rgb); }, progress);
 }
 
 } // namespace
 
+std::string writeSurfaceMapPng(AtomicFile& file, const PlanetMesh& mesh, SurfaceMap map, int32_t width,
+                               const PngProgress& progress) {
+    return writeMapPng(file, mesh, map, width, progress);
+}
+
+std::string writeSurfaceMapPng(std::string& png, const PlanetMesh& mesh, SurfaceMap map, int32_t width) {
+    return writeMapPng(png, mesh, map, width, nullptr);
+}
+
 const char* surfaceMapName(SurfaceMap map) {
-    return map == SurfaceMap::Colour ? "colour map" : "normal map";
+    return map == SurfaceMap::Colour   ? "colour map"
+           : map == SurfaceMap::Normal ? "normal map"
+                                       : "tangent-space normal map";
 }
 
 std::string surfaceMapPath(const std::string& prefix, SurfaceMap map) {
@@ -105,14 +138,10 @@ FileResult exportSurfaceMap(const std::string& path, const PlanetMesh& mesh, Sur
         return out.abandon(problem);
     if (!out.ok()) return out.finish("");
 
-    const EquirectangularGrid grid = equirectangularGrid(width);
-    const Compact compact = compactOf(mesh, map);
-    const std::string problem = writeRgbPng8(
-        out, grid.width, grid.height, meaningOf(map), textsOf(map, kEquirectangularLayout),
-        [&](int32_t y, uint8_t* rgb) { fillMapRow(mesh, map, grid, compact, y, rgb); }, progress);
+    const std::string problem = writeSurfaceMapPng(out, mesh, map, width, progress);
     if (!problem.empty()) return out.abandon(problem);
-    return out.finish("Wrote " + path + ": " + std::to_string(grid.width) + " x " +
-                      std::to_string(grid.height) + " " + surfaceMapName(map));
+    return out.finish("Wrote " + path + ": " + std::to_string(width) + " x " + std::to_string(width / 2) +
+                      " " + surfaceMapName(map));
 }
 
 FileResult exportSurfaceFaces(const std::string& pathPrefix, const PlanetMesh& mesh, SurfaceMap map,

@@ -6,7 +6,9 @@
 //
 // Colour: what the planet shader gives the surface for the current colouring, unlit, limited to [0, 1]
 // and written as sRGB (the palette's values are what the screen shows). Normal: the unit surface normal
-// in the planet's own frame, each channel 0.5 + 0.5 n (128 is 0), no colour space.
+// in the planet's own frame, each channel 0.5 + 0.5 n (128 is 0), no colour space. Tangent-space normal:
+// the same normal in the smooth sphere's tangent frame at the pixel (TangentFrame.h, OpenGL's convention:
+// red east, green north, blue out), encoded the same way: what engines and Blender's normal-map node read.
 #include <cstdint>
 #include <string>
 
@@ -15,24 +17,33 @@
 #include "io/FileResult.h"
 #include "io/Png16.h"
 
-enum class SurfaceMap { Colour, Normal };
+class AtomicFile;
 
-// "colour map" or "normal map", as messages name them.
+enum class SurfaceMap { Colour, Normal, TangentNormal };
+
+// "colour map", "normal map" or "tangent-space normal map", as messages name them.
 const char* surfaceMapName(SurfaceMap map);
 
 // Width within kHeightmapWidthRange; the height is half.
 FileResult exportSurfaceMap(const std::string& path, const PlanetMesh& mesh, SurfaceMap map, int32_t width,
                             const PngProgress& progress = nullptr);
 
-// <prefix>_colour_face0.png ... _face5.png, or <prefix>_normal_face0.png ...: `faceSize` pixels across
-// as the height faces (Export.h's exportCubeFaces), a pixel a vertex by default. `progress` counts the
-// rows of all six together (6 times the size in all).
+// The same equirectangular PNG into `file` (a member of a file group, FileGroup.h) or into memory
+// (`png`, the file's bytes); "" or the problem. Preconditions: planetMeshProblem(mesh) is "" and `width`
+// is within kHeightmapWidthRange.
+std::string writeSurfaceMapPng(AtomicFile& file, const PlanetMesh& mesh, SurfaceMap map, int32_t width,
+                               const PngProgress& progress = nullptr);
+std::string writeSurfaceMapPng(std::string& png, const PlanetMesh& mesh, SurfaceMap map, int32_t width);
+
+// <prefix>_colour_face0.png ... _face5.png, or <prefix>_normal_face0.png ... (either normal map): `faceSize`
+// pixels across as the height faces (Export.h's exportCubeFaces), a pixel a vertex by default. `progress`
+// counts the rows of all six together (6 times the size in all).
 FileResult exportSurfaceFaces(const std::string& pathPrefix, const PlanetMesh& mesh, SurfaceMap map,
                               int32_t faceSize = kFaceSizeOfMesh, const PngProgress& progress = nullptr);
 
 // The names of the maps' images from one prefix: the window's <prefix>_colour.png and
 // <prefix>_normal.png, and the faces' <prefix>_colour_face3.png and <prefix>_normal_face3.png, apart from
-// the height faces' <prefix>_face3.png.
+// the height faces' <prefix>_face3.png. Both normal maps have the normal map's names.
 std::string surfaceMapPath(const std::string& prefix, SurfaceMap map);
 std::string colourFacePath(const std::string& prefix, int face);
 std::string normalFacePath(const std::string& prefix, int face);

@@ -307,13 +307,21 @@ static void drawMapExports(PlanetView& planet, PlanetToolsState& state) {
     tooltip("8-bit sRGB PNG of the planet's colours as the Planet Controls set them, unlit: what the planet "
             "shows without its light");
     ImGui::SameLine();
-    drawMapButton(planet, state, SurfaceMap::Normal, "Export Normal Map");
-    tooltip("8-bit RGB PNG of the surface normals in the planet's own frame, each channel 0.5 + 0.5 n");
+    drawMapButton(planet, state, state.tangentNormals ? SurfaceMap::TangentNormal : SurfaceMap::Normal,
+                  "Export Normal Map");
+    tooltip("8-bit RGB PNG of the surface normals, each channel 0.5 + 0.5 n: in the planet's own frame, or "
+            "with \"tangent space\" ticked in the sphere's tangent frame");
     ImGui::SameLine();
     ImGui::Checkbox("as cube faces", &state.mapsAsCubeFaces);
     reportWidget("as cube faces");
     tooltip("Each map as six images, one per cube face at the Face size (a pixel a vertex at 0), instead "
             "of one equirectangular image at the Heightmap Width");
+    // A row of its own: beside the buttons it would run past the window's edge.
+    ImGui::Checkbox("tangent space", &state.tangentNormals);
+    reportWidget("tangent space");
+    tooltip("The normal map in tangent space, OpenGL's convention (red east, green north, blue out of the "
+            "surface), in the frame of a smooth sphere with this map's layout: what engines and Blender's "
+            "normal-map node read");
     drawErosionMapButton(planet, state);
 }
 
@@ -370,9 +378,10 @@ static void drawExports(PlanetView& planet, PlanetToolsState& state) {
     const auto source = [&] { return exportSourceOf(planet.model); };
     if (ImGui::Button("Export Mesh"))
         startExport(state, state.meshPath, "mesh",
-                    [source = source(), weld = state.weldSeams,
-                     layout = meshLayoutOf(state)](const std::string& path, const PngProgress&) {
-                        return writeMesh(source, path, weld, layout);
+                    [source = source(), weld = state.weldSeams, layout = meshLayoutOf(state),
+                     textureWidth = state.texturedMesh ? state.heightmapWidth : 0](const std::string& path,
+                                                                                   const PngProgress&) {
+                        return writeMesh(source, path, weld, layout, textureWidth);
                     });
     reportWidget("Export Mesh");
     tooltip("Writes the planet as it is now, erosion included, at its Planet Radius or the print size");
@@ -381,14 +390,20 @@ static void drawExports(PlanetView& planet, PlanetToolsState& state) {
     reportWidget("Weld seams");
     tooltip("One vertex for each point of the cube's edges and no seam triangles: a closed surface that mesh "
             "tools and 3-D printers accept. Off, the mesh is the grid the planet is drawn with");
+    ImGui::SameLine();
+    ImGui::Checkbox("Textured", &state.texturedMesh);
+    reportWidget("Textured");
+    tooltip("Texture coordinates and the maps at the Heightmap Width: the colour map and the tangent-space "
+            "normal map, inside a .glb, beside an .obj (with its .mtl) or a .ply as <name>_colour.png and "
+            "<name>_normal.png. An .stl stays untextured");
     drawMeshLayout(state);
 
     pathField("Heightmap File", state.heightmapPath);
     tooltip("The heightmap's file name (.png)");
     ImGui::InputInt("Heightmap Width", &state.heightmapWidth, 256, 1024);
     reportWidget("Heightmap Width");
-    tooltip("Pixels across, 2 to 65536, of the heightmap, the GeoTIFF, the raw heightmap and the colour and "
-            "normal maps; they are half as high");
+    tooltip("Pixels across, 2 to 65536, of the heightmap, the GeoTIFF, the raw heightmap, the colour and "
+            "normal maps and a textured mesh's maps; they are half as high");
     state.heightmapWidth = clampToRange(state.heightmapWidth, kHeightmapWidthRange);
     if (ImGui::Button("Export Heightmap"))
         startExport(state, state.heightmapPath, "heightmap",

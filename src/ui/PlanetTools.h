@@ -25,9 +25,10 @@ struct PlanetToolsState {
     static constexpr int kPathSize = 512;
     char presetPath[kPathSize] = "planet.json";
     char meshPath[kPathSize] = "planet.glb";
-    bool weldSeams = false;   // the mesh as one closed surface (STL always is)
-    bool printSized = false;  // off: the mesh at its Planet Radius
-    float printSize = 100.0f; // millimetres, within kPrintSizeRange: the mesh's largest extent when on
+    bool weldSeams = false;    // the mesh as one closed surface (STL always is)
+    bool texturedMesh = false; // texture coordinates and maps at the Heightmap Width (never STL)
+    bool printSized = false;   // off: the mesh at its Planet Radius
+    float printSize = 100.0f;  // millimetres, within kPrintSizeRange: the mesh's largest extent when on
     UpAxis meshUp = UpAxis::Y;
     char heightmapPath[kPathSize] = "heightmap.png";
     char geotiffPath[kPathSize] = "heightmap.tif";
@@ -37,6 +38,7 @@ struct PlanetToolsState {
     int faceSize = kFaceSizeOfMesh;       // of the height faces and the maps' cube faces
     char mapPrefix[kPathSize] = "planet"; // <prefix>_colour.png, <prefix>_normal.png
     bool mapsAsCubeFaces = false;
+    bool tangentNormals = false; // the normal map in tangent space rather than the planet's frame
     char screenshotPath[kPathSize] = "screenshot.png";
 
     std::string status; // the last outcome, shown at the bottom of the window

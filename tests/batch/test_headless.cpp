@@ -14,6 +14,7 @@
 #include "batch/Headless.h"
 #include "batch/SettingOptions.h"
 #include "batch/TerminalProgress.h"
+#include "support/SameBytes.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
                             "c.png",
                             "--normal-map",
                             "n.png",
+                            "--normal-space",
+                            "tangent",
                             "--colour-faces",
                             "cf",
                             "--normal-faces",
@@ -97,6 +100,7 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
     EXPECT_EQ(o.threads, 3u);
     EXPECT_EQ(o.colourMap, "c.png");
     EXPECT_EQ(o.normalMap, "n.png");
+    EXPECT_TRUE(o.tangentNormals);
     EXPECT_EQ(o.colourFaces, "cf");
     EXPECT_EQ(o.normalFaces, "nf");
     EXPECT_EQ(o.faceSize, 1000);
@@ -114,6 +118,7 @@ TEST(HeadlessCommandLine, TakesEveryOption) {
     EXPECT_FALSE(defaults.options->weld);
     EXPECT_EQ(defaults.options->meshLayout.printSize, 0.0f) << "the planet's own units";
     EXPECT_EQ(defaults.options->meshLayout.up, UpAxis::Y);
+    EXPECT_FALSE(defaults.options->tangentNormals);
     EXPECT_EQ(defaults.options->heightmapWidth, 2048);
     EXPECT_EQ(defaults.options->faceSize, kFaceSizeOfMesh);
 }
@@ -136,6 +141,7 @@ TEST(HeadlessCommandLine, HelpListsEveryOptionAndEndsWithStatusZero) {
                                "--cube-faces",
                                "--colour-map",
                                "--normal-map",
+                               "--normal-space",
                                "--colour-faces",
                                "--normal-faces",
                                "--face-size",
@@ -224,7 +230,8 @@ TEST(HeadlessCommandLine, EveryOptionTheHelpListsParsesAsItsHelpSays) {
             option.name != "--preset" && (option.value == "FILE" || option.value == "PREFIX");
         if (isOutput) ++outputs;
         if (!isOutput)
-            args.insert(args.end(), {"--ply", "a.ply", "--heightmap", "h.png", "--cube-faces", "f"});
+            args.insert(args.end(), {"--ply", "a.ply", "--heightmap", "h.png", "--cube-faces", "f",
+                                     "--normal-map", "n.png"});
         std::vector<const char*> argv;
         for (const std::string& arg : args) argv.push_back(arg.c_str());
         const Parsed p = parse(argv);
@@ -284,8 +291,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--headless", "--glb", "a.glb", "--droplets", "-5"}, "--droplets"},
         BadLine{{"--headless", "--glb", "a.glb", "--droplets", "3000000000"}, "--droplets"},
         BadLine{{"--headless", "--glb", "a.glb", "--heightmap-width", "512"},
-                "--heightmap-width needs --heightmap, --geotiff, --raw16, --colour-map, --normal-map or "
-                "--erosion-maps"},
+                "--heightmap-width needs --heightmap, --geotiff, --raw16, --colour-map, --normal-map, "
+                "--erosion-maps or --textured"},
+        BadLine{{"--headless", "--stl", "a.stl", "--textured"}, "--textured needs a mesh to texture"},
+        BadLine{{"--headless", "--obj", "p.obj", "--textured", "--colour-map", "p_colour.png"},
+                "--colour-map and --obj would both write p_colour.png"},
+        BadLine{{"--headless", "--ply", "p.ply", "--textured", "--normal-map", "p_normal.png"},
+                "--normal-map and --ply would both write p_normal.png"},
         BadLine{{"--headless", "--geotiff", "h.tiff"}, "--geotiff h.tiff: the name must end in .tif"},
         BadLine{{"--headless", "--raw16", "h.r16"}, "--raw16 h.r16: the name must end in .raw"},
         BadLine{{"--headless", "--geotiff", "p_flow.tif", "--erosion-maps", "p"},
@@ -327,6 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--headless", "--stl", "a.stl", "--up", "Z"}, "--up Z: expected y or z"},
         BadLine{{"--headless", "--stl", "a.stl", "--glb", "a.glb", "--up", "z"},
                 "--up z with --glb: a GLB file is always y-up, as glTF requires"},
+        BadLine{{"--headless", "--normal-map", "n.png", "--normal-space", "world"},
+                "--normal-space world: expected tangent or object"},
+        BadLine{{"--headless", "--colour-map", "c.png", "--normal-space", "tangent"},
+                "--normal-space needs --normal-map or --normal-faces"},
         BadLine{{"--headless", "--heightmap", "p_face2.png", "--cube-faces", "p"},
                 "--heightmap and --cube-faces would both write p_face2.png"},
         BadLine{{"--headless", "--colour-map", "c.tif"}, "--colour-map c.tif: the name must end in .png"},
@@ -548,6 +564,37 @@ TEST_F(HeadlessRun, WeldWritesTheMeshesWeldedAndStlIsWeldedAlways) {
         EXPECT_NE(out.find("p.stl: 296 vertices, 588 triangles (welded)\n"), std::string::npos) << out;
         EXPECT_EQ(std::filesystem::file_size(dir / "p.stl"), 84u + 50u * 588u);
     }
+}
+
+// --textured: the meshes at the heightmap's width with their maps, STL untouched; --normal-space tangent:
+// the normal map in tangent space. The GLB's maps are the files' bytes inside it.
+TEST_F(HeadlessRun, TexturedAndTangentNormalsWriteTheMapsAtTheHeightmapWidth) {
+    HeadlessOptions options;
+    options.detail = 8;
+    options.droplets = 1000;
+    options.textured = true;
+    options.tangentNormals = true;
+    options.heightmapWidth = 64;
+    options.glb = (dir / "p.glb").string();
+    options.obj = (dir / "p.obj").string();
+    options.ply = (dir / "p.ply").string();
+    options.stl = (dir / "p.stl").string();
+    options.normalMap = (dir / "n.png").string();
+    EXPECT_EQ(run(options), kExitWritten) << err;
+    for (const char* mesh : {"p.glb: ", "p.obj with p.mtl, p_colour.png and p_normal.png: ",
+                             "p.ply with p_colour.png and p_normal.png: "})
+        EXPECT_NE(out.find(std::string(mesh)), std::string::npos) << mesh << " in\n" << out;
+    size_t textured = 0;
+    for (size_t at = out.find("textured with 64 x 32 maps"); at != std::string::npos;
+         at = out.find("textured with 64 x 32 maps", at + 1))
+        ++textured;
+    EXPECT_EQ(textured, 3u) << out;
+    EXPECT_NE(out.find("p.stl: 296 vertices, 588 triangles (welded)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("64 x 32 tangent-space normal map"), std::string::npos) << out;
+    const std::string glb = readFile((dir / "p.glb").string());
+    EXPECT_NE(glb.find(readFile((dir / "p_colour.png").string())), std::string::npos);
+    EXPECT_EQ(readFile((dir / "p_normal.png").string()), readFile((dir / "n.png").string()))
+        << "the mesh's normal map is --normal-space tangent's";
 }
 
 // Recording the erosion maps changes nothing on the planet: the same mesh, byte for byte.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <glm/geometric.hpp>
+#include <glm/vec3.hpp>
 #include <gtest/gtest.h>
 
 #include "io/Export.h"
@@ -172,6 +173,45 @@ inline GreyImage readPng(const std::string& path) {
 
 // What a shell command printed (standard output and error together) and its exit status: -1 when it
 // could not be started or did not exit, 124 when it still ran after five minutes.
+struct RgbImage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int bitDepth = 0;
+    int colourType = -1;
+    bool srgb = false;
+    std::vector<glm::ivec3> pixels;
+    std::map<std::string, std::string> texts;
+    glm::ivec3 at(uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x]; }
+};
+
+// Any 8-bit RGB PNG.
+inline RgbImage readRgbPng(const std::string& path) {
+    RgbImage image;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot open " << path;
+        return image;
+    }
+    const bool read = readPngWith(file, [&](png_structp png, png_infop info, png_bytepp rows) {
+        image.width = png_get_image_width(png, info);
+        image.height = png_get_image_height(png, info);
+        image.bitDepth = png_get_bit_depth(png, info);
+        image.colourType = png_get_color_type(png, info);
+        image.srgb = png_get_valid(png, info, PNG_INFO_sRGB) != 0;
+        if (image.bitDepth == 8 && image.colourType == PNG_COLOR_TYPE_RGB)
+            for (uint32_t y = 0; y < image.height; ++y)
+                for (uint32_t x = 0; x < image.width; ++x)
+                    image.pixels.emplace_back(rows[y][3 * x], rows[y][3 * x + 1], rows[y][3 * x + 2]);
+        image.texts = pngTexts(png, info);
+    });
+    std::fclose(file);
+    if (!read) {
+        ADD_FAILURE() << "libpng could not read " << path;
+        return RgbImage{};
+    }
+    return image;
+}
+
 struct CommandRun {
     int status = -1;
     std::string output;

@@ -40,10 +40,12 @@ inline ReadMesh readPly(const std::string& path) {
         std::sscanf(line.c_str(), "element vertex %zu", &vertices);
         std::sscanf(line.c_str(), "element face %zu", &faces);
     }
+    // A textured PLY's vertex holds its texture coordinates s and t too, after the normal.
+    const size_t record = 27 + (bytes.find("property float s\n") < end ? 8 : 0);
     size_t at = end + std::string("end_header\n").size();
-    if (bytes.size() != at + vertices * 27 + faces * 13)
+    if (bytes.size() != at + vertices * record + faces * 13)
         return {{}, {}, {}, "the PLY's size is not its header's"};
-    for (size_t v = 0; v < vertices; ++v, at += 27) {
+    for (size_t v = 0; v < vertices; ++v, at += record) {
         mesh.positions.push_back(vec3At(bytes, at));
         mesh.normals.push_back(vec3At(bytes, at + 12));
     }
@@ -86,10 +88,13 @@ inline ReadMesh readObj(const std::string& path) {
     std::istringstream lines(readFile(path));
     for (std::string line; std::getline(lines, line);) {
         glm::vec3 v;
-        uint32_t a, b, c, na, nb, nc;
+        uint32_t a, b, c, na, nb, nc, ta, tb, tc;
         if (std::sscanf(line.c_str(), "v %f %f %f", &v.x, &v.y, &v.z) == 3) mesh.positions.push_back(v);
         if (std::sscanf(line.c_str(), "vn %f %f %f", &v.x, &v.y, &v.z) == 3) mesh.normals.push_back(v);
-        if (std::sscanf(line.c_str(), "f %u//%u %u//%u %u//%u", &a, &na, &b, &nb, &c, &nc) == 6) {
+        // Corners as v//vn, or v/vt/vn in a textured OBJ.
+        if (std::sscanf(line.c_str(), "f %u//%u %u//%u %u//%u", &a, &na, &b, &nb, &c, &nc) == 6 ||
+            std::sscanf(line.c_str(), "f %u/%u/%u %u/%u/%u %u/%u/%u", &a, &ta, &na, &b, &tb, &nb, &c, &tc,
+                        &nc) == 9) {
             if (a != na || b != nb || c != nc) return {{}, {}, {}, "a corner's normal is not its vertex's"};
             if (a == 0 || b == 0 || c == 0) return {{}, {}, {}, "an OBJ index is 0"};
             mesh.triangles.insert(mesh.triangles.end(), {a - 1, b - 1, c - 1});

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "IoTestSupport.h"
 #include "io/PlanetFiles.h"
@@ -31,7 +32,8 @@ struct GlbCase {
     int32_t detail;
     int32_t droplets; // 0: uneroded
     bool weld;
-    float printSize = 0.0f; // the layout's (MeshPlacement.h); 0: the planet's own units
+    float printSize = 0.0f;   // the layout's (MeshPlacement.h); 0: the planet's own units
+    int32_t textureWidth = 0; // above 0: textured, with maps this wide
 };
 
 std::unique_ptr<PlanetModel> planetAt(int32_t detail, int32_t droplets) {
@@ -45,6 +47,28 @@ std::unique_ptr<PlanetModel> planetAt(int32_t detail, int32_t droplets) {
     return planet;
 }
 
+// What the validator takes without a word and a textured planet needs all the same: texture coordinates
+// and tangents, the two maps embedded as PNG files, and no vertex colours for the colour map to be
+// multiplied by.
+void expectTextured(const std::string& path) {
+    const std::string bytes = readFile(path);
+    const nlohmann::json gltf = nlohmann::json::parse(bytes.substr(20, u32At(bytes, 12)));
+    const nlohmann::json& attributes = gltf["meshes"][0]["primitives"][0]["attributes"];
+    for (const char* attribute : {"POSITION", "NORMAL", "TANGENT", "TEXCOORD_0"})
+        EXPECT_TRUE(attributes.contains(attribute)) << attribute;
+    EXPECT_FALSE(attributes.contains("COLOR_0"));
+    const nlohmann::json& material = gltf["materials"][0];
+    EXPECT_EQ(material["pbrMetallicRoughness"]["baseColorTexture"]["index"], 0);
+    EXPECT_EQ(material["normalTexture"]["index"], 1);
+    const size_t bin = 20 + u32At(bytes, 12) + 8;
+    ASSERT_EQ(gltf["images"].size(), 2u);
+    for (const nlohmann::json& image : gltf["images"]) {
+        EXPECT_EQ(image["mimeType"], "image/png");
+        const size_t offset = gltf["bufferViews"][image["bufferView"].get<size_t>()]["byteOffset"];
+        EXPECT_EQ(bytes.substr(bin + offset, 8), "\x89PNG\r\n\x1a\n") << "embedded as a PNG file";
+    }
+}
+
 class GltfValidator : public testing::TestWithParam<GlbCase> {
 protected:
     ScratchDir dir;
@@ -54,8 +78,8 @@ TEST_P(GltfValidator, FindsNothingToReport) {
     const GlbCase& c = GetParam();
     const std::unique_ptr<PlanetModel> planet = planetAt(c.detail, c.droplets);
     const std::string path = dir / "planet.glb";
-    const FileResult written =
-        writeMesh(exportSourceOf(*planet), path, MeshFormat::Glb, c.weld, MeshLayout{c.printSize, UpAxis::Y});
+    const FileResult written = writeMesh(exportSourceOf(*planet), path, MeshFormat::Glb, c.weld,
+                                         MeshLayout{c.printSize, UpAxis::Y}, c.textureWidth);
     ASSERT_TRUE(written.ok) << written.message;
 
     const CommandRun validation = validate(path);
@@ -63,6 +87,7 @@ TEST_P(GltfValidator, FindsNothingToReport) {
     EXPECT_EQ(validation.status, 0) << validation.output;
     EXPECT_NE(validation.output.find("errors 0 warnings 0 infos 0 hints 0\n"), std::string::npos)
         << validation.output;
+    if (c.textureWidth > 0) expectTextured(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,7 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                     GlbCase{"Detail20ErodedWelded", 20, 20000, true},
                     GlbCase{"Detail2PrintSize", 2, 0, false, 1.0f},
                     GlbCase{"Detail20ErodedWeldedPrintSize", 20, 20000, true, 50.0f},
-                    GlbCase{"Detail20ErodedPrintSize", 20, 20000, false, 1000.0f}),
+                    GlbCase{"Detail20ErodedPrintSize", 20, 20000, false, 1000.0f},
+                    GlbCase{"Detail3Textured", 3, 0, false, 0.0f, 16},
+                    GlbCase{"Detail20Textured", 20, 0, false, 0.0f, 128},
+                    GlbCase{"Detail21TexturedWelded", 21, 0, true, 0.0f, 128},
+                    GlbCase{"Detail20ErodedTextured", 20, 20000, false, 0.0f, 512},
+                    GlbCase{"Detail21ErodedTexturedWelded", 21, 20000, true, 0.0f, 256}),
     [](const testing::TestParamInfo<GlbCase>& info) { return info.param.name; });
 
 // The check itself can fail: a triangle pointing past the vertices is an error the script must report.

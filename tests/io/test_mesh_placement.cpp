@@ -39,13 +39,15 @@ struct PlacementCase {
     Format format;
     MeshLayout layout;
     std::string name;
+    int32_t textureWidth = 0; // above 0: textured, its vertices cut at the seam and the poles
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-// Every format at every layout it writes: GLB is y-up only (glbUpProblem).
+// Every format at every layout it writes (GLB is y-up only: glbUpProblem), and the textured meshes too,
+// which write vertices of their own (STL is never textured).
 std::vector<PlacementCase> placementCases() {
     std::vector<PlacementCase> cases;
     for (const Format& format : kFormats)
@@ -54,8 +56,9 @@ std::vector<PlacementCase> placementCases() {
                 if (format.exporter == exportGlb && up == UpAxis::Z) continue;
                 std::string sized = size > 0.0f ? "Print" + shortestText(size) + "mm" : "OwnUnits";
                 std::replace(sized.begin(), sized.end(), '.', '_');
-                cases.push_back(
-                    {format, {size, up}, std::string(format.name) + sized + "Up" + upAxisName(up)});
+                const std::string name = std::string(format.name) + sized + "Up" + upAxisName(up);
+                cases.push_back({format, {size, up}, name});
+                if (!format.facetNormals) cases.push_back({format, {size, up}, name + "Textured", 64});
             }
     return cases;
 }
@@ -94,6 +97,7 @@ TEST_P(MeshPlacementFile, IsTheSizeAskedWithThePoleAlongTheAxisAskedAndFacesOutw
     const PlacementCase& c = GetParam();
     PlanetMesh mesh = cappedPlanet().mesh();
     mesh.layout = c.layout;
+    mesh.textureWidth = c.textureWidth;
     const std::string path = dir / c.format.file;
     const FileResult written = c.format.exporter(path, mesh);
     ASSERT_TRUE(written.ok) << written.message;

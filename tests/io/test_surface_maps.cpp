@@ -9,6 +9,7 @@
 #include "io/CubeSampling.h"
 #include "io/Palette.h"
 #include "io/SurfaceMaps.h"
+#include "io/TangentFrame.h"
 #include "planet/WorkerCount.h"
 
 using namespace iotest;
@@ -16,45 +17,6 @@ using namespace iotest;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-struct RgbImage {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    int bitDepth = 0;
-    int colourType = -1;
-    bool srgb = false;
-    std::vector<glm::ivec3> pixels;
-    std::map<std::string, std::string> texts;
-    glm::ivec3 at(uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x]; }
-};
-
-// Any 8-bit RGB PNG.
-RgbImage readRgbPng(const std::string& path) {
-    RgbImage image;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        ADD_FAILURE() << "cannot open " << path;
-        return image;
-    }
-    const bool read = readPngWith(file, [&](png_structp png, png_infop info, png_bytepp rows) {
-        image.width = png_get_image_width(png, info);
-        image.height = png_get_image_height(png, info);
-        image.bitDepth = png_get_bit_depth(png, info);
-        image.colourType = png_get_color_type(png, info);
-        image.srgb = png_get_valid(png, info, PNG_INFO_sRGB) != 0;
-        if (image.bitDepth == 8 && image.colourType == PNG_COLOR_TYPE_RGB)
-            for (uint32_t y = 0; y < image.height; ++y)
-                for (uint32_t x = 0; x < image.width; ++x)
-                    image.pixels.emplace_back(rows[y][3 * x], rows[y][3 * x + 1], rows[y][3 * x + 2]);
-        image.texts = pngTexts(png, info);
-    });
-    std::fclose(file);
-    if (!read) {
-        ADD_FAILURE() << "libpng could not read " << path;
-        return RgbImage{};
-    }
-    return image;
-}
 
 // The direction of an equirectangular pixel's centre: middle column toward +z, east toward +x, top +y.
 glm::vec3 directionOf(uint32_t x, uint32_t y, const RgbImage& image) {
@@ -130,6 +92,96 @@ TEST(NormalMap, LeansAwayFromRisingGround) {
     // below a level normal's); the grid's triangles only approximate it.
     EXPECT_LE(furthestApart(image.at(image.width / 2, image.height / 2), normalBytes({-0.1f, 0.0f, 1.0f})),
               2);
+}
+
+glm::vec3 decodedNormal(glm::ivec3 bytes) {
+    return glm::normalize(glm::vec3(bytes) / 255.0f * 2.0f - 1.0f);
+}
+
+double degreesBetween(glm::vec3 a, glm::vec3 b) {
+    return std::acos(std::clamp(double(glm::dot(glm::normalize(a), glm::normalize(b))), -1.0, 1.0)) * 180.0 /
+           kPi;
+}
+
+// Rebuilt with the sphere's frame at each pixel centre (n = T x + B y + N z), the tangent-space map gives
+// the object-space map's normals, at the poles too.
+TEST(TangentNormalMap, RebuiltInTheSphereFrameIsTheObjectSpaceMap) {
+    const TestPlanet planet = terrainPlanet(65);
+    ScratchDir dir;
+    ASSERT_TRUE(exportSurfaceMap(dir / "o.png", planet.mesh(), SurfaceMap::Normal, 512).ok);
+    const FileResult written = exportSurfaceMap(dir / "t.png", planet.mesh(), SurfaceMap::TangentNormal, 512);
+    ASSERT_TRUE(written.ok) << written.message;
+    EXPECT_NE(written.message.find("tangent-space normal map"), std::string::npos) << written.message;
+    const RgbImage object = readRgbPng(dir / "o.png"), tangent = readRgbPng(dir / "t.png");
+    ASSERT_EQ(tangent.pixels.size(), object.pixels.size());
+    EXPECT_FALSE(tangent.srgb);
+    EXPECT_NE(tangent.texts.at("Description").find("tangent space"), std::string::npos);
+    std::vector<double> angles;
+    double worstPolarRow = 0.0;
+    for (uint32_t y = 0; y < tangent.height; ++y)
+        for (uint32_t x = 0; x < tangent.width; ++x) {
+            const TangentFrame frame = sphereFrame(directionOf(x, y, tangent));
+            const glm::vec3 t = decodedNormal(tangent.at(x, y));
+            const glm::vec3 rebuilt = frame.tangent * t.x + frame.bitangent * t.y + frame.normal * t.z;
+            angles.push_back(degreesBetween(rebuilt, decodedNormal(object.at(x, y))));
+            if (y == 0 || y + 1 == tangent.height) worstPolarRow = std::max(worstPolarRow, angles.back());
+        }
+    std::nth_element(angles.begin(), angles.begin() + long(angles.size() / 2), angles.end());
+    EXPECT_LT(angles[angles.size() / 2], 1.0);
+    EXPECT_LT(worstPolarRow, 3.0) << "the frame holds beside the poles";
+}
+
+// OpenGL's convention: ground falling away eastward faces east (red above 128), falling away northward
+// faces north (green above 128), in the equirectangular map and on the cube faces alike, a pixel a vertex
+// or sampled. Where the map faces +z east is +x and north +y; face 2 is the +z face, its centre pixel the
+// vertex at +z.
+TEST(TangentNormalMap, RedFacesEastAndGreenFacesNorth) {
+    struct Slope {
+        const char* name;
+        float (*height)(glm::vec3);
+        int channel; // the one above 128
+        int level;   // the one at 128
+    };
+    const Slope slopes[] = {
+        {"facing east", [](glm::vec3 d) { return 1.0f - 0.1f * d.x; }, 0, 1},
+        {"facing west", [](glm::vec3 d) { return 1.0f + 0.1f * d.x; }, -1, 1},
+        {"facing north", [](glm::vec3 d) { return 1.0f - 0.1f * d.y; }, 1, 0},
+        {"facing south", [](glm::vec3 d) { return 1.0f + 0.1f * d.y; }, -2, 0},
+    };
+    for (const Slope& slope : slopes) {
+        TestPlanet planet;
+        planet.build(33);
+        planet.shape(slope.height);
+        ScratchDir dir;
+        ASSERT_TRUE(exportSurfaceMap(dir / "t.png", planet.mesh(), SurfaceMap::TangentNormal, 256).ok);
+        ASSERT_TRUE(exportSurfaceFaces(dir / "p", planet.mesh(), SurfaceMap::TangentNormal).ok);
+        ASSERT_TRUE(exportSurfaceFaces(dir / "s", planet.mesh(), SurfaceMap::TangentNormal, 65).ok);
+        const RgbImage map = readRgbPng(dir / "t.png"), face = readRgbPng(dir / "p_normal_face2.png"),
+                       sampled = readRgbPng(dir / "s_normal_face2.png");
+        for (const glm::ivec3 pixel :
+             {map.at(map.width / 2, map.height / 2), face.at(16, 16), sampled.at(32, 32)}) {
+            // The slope's normal (0.1, 0, 1) normalised: 140 in its channel, 115 the other way.
+            const int tilted = slope.channel >= 0 ? slope.channel : -slope.channel - 1;
+            if (slope.channel >= 0)
+                EXPECT_GE(pixel[tilted], 138) << slope.name;
+            else
+                EXPECT_LE(pixel[tilted], 117) << slope.name;
+            EXPECT_NEAR(pixel[slope.level], 128, 1) << slope.name;
+            EXPECT_GE(pixel[2], 250) << slope.name;
+        }
+    }
+}
+
+// A map written into memory (what a GLB embeds) is the file's bytes.
+TEST(SurfaceMaps, InMemoryAreTheBytesOfTheirFiles) {
+    const TestPlanet planet = terrainPlanet(17);
+    ScratchDir dir;
+    for (SurfaceMap map : {SurfaceMap::Colour, SurfaceMap::Normal, SurfaceMap::TangentNormal}) {
+        ASSERT_TRUE(exportSurfaceMap(dir / "m.png", planet.mesh(), map, 300).ok);
+        std::string png;
+        ASSERT_EQ(writeSurfaceMapPng(png, planet.mesh(), map, 300), "");
+        EXPECT_EQ(png, readFile(dir / "m.png")) << surfaceMapName(map);
+    }
 }
 
 TEST(SurfaceSampling, GivesAVertexItsOwnValuesAndACellsCentreTheMeanOfItsCorners) {

@@ -617,6 +617,30 @@ TEST_F(PlanetTools, PrintSizeAndUpAxisPlaceTheMeshAndAGlbStaysYUp) {
     EXPECT_EQ(meshLayoutOf(state).printSize, 0.0f) << "unticked, the planet's own units again";
 }
 
+// "Textured" gives the mesh its maps at the Heightmap Width, beside an OBJ; "tangent space" writes the
+// normal map in the sphere's tangent frame.
+TEST_F(PlanetTools, TexturedAndTangentSpaceWriteTheMapsTheyName) {
+    state.heightmapWidth = 64;
+    click("Textured", "Export Mesh");
+    EXPECT_TRUE(state.texturedMesh);
+    setPath(state.meshPath, directory / "planet.obj");
+    click("Export Mesh");
+    ASSERT_TRUE(state.statusOk) << state.status;
+    EXPECT_NE(state.status.find("textured with 64 x 32 maps"), std::string::npos) << state.status;
+    for (const char* file : {"planet.mtl", "planet_colour.png", "planet_normal.png"})
+        EXPECT_TRUE(fs::exists(directory / file)) << file;
+
+    setPath(state.mapPrefix, directory / "map");
+    click("Export Normal Map", "Export Colour Map");
+    EXPECT_NE(state.status.find(" normal map"), std::string::npos) << state.status;
+    EXPECT_EQ(state.status.find("tangent-space"), std::string::npos) << state.status;
+    click("tangent space");
+    EXPECT_TRUE(state.tangentNormals);
+    click("Export Normal Map", "Export Colour Map");
+    ASSERT_TRUE(state.statusOk) << state.status;
+    EXPECT_NE(state.status.find("64 x 32 tangent-space normal map"), std::string::npos) << state.status;
+}
+
 TEST_F(PlanetTools, RecordingErosionMapsStartsTheErosionOverAndThenTheyExport) {
     planet.model.settings.maxErosionDroplets = 3000;
     while (planet.model.simulateBatch()) {
