@@ -8,6 +8,7 @@
 #include <glm/common.hpp>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -45,14 +46,34 @@ nlohmann::ordered_json vec3Array(glm::vec3 v) {
     return nlohmann::ordered_json::array({double(v.x), double(v.y), double(v.z)});
 }
 
-nlohmann::ordered_json describeMesh(const PlanetMesh& mesh, const MeshPlacement& placement,
-                                    uint32_t vertexCount, uint32_t indexCount) {
-    using json = nlohmann::ordered_json;
-    glm::vec3 lo = exportedPosition(mesh.vertices[0], placement), hi = lo;
-    for (const Vertex& v : mesh.vertices) {
+// `accessor` with the bounds glTF requires of a POSITION accessor: those of `vertices` as written.
+nlohmann::ordered_json withPositionBounds(nlohmann::ordered_json accessor, std::span<const Vertex> vertices,
+                                          const MeshPlacement& placement) {
+    glm::vec3 lo = exportedPosition(vertices[0], placement), hi = lo;
+    for (const Vertex& v : vertices) {
         lo = glm::min(lo, exportedPosition(v, placement));
         hi = glm::max(hi, exportedPosition(v, placement));
     }
+    accessor["min"] = vec3Array(lo);
+    accessor["max"] = vec3Array(hi);
+    return accessor;
+}
+
+// A glTF of one node, "Planet", whose mesh is `primitive`.
+nlohmann::ordered_json gltfOfOnePlanet(nlohmann::ordered_json primitive) {
+    using json = nlohmann::ordered_json;
+    json gltf;
+    gltf["asset"] = {{"version", "2.0"}, {"generator", "Geodrome"}};
+    gltf["scene"] = 0;
+    gltf["scenes"] = json::array({{{"nodes", {0}}}});
+    gltf["nodes"] = json::array({{{"name", "Planet"}, {"mesh", 0}}});
+    gltf["meshes"] = json::array({{{"name", "Planet"}, {"primitives", json::array({primitive})}}});
+    return gltf;
+}
+
+nlohmann::ordered_json describeMesh(const PlanetMesh& mesh, const MeshPlacement& placement,
+                                    uint32_t vertexCount, uint32_t indexCount) {
+    using json = nlohmann::ordered_json;
     const uint32_t attributeBytes = vertexCount * 12u;
     const uint32_t indexBytes = indexCount * 4u;
     auto view = [](uint32_t offset, uint32_t length, int target) {
@@ -62,21 +83,12 @@ nlohmann::ordered_json describeMesh(const PlanetMesh& mesh, const MeshPlacement&
         return json{
             {"bufferView", bufferView}, {"componentType", kFloat}, {"count", vertexCount}, {"type", "VEC3"}};
     };
-    json position = vec3Accessor(0);
-    position["min"] = vec3Array(lo); // required for POSITION
-    position["max"] = vec3Array(hi);
+    const json position = withPositionBounds(vec3Accessor(0), mesh.vertices, placement);
 
-    json gltf;
-    gltf["asset"] = {{"version", "2.0"}, {"generator", "Geodrome"}};
-    gltf["scene"] = 0;
-    gltf["scenes"] = json::array({{{"nodes", {0}}}});
-    gltf["nodes"] = json::array({{{"name", "Planet"}, {"mesh", 0}}});
-    gltf["meshes"] = json::array(
-        {{{"name", "Planet"},
-          {"primitives", json::array({{{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"COLOR_0", 2}}},
-                                       {"indices", 3},
-                                       {"material", 0},
-                                       {"mode", 4}}})}}});
+    json gltf = gltfOfOnePlanet({{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"COLOR_0", 2}}},
+                                 {"indices", 3},
+                                 {"material", 0},
+                                 {"mode", 4}});
     // The default glTF material is fully metallic, which would show the vertex colours nearly black.
     gltf["materials"] = json::array(
         {{{"name", "Planet surface"},
@@ -143,11 +155,6 @@ nlohmann::ordered_json describeTexturedMesh(const TexturedMesh& mesh, const Mesh
                                             const TexturedLayout& at, size_t colourBytes,
                                             size_t normalBytes) {
     using json = nlohmann::ordered_json;
-    glm::vec3 lo = exportedPosition(mesh.vertices[0], placement), hi = lo;
-    for (const Vertex& v : mesh.vertices) {
-        lo = glm::min(lo, exportedPosition(v, placement));
-        hi = glm::max(hi, exportedPosition(v, placement));
-    }
     const uint32_t count = uint32_t(mesh.vertices.size());
     auto view = [](uint32_t offset, uint32_t length) {
         return json{{"buffer", 0}, {"byteOffset", offset}, {"byteLength", length}};
@@ -155,9 +162,7 @@ nlohmann::ordered_json describeTexturedMesh(const TexturedMesh& mesh, const Mesh
     auto accessor = [&](int bufferView, const char* type) {
         return json{{"bufferView", bufferView}, {"componentType", kFloat}, {"count", count}, {"type", type}};
     };
-    json position = accessor(0, "VEC3");
-    position["min"] = vec3Array(lo);
-    position["max"] = vec3Array(hi);
+    const json position = withPositionBounds(accessor(0, "VEC3"), mesh.vertices, placement);
     json bufferViews = json::array();
     for (const auto& [offset, end, target] :
          {std::tuple{at.positions, at.normals, kArrayBuffer},
@@ -171,18 +176,11 @@ nlohmann::ordered_json describeTexturedMesh(const TexturedMesh& mesh, const Mesh
     bufferViews.push_back(view(at.colourMap, uint32_t(colourBytes)));
     bufferViews.push_back(view(at.normalMap, uint32_t(normalBytes)));
 
-    json gltf;
-    gltf["asset"] = {{"version", "2.0"}, {"generator", "Geodrome"}};
-    gltf["scene"] = 0;
-    gltf["scenes"] = json::array({{{"nodes", {0}}}});
-    gltf["nodes"] = json::array({{{"name", "Planet"}, {"mesh", 0}}});
-    gltf["meshes"] = json::array(
-        {{{"name", "Planet"},
-          {"primitives",
-           json::array({{{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"TANGENT", 2}, {"TEXCOORD_0", 3}}},
+    json gltf =
+        gltfOfOnePlanet({{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"TANGENT", 2}, {"TEXCOORD_0", 3}}},
                          {"indices", 4},
                          {"material", 0},
-                         {"mode", 4}}})}}});
+                         {"mode", 4}});
     gltf["materials"] = json::array(
         {{{"name", "Planet surface"},
           {"pbrMetallicRoughness",

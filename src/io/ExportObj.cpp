@@ -4,6 +4,7 @@
 // normals, and a .mtl beside it naming the colour map (map_Kd) and the tangent-space normal map, as
 // map_Bump (Blender's importer reads it into a normal-map node) and norm (assimp's normal texture).
 #include <charconv>
+#include <span>
 #include <string_view>
 
 #include "io/AtomicFile.h"
@@ -29,26 +30,43 @@ void appendNumber(std::string& line, float value) {
     line.append(text, length);
 }
 
-void appendCorner(std::string& line, uint32_t index) {
+// Appends " a//a", or " a/a/a" where the corner has texture coordinates of the same number.
+void appendCorner(std::string& line, uint32_t index, bool textured) {
     char text[16];
     const std::string_view number(text,
                                   size_t(std::to_chars(text, text + sizeof text, index + 1u).ptr - text));
     line += ' ';
     line += number;
-    line += "//";
+    line += textured ? "/" : "//";
+    if (textured) {
+        line += number;
+        line += '/';
+    }
     line += number;
 }
 
-void appendTexturedCorner(std::string& line, uint32_t index) {
-    char text[16];
-    const std::string_view number(text,
-                                  size_t(std::to_chars(text, text + sizeof text, index + 1u).ptr - text));
-    line += ' ';
-    line += number;
-    line += '/';
-    line += number;
-    line += '/';
-    line += number;
+// The "v x y z r g b" lines of `vertices`, placed as the mesh's layout asks.
+void writeColouredPositions(AtomicFile& out, const PlanetMesh& mesh, std::span<const Vertex> vertices,
+                            const MeshPlacement& placement, std::string& line) {
+    for (const Vertex& v : vertices) {
+        const glm::vec3 colour = displayColour(mesh, v);
+        const glm::vec3 position = exportedPosition(v, placement);
+        startLine(line, "v");
+        for (float value : {position.x, position.y, position.z, colour.r, colour.g, colour.b})
+            appendNumber(line, value);
+        line += '\n';
+        out.write(line);
+    }
+}
+
+// The "f" lines of `indices`.
+void writeTriangles(AtomicFile& out, std::span<const uint32_t> indices, bool textured, std::string& line) {
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        startLine(line, "f");
+        for (size_t k = 0; k < 3; ++k) appendCorner(line, indices[t + k], textured);
+        line += '\n';
+        out.write(line);
+    }
 }
 
 std::string materialText(const TextureFiles& files) {
@@ -66,15 +84,7 @@ void writeTexturedObj(AtomicFile& out, const PlanetMesh& mesh, const TexturedMes
               fileNameOf(files.material) + "\no Planet\n");
     std::string line;
     const MeshPlacement placement = meshPlacement(mesh);
-    for (const Vertex& v : textured.vertices) {
-        const glm::vec3 colour = displayColour(mesh, v);
-        const glm::vec3 position = exportedPosition(v, placement);
-        startLine(line, "v");
-        for (float value : {position.x, position.y, position.z, colour.r, colour.g, colour.b})
-            appendNumber(line, value);
-        line += '\n';
-        out.write(line);
-    }
+    writeColouredPositions(out, mesh, textured.vertices, placement, line);
     for (const glm::vec2 uv : textured.uvs) {
         startLine(line, "vt");
         for (float value : {uv.x, 1.0f - uv.y}) appendNumber(line, value);
@@ -89,12 +99,7 @@ void writeTexturedObj(AtomicFile& out, const PlanetMesh& mesh, const TexturedMes
         out.write(line);
     }
     out.write("usemtl Planet\n");
-    for (size_t t = 0; t + 2 < textured.indices.size(); t += 3) {
-        startLine(line, "f");
-        for (size_t k = 0; k < 3; ++k) appendTexturedCorner(line, textured.indices[t + k]);
-        line += '\n';
-        out.write(line);
-    }
+    writeTriangles(out, textured.indices, true, line);
 }
 
 FileResult exportTexturedObj(const std::string& path, const PlanetMesh& grid) {
@@ -131,15 +136,7 @@ FileResult exportObj(const std::string& path, const PlanetMesh& grid) {
               "\n# Each vertex: position, then its surface colour as r g b from 0 to 1.\no Planet\n");
     std::string line;
     const MeshPlacement placement = meshPlacement(mesh);
-    for (const Vertex& v : mesh.vertices) {
-        const glm::vec3 colour = displayColour(mesh, v);
-        const glm::vec3 position = exportedPosition(v, placement);
-        startLine(line, "v");
-        for (float value : {position.x, position.y, position.z, colour.r, colour.g, colour.b})
-            appendNumber(line, value);
-        line += '\n';
-        out.write(line);
-    }
+    writeColouredPositions(out, mesh, mesh.vertices, placement, line);
     for (const Vertex& v : mesh.vertices) {
         const glm::vec3 n = exportedNormal(v, placement);
         startLine(line, "vn");
@@ -147,11 +144,6 @@ FileResult exportObj(const std::string& path, const PlanetMesh& grid) {
         line += '\n';
         out.write(line);
     }
-    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        startLine(line, "f");
-        for (size_t k = 0; k < 3; ++k) appendCorner(line, mesh.indices[t + k]);
-        line += '\n';
-        out.write(line);
-    }
+    writeTriangles(out, mesh.indices, false, line);
     return out.finish("Wrote " + path + ": " + meshSummary(mesh));
 }

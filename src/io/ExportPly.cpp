@@ -13,20 +13,27 @@
 
 namespace {
 
-std::string plyHeader(const PlanetMesh& mesh) {
-    return "ply\n"
-           "format binary_little_endian 1.0\n"
-           "comment Geodrome planet at Mesh Detail " +
-           std::to_string(mesh.meshDetail) + (mesh.welded ? ", welded" : "") +
-           "\n"
-           "element vertex " +
-           std::to_string(mesh.vertices.size()) +
-           "\n"
-           "property float x\nproperty float y\nproperty float z\n"
-           "property float nx\nproperty float ny\nproperty float nz\n"
+// The header of `vertexCount` vertices and `faceCount` triangles; with `textures` (a textured PLY), the
+// maps' names in comments and the texture coordinates s and t after the normal.
+std::string plyHeader(const PlanetMesh& mesh, size_t vertexCount, size_t faceCount,
+                      const TextureFiles* textures = nullptr) {
+    std::string header = "ply\n"
+                         "format binary_little_endian 1.0\n"
+                         "comment Geodrome planet at Mesh Detail " +
+                         std::to_string(mesh.meshDetail) + (mesh.welded ? ", welded" : "");
+    if (textures != nullptr)
+        header +=
+            ", textured\ncomment TextureFile " + fileNameOf(textures->colourMap) +
+            "\ncomment Normal map (tangent space, OpenGL, green up): " + fileNameOf(textures->normalMap);
+    header += "\nelement vertex " + std::to_string(vertexCount) +
+              "\n"
+              "property float x\nproperty float y\nproperty float z\n"
+              "property float nx\nproperty float ny\nproperty float nz\n";
+    if (textures != nullptr) header += "property float s\nproperty float t\n";
+    return header +
            "property uchar red\nproperty uchar green\nproperty uchar blue\n"
            "element face " +
-           std::to_string(mesh.indices.size() / 3) +
+           std::to_string(faceCount) +
            "\n"
            "property list uchar uint vertex_indices\n"
            "end_header\n";
@@ -34,33 +41,6 @@ std::string plyHeader(const PlanetMesh& mesh) {
 
 char toByte(float c) {
     return char(uint8_t(std::lround(c * 255.0f)));
-}
-
-std::string texturedPlyHeader(const PlanetMesh& mesh, const TexturedMesh& textured,
-                              const TextureFiles& files) {
-    return "ply\n"
-           "format binary_little_endian 1.0\n"
-           "comment Geodrome planet at Mesh Detail " +
-           std::to_string(mesh.meshDetail) + (mesh.welded ? ", welded" : "") +
-           ", textured\n"
-           "comment TextureFile " +
-           fileNameOf(files.colourMap) +
-           "\n"
-           "comment Normal map (tangent space, OpenGL, green up): " +
-           fileNameOf(files.normalMap) +
-           "\n"
-           "element vertex " +
-           std::to_string(textured.vertices.size()) +
-           "\n"
-           "property float x\nproperty float y\nproperty float z\n"
-           "property float nx\nproperty float ny\nproperty float nz\n"
-           "property float s\nproperty float t\n"
-           "property uchar red\nproperty uchar green\nproperty uchar blue\n"
-           "element face " +
-           std::to_string(textured.indices.size() / 3) +
-           "\n"
-           "property list uchar uint vertex_indices\n"
-           "end_header\n";
 }
 
 void writeFaces(AtomicFile& out, std::span<const uint32_t> indices) {
@@ -74,7 +54,7 @@ void writeFaces(AtomicFile& out, std::span<const uint32_t> indices) {
 
 void writeTexturedPly(AtomicFile& out, const PlanetMesh& mesh, const TexturedMesh& textured,
                       const TextureFiles& files) {
-    out.write(texturedPlyHeader(mesh, textured, files));
+    out.write(plyHeader(mesh, textured.vertices.size(), textured.indices.size() / 3, &files));
     const MeshPlacement placement = meshPlacement(mesh);
     for (size_t i = 0; i < textured.vertices.size(); ++i) {
         const Vertex& v = textured.vertices[i];
@@ -121,7 +101,7 @@ FileResult exportPly(const std::string& path, const PlanetMesh& grid) {
     WeldedMesh welded;
     const PlanetMesh mesh = meshToWrite(grid, welded);
 
-    out.write(plyHeader(mesh));
+    out.write(plyHeader(mesh, mesh.vertices.size(), mesh.indices.size() / 3));
     const MeshPlacement placement = meshPlacement(mesh);
     for (const Vertex& v : mesh.vertices) {
         const glm::vec3 n = exportedNormal(v, placement);
