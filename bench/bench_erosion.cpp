@@ -91,6 +91,30 @@ void SimulateDropletsFast(benchmark::State& state) {
 }
 BENCHMARK(SimulateDropletsFast)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// SimulateDropletsFast as the planet runs it on one thread: on the copy of the positions, what moved
+// written back to the vertices after each batch (the same terrain, bit for bit).
+void SimulateDropletsOnCopy(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    std::vector<Vertex> vertices = hillyTerrain(n);
+    const fast::CompactBrush brush = fast::buildErosionBrush(n, 3.0f);
+    fast::MovedVertices moved;
+    fast::resetMovedVertices(moved, vertices.size());
+    fast::PositionCopy copy;
+    fast::copyPositions(vertices, copy);
+    const PlanetSettings settings;
+    Random15 random;
+    for (auto _ : state) {
+        fast::simulateDroplets(vertices, copy, n, brush, settings, random, settings.dropletsPerBatch, moved);
+        fast::writeBackMarked(copy, vertices);
+        state.PauseTiming();
+        moved.vertices.clear();
+        moved.squareCentres.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * settings.dropletsPerBatch);
+}
+BENCHMARK(SimulateDropletsOnCopy)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 // The fast droplets in parallel on {detail, threads}: the same terrain as SimulateDropletsFast, bit for
 // bit. Counters: the share of droplets that waited for an earlier one near them, and the microseconds a
 // droplet costs on the threads (parallelUs) and on one thread around them (serialUs).

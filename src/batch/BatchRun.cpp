@@ -90,7 +90,8 @@ bool erode(PlanetModel& planet, const HeadlessOptions& options, std::ostream& ou
     };
     const auto start = Clock::now();
     const bool ran = ranWithinMemory([&] {
-        while (planet.simulateBatch()) update(false);
+        // A tenth of a second of batches at a time: the bar moves as often as it is drawn.
+        while (planet.simulateBatchesFor(0.1)) update(false);
         if (planet.fault) return; // nothing more is said of a terrain that can't be trusted
         planet.settings.dropletsPerBatch = perFrame;
         update(true);

@@ -131,6 +131,9 @@ int32_t detailOfVertexCount(size_t vertexCount) {
 }
 
 void PlanetModel::generate() {
+    // Released first, so that a regeneration's peak does not hold it.
+    positionCopyInStep = false;
+    std::vector<fast::CopiedPosition>().swap(positionCopy.positions);
     buildVertices();
     buildIndices();
     applyHeights();
@@ -172,6 +175,7 @@ bool PlanetModel::restartErosion() {
     if (vertices.empty()) return true;
     if (unerodedPositions.size() == vertices.size()) {
         for (size_t i = 0; i < vertices.size(); ++i) vertices[i].position = unerodedPositions[i];
+        positionCopyInStep = false;
         computeNormals();
     } else if (dropletsSimulated > 0) {
         return false; // eroded, and the uneroded positions could not be kept
@@ -181,7 +185,44 @@ bool PlanetModel::restartErosion() {
     return true;
 }
 
+fast::PositionCopy* PlanetModel::positionCopyInStepWithVertices() {
+    if (!positionCopyInStep || positionCopy.positions.size() != vertices.size()) {
+        // Without the memory for it the droplets read the vertices themselves: the same planet, slower.
+        positionCopyInStep = ranWithinMemory([&] { fast::copyPositions(vertices, positionCopy); });
+        if (!positionCopyInStep) std::vector<fast::CopiedPosition>().swap(positionCopy.positions);
+    }
+    return positionCopyInStep ? &positionCopy : nullptr;
+}
+
 bool PlanetModel::simulateBatch() {
+    const bool ran = runBatch();
+    bringVerticesUpToDate();
+    return ran;
+}
+
+bool PlanetModel::simulateBatchesFor(double seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    bool ran = false;
+    try {
+        ran = runBatch();
+        if (ran)
+            while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+                       seconds &&
+                   runBatch()) {
+            }
+    } catch (...) {
+        bringVerticesUpToDate(); // the batches before the one that ran out of memory
+        throw;
+    }
+    bringVerticesUpToDate();
+    return ran;
+}
+
+void PlanetModel::bringVerticesUpToDate() {
+    if (positionCopyInStep) fast::writeBackMarked(positionCopy, vertices);
+}
+
+bool PlanetModel::runBatch() {
     if (dropletsSimulated >= settings.maxErosionDroplets || fault) return false;
     if (vertices.empty()) return false; // no planet yet: the first regeneration ran out of memory
     ensureBrushCurrent();
@@ -201,12 +242,18 @@ bool PlanetModel::simulateBatch() {
     const int32_t n = settings.meshDetail;
     if (fastPath()) {
         const fast::CompactBrush& compact = std::get<fast::CompactBrush>(brush);
-        if (threads > 1 && fast::prepareParallelDroplets(parallelDroplets, threads))
+        if (threads > 1 && fast::prepareParallelDroplets(parallelDroplets, threads)) {
+            bringVerticesUpToDate();
+            positionCopyInStep = false; // those droplets move the vertices alone
             fault = fast::simulateDropletsInParallel(vertices, n, compact, settings, erosionRandom, count,
                                                      movedVertices, parallelDroplets, maps);
-        else
+        } else if (fast::PositionCopy* copy = positionCopyInStepWithVertices()) {
+            fault = fast::simulateDroplets(vertices, *copy, n, compact, settings, erosionRandom, count,
+                                           movedVertices, maps);
+        } else {
             fault = fast::simulateDroplets(vertices, n, compact, settings, erosionRandom, count,
                                            movedVertices, maps);
+        }
     } else {
         const ReferenceBrush& lists = std::get<ReferenceBrush>(brush);
         fault =
@@ -223,11 +270,7 @@ bool PlanetModel::erodeArrays(std::vector<VertexRange>& changed) {
 
 bool PlanetModel::erodeArraysFor(double seconds, std::vector<VertexRange>& changed) {
     changed.clear();
-    const auto start = std::chrono::steady_clock::now();
-    if (!simulateBatch()) return false;
-    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds &&
-           simulateBatch()) {
-    }
+    if (!simulateBatchesFor(seconds)) return false;
     if (fastPath()) {
         // Only the vertices that share a triangle with a moved one have new normals.
         const std::vector<VertexRange> affected =

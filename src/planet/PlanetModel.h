@@ -51,6 +51,10 @@ public:
     // `fault`). Where the batches end changes nothing: the droplets run one after another from one
     // random sequence.
     bool simulateBatch();
+    // simulateBatch, batch after batch for about `seconds` (one batch at least): the same planet as that
+    // many calls, sooner (what the droplets moved reaches the vertices once, at the end). False when no
+    // batch ran.
+    bool simulateBatchesFor(double seconds);
     // The terrain as generate() left it, the droplets' sequence started from the seed, none run yet. The
     // normals are those of the uneroded terrain; the brush is rebuilt if the radius changed. False, and
     // nothing changed, when the uneroded positions could not be kept for want of memory: then only
@@ -101,12 +105,22 @@ public:
     fast::MovedVertices movedVertices;
     // The fast path's droplets on more than one thread (workerCount()): their threads' scratch.
     fast::ParallelDroplets parallelDroplets;
+    // The fast path's positions as its droplets on one thread move them (PositionCopy.h). While
+    // positionCopyInStep it holds the vertices' positions (between the public calls; within them the
+    // vertices may lag behind it): generate() and restartErosion() clear it, and the next batch on one
+    // thread copies the positions again. Whatever else moves a vertex between batches clears it too.
+    fast::PositionCopy positionCopy;
+    bool positionCopyInStep = false;
 
 private:
     bool fastPath() const { return mPath == ComputePath::Fast; }
     ErosionMaps* mapsToRecordInto();
     void ensureBrushCurrent();
     void startErosion();
+    fast::PositionCopy* positionCopyInStepWithVertices();
+    // A batch whose moves may stay in positionCopy alone, and what brings them to the vertices.
+    bool runBatch();
+    void bringVerticesUpToDate();
 
     ComputePath mPath;
     NoiseGenerator mNoise; // configured by the constructor, never changed

@@ -15,13 +15,6 @@
 
 namespace fast {
 
-void prefetchAround(std::span<const Vertex> vertices, int32_t n, DropletPosition p, int32_t reach,
-                    PrefetchFor use) {
-    forRowsAround(n, p, reach, [&](int32_t first, int32_t last) {
-        prefetchSpan(&vertices[size_t(first)], &vertices[size_t(last)] + 1, use);
-    });
-}
-
 float erodePositions(glm::vec3* const* positions, const float* weights, size_t count, float amount,
                      float total) {
     size_t k = 0;
@@ -73,25 +66,62 @@ float erodePositions(glm::vec3* const* positions, const float* weights, size_t c
     return total;
 }
 
+namespace {
+
+// Where the next droplet will most likely start (unless this one draws a fresh direction): its memory
+// loads while this one runs.
+template <typename Item>
+void prefetchNextStart(std::span<const Item> items, int32_t n, const CompactBrush& brush, Random15 ahead) {
+    dropletStart(n, ahead);
+    prefetchAround(items, n, dropletStart(n, ahead), brush.reach + 1);
+}
+
+template <typename Store, typename Item>
+void runDroplets(Store store, std::span<const Item> items, std::span<const Vertex> grid, int32_t n,
+                 const CompactBrush& brush, const PlanetSettings& settings, Random15& random, int32_t count,
+                 MovedVertices& moved, ErosionMaps* maps) {
+    DirectPositions<Store> positions{store, moved};
+    const FastTerrain<DirectPositions<Store>> t{grid, n, brush, positions};
+    for (int32_t i = 0; i < count; ++i) {
+        prefetchNextStart(items, n, brush, random);
+        if (maps != nullptr)
+            simulateDroplet(t, settings, random, RecordInMaps{*maps});
+        else
+            simulateDroplet(t, settings, random);
+    }
+}
+
+} // namespace
+
 std::optional<DropletFault> simulateDroplets(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
                                              const PlanetSettings& settings, Random15& random, int32_t count,
                                              MovedVertices& moved, ErosionMaps* maps) {
     keepMovedVerticesBounded(moved, vertices.size(), brush.reach);
-    DirectPositions positions{vertices, moved};
-    const FastTerrain<DirectPositions> t{vertices, n, brush, positions};
     return faultOf([&] {
-        for (int32_t i = 0; i < count; ++i) {
-            // Where the next droplet will most likely start (unless this one draws a fresh direction): its
-            // memory loads while this one runs.
-            Random15 ahead = random;
-            dropletStart(n, ahead);
-            prefetchAround(vertices, n, dropletStart(n, ahead), brush.reach + 1);
-            if (maps != nullptr)
-                simulateDroplet(t, settings, random, RecordInMaps{*maps});
-            else
-                simulateDroplet(t, settings, random);
-        }
+        runDroplets(VertexPositions{vertices}, std::span<const Vertex>(vertices), vertices, n, brush,
+                    settings, random, count, moved, maps);
     });
+}
+
+std::optional<DropletFault> simulateDroplets(std::span<Vertex> vertices, PositionCopy& copy, int32_t n,
+                                             const CompactBrush& brush, const PlanetSettings& settings,
+                                             Random15& random, int32_t count, MovedVertices& moved,
+                                             ErosionMaps* maps) {
+    keepMovedVerticesBounded(moved, vertices.size(), brush.reach);
+    const MovedSince since = movedSoFar(moved);
+    const std::span<CopiedPosition> positions = copy.positions;
+    try {
+        const std::optional<DropletFault> fault = faultOf([&] {
+            runDroplets(CopiedPositions{positions}, std::span<const CopiedPosition>(positions), vertices, n,
+                        brush, settings, random, count, moved, maps);
+        });
+        markMoved(copy, n, moved, since);
+        return fault;
+    } catch (...) {
+        // Memory ran out part way (the notes of what moved may lack the last write): everything goes back.
+        writeBackAll(copy, vertices);
+        throw;
+    }
 }
 
 } // namespace fast

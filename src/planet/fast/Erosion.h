@@ -19,6 +19,7 @@
 #include "planet/Vertex.h"
 #include "planet/fast/ErosionBrush.h"
 #include "planet/fast/MovedVertices.h"
+#include "planet/fast/PositionCopy.h"
 
 namespace fast {
 
@@ -50,10 +51,15 @@ inline void prefetchSpan(const void* first, const void* end, PrefetchFor use) {
         __builtin_prefetch(stop - 1, 0);
 }
 
-// Asks for the cache lines of the vertices within `reach` of the cell at p (on its face): a droplet's
-// first steps would otherwise wait on memory for each of them in turn.
-void prefetchAround(std::span<const Vertex> vertices, int32_t n, DropletPosition p, int32_t reach,
-                    PrefetchFor use = PrefetchFor::Writing);
+// Asks for the cache lines of the vertices (or their copied positions) within `reach` of the cell at p
+// (on its face): a droplet's first steps would otherwise wait on memory for each of them in turn.
+template <typename Item>
+void prefetchAround(std::span<const Item> items, int32_t n, DropletPosition p, int32_t reach,
+                    PrefetchFor use = PrefetchFor::Writing) {
+    forRowsAround(n, p, reach, [&](int32_t first, int32_t last) {
+        prefetchSpan(&items[size_t(first)], &items[size_t(last)] + 1, use);
+    });
+}
 
 // Runs `count` droplets one after the other; each sees the terrain as the previous ones left it. `brush`
 // must be built for this N; `moved` sized for these vertices (resetMovedVertices) and gains what moved.
@@ -62,5 +68,13 @@ void prefetchAround(std::span<const Vertex> vertices, int32_t n, DropletPosition
 std::optional<DropletFault> simulateDroplets(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
                                              const PlanetSettings& settings, Random15& random, int32_t count,
                                              MovedVertices& moved, ErosionMaps* maps = nullptr);
+
+// As above, the droplets moving the positions of `copy` (PositionCopy.h), which must hold the vertices'
+// positions but for those it marks; what they moved is marked in it, and reaches the vertices with
+// writeBackMarked: the same vertices come out, sooner. If it throws, every position has gone back.
+std::optional<DropletFault> simulateDroplets(std::span<Vertex> vertices, PositionCopy& copy, int32_t n,
+                                             const CompactBrush& brush, const PlanetSettings& settings,
+                                             Random15& random, int32_t count, MovedVertices& moved,
+                                             ErosionMaps* maps = nullptr);
 
 } // namespace fast

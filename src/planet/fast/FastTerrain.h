@@ -8,8 +8,9 @@
 //   void forWriteMany(const int32_t* vs, size_t count, glm::vec3** out)  forWrite of different vertices
 //   void noteMoved(int32_t v), noteSquare(int32_t centre)  what moved, for the normals
 //   [[noreturn]] void fail(DropletFault)
-// DirectPositions is the vertex array itself; UndoablePositions (ParallelDroplets.cpp) also notes what a
-// droplet overwrites, so that it can be undone.
+// DirectPositions reads and writes a store of positions (PositionCopy.h: the vertex array, or a copy of
+// its positions); UndoablePositions (ParallelDroplets.cpp) also notes what a droplet overwrites, so that it
+// can be undone.
 // Pointers from `at` and `forWrite` stay valid for the whole droplet.
 #include <algorithm>
 #include <cstddef>
@@ -24,6 +25,7 @@
 #include "planet/Vertex.h"
 #include "planet/fast/ErosionBrush.h"
 #include "planet/fast/MovedVertices.h"
+#include "planet/fast/PositionCopy.h"
 
 namespace fast {
 
@@ -33,12 +35,12 @@ namespace fast {
 float erodePositions(glm::vec3* const* positions, const float* weights, size_t count, float amount,
                      float total);
 
-// The vertex array, noting what moved in `moved`.
-struct DirectPositions {
-    std::span<Vertex> vertices;
+// The positions of `store`, noting what moved in `moved`.
+template <typename Store> struct DirectPositions {
+    Store store;
     MovedVertices& moved;
 
-    glm::vec3* at(int32_t v) const { return &vertices[size_t(v)].position; }
+    glm::vec3* at(int32_t v) const { return store.at(v); }
     glm::vec3* forWrite(int32_t v) const { return at(v); }
     void forWriteMany(const int32_t* vs, size_t count, glm::vec3** out) const {
         for (size_t k = 0; k < count; ++k) out[k] = forWrite(vs[k]);

@@ -253,7 +253,8 @@ struct Stretch {
             // read: another thread may take it, and would have to take the lines back.
             if (k + threads < size) {
                 Random15 ahead = scratch.droplets[size_t(k + threads)].start;
-                prefetchAround(vertices, n, dropletStart(n, ahead), brush.reach + 1, PrefetchFor::Reading);
+                prefetchAround(std::span<const Vertex>(vertices), n, dropletStart(n, ahead), brush.reach + 1,
+                               PrefetchFor::Reading);
             }
             // Past a droplet that drew more, every start is wrong: nothing to run.
             if (scratch.pastAShift == PastAShift::RunAndUndo ||
@@ -310,8 +311,8 @@ int32_t runStretch(ParallelDropletsState& scratch, std::span<Vertex> vertices, i
             if (!d.notedAll) throw std::bad_alloc();
             undo(scratch, d, vertices, maps);
             random = d.start;
-            DirectPositions positions{vertices, moved};
-            const FastTerrain<DirectPositions> terrain{vertices, n, brush, positions};
+            DirectPositions<VertexPositions> positions{{vertices}, moved};
+            const FastTerrain<DirectPositions<VertexPositions>> terrain{vertices, n, brush, positions};
             if (maps != nullptr)
                 simulateDroplet(terrain, settings, random, RecordInMaps{*maps});
             else

@@ -1,0 +1,79 @@
+#include "planet/fast/PositionCopy.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace fast {
+
+void copyPositions(std::span<const Vertex> vertices, PositionCopy& copy) {
+    copy.positions.resize(vertices.size());
+    copy.marked.assign((vertices.size() + 63) / 64, 0);
+    for (size_t i = 0; i < vertices.size(); ++i) copy.positions[i] = {vertices[i].position, 0.0f};
+}
+
+bool positionsInStep(std::span<const Vertex> vertices, const PositionCopy& copy) {
+    if (copy.positions.size() != vertices.size()) return false;
+    for (size_t i = 0; i < vertices.size(); ++i)
+        if (std::memcmp(&copy.positions[i].position, &vertices[i].position, sizeof(glm::vec3)) != 0)
+            return false;
+    return true;
+}
+
+namespace {
+
+// Sets the bits of vertices [first, first + count) in `bits`.
+void markRun(uint64_t* bits, size_t first, size_t count) {
+    while (count > 0) {
+        const size_t word = first / 64, bit = first % 64;
+        const size_t inWord = std::min(count, 64 - bit);
+        bits[word] |= (inWord == 64 ? ~uint64_t(0) : ((uint64_t(1) << inWord) - 1)) << bit;
+        first += inWord;
+        count -= inWord;
+    }
+}
+
+} // namespace
+
+void markMoved(PositionCopy& copy, int32_t n, const MovedVertices& moved, MovedSince since) {
+    uint64_t* bits = copy.marked.data();
+    for (size_t k = since.vertices; k < moved.vertices.size(); ++k)
+        markRun(bits, size_t(moved.vertices[k]), 1);
+    const int32_t reach = moved.squareReach;
+    for (size_t k = since.squareCentres; k < moved.squareCentres.size(); ++k) {
+        const int32_t centre = moved.squareCentres[k];
+        for (int32_t dy = -reach; dy <= reach; ++dy)
+            markRun(bits, size_t(centre + dy * n - reach), size_t(2 * reach + 1));
+    }
+}
+
+void writeBackMarked(PositionCopy& copy, std::span<Vertex> vertices) {
+    uint64_t* bits = copy.marked.data();
+    const size_t words = copy.marked.size();
+    const CopiedPosition* from = copy.positions.data();
+    constexpr size_t kAhead = 8; // words: the marked vertices there are asked for while these are written
+    for (size_t word = 0; word < words; ++word) {
+        if (word + kAhead < words && bits[word + kAhead] != 0) {
+            const uint64_t ahead = bits[word + kAhead];
+            const size_t base = (word + kAhead) * 64;
+            const char* first =
+                reinterpret_cast<const char*>(&vertices[base + size_t(std::countr_zero(ahead))]);
+            const char* last =
+                reinterpret_cast<const char*>(&vertices[base + 63 - size_t(std::countl_zero(ahead))]);
+            for (const char* line = first; line < last + sizeof(Vertex); line += 64)
+                __builtin_prefetch(line, 1);
+        }
+        for (uint64_t w = bits[word]; w != 0; w &= w - 1) {
+            const size_t v = word * 64 + size_t(std::countr_zero(w));
+            vertices[v].position = from[v].position;
+        }
+        bits[word] = 0;
+    }
+}
+
+void writeBackAll(PositionCopy& copy, std::span<Vertex> vertices) {
+    for (size_t v = 0; v < vertices.size(); ++v) vertices[v].position = copy.positions[v].position;
+    std::fill(copy.marked.begin(), copy.marked.end(), 0);
+}
+
+} // namespace fast
