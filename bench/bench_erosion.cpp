@@ -116,7 +116,8 @@ void SimulateDropletsOnCopy(benchmark::State& state) {
 BENCHMARK(SimulateDropletsOnCopy)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The fast droplets in parallel on {detail, threads}: the same terrain as SimulateDropletsFast, bit for
-// bit. Counters: the share of droplets that waited for an earlier one near them, and the microseconds a
+// bit. Counters: the share of droplets that waited for an earlier one near them (putOff%: that would
+// have, and ran after a later one instead; waited%: that waited all the same), and the microseconds a
 // droplet costs on the threads (parallelUs) and on one thread around them (serialUs).
 void SimulateDropletsParallel(benchmark::State& state) {
     const int32_t n = int32_t(state.range(0));
@@ -142,6 +143,7 @@ void SimulateDropletsParallel(benchmark::State& state) {
     const fast::ParallelCounts counts = fast::parallelCounts(scratch);
     const double droplets = double(std::max<int64_t>(1, counts.droplets));
     state.counters["waited%"] = 100.0 * double(counts.waited) / droplets;
+    state.counters["putOff%"] = 100.0 * double(counts.putOff) / droplets;
     state.counters["parallelUs"] = 1e6 * counts.parallelSeconds / droplets;
     state.counters["serialUs"] = 1e6 * counts.serialSeconds / droplets;
 }

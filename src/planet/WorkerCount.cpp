@@ -6,6 +6,10 @@
 #include <string>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace {
 
 unsigned systemCores() {
@@ -15,6 +19,15 @@ unsigned systemCores() {
 std::atomic<unsigned> gCount{systemCores()};
 
 } // namespace
+
+unsigned usableCores() {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        return unsigned(std::max(1, CPU_COUNT(&allowed)));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 unsigned workerCount() {
     return gCount.load(std::memory_order_relaxed);

@@ -17,3 +17,7 @@ unsigned parseWorkerCount(const char* text);
 // For a program's start: applies GEODROME_THREADS when it is set. Returns the problem to report when it
 // is set but not a count from 1 to kMostWorkers (then the system's cores are used), "" otherwise.
 std::string applyWorkerCountFromEnvironment();
+
+// The cores this process may run on: those its affinity mask allows (a process started under taskset
+// gets fewer than the machine has), at least 1.
+unsigned usableCores();

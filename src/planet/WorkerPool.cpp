@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "planet/SpinWait.h"
+#include "planet/WorkerCount.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ uint32_t waitWhile(const std::atomic<uint32_t>& value, uint32_t old, int spins) 
 
 } // namespace
 
-// With more threads than cores a spinning thread takes the core that the thread it waits for needs.
-WorkerPool::WorkerPool(unsigned threads)
-    : mSpins(threads <= std::max(1u, std::thread::hardware_concurrency()) ? kSpins : 0) {
+// With more threads than cores a spinning thread takes the core that the thread it waits for needs: the
+// cores the process may use, which under taskset are fewer than the machine's.
+WorkerPool::WorkerPool(unsigned threads) : mSpins(threads <= usableCores() ? kSpins : 0) {
     try {
         for (unsigned index = 1; index < threads; ++index)
             mThreads.emplace_back([this, index] { work(index); });

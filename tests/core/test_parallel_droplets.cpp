@@ -86,11 +86,15 @@ TEST(ParallelDroplets, GiveTheSequentialTerrainWhateverTheThreadCount) {
             total.shifted += counts.shifted;
             total.undone += counts.undone;
             total.sequential += counts.sequential;
+            total.putOff += counts.putOff;
         }
     }
     // The cases reach every way a stretch can go. (Whether a droplet waits depends on the timing, so
     // the waits are not counted on here: without them the terrains differ.)
     EXPECT_GT(total.shifted, 0);
+    // On eight threads of a small grid nearly every droplet finds an earlier near one unfinished, and is
+    // put off while a later one runs.
+    EXPECT_GT(total.putOff, 0);
     EXPECT_GT(total.undone, 0);
     EXPECT_GT(total.sequential, 0);
 }

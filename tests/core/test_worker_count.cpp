@@ -7,6 +7,10 @@
 #include <string>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "planet/WorkerCount.h"
 
 namespace {
@@ -50,3 +54,21 @@ INSTANTIATE_TEST_SUITE_P(Values, WorkerCountFromEnvironment,
                                          ThreadsCase{"two", 0, true}, ThreadsCase{"4x", 0, true}));
 
 } // namespace
+
+#if defined(__linux__)
+// A process started on fewer cores than the machine has (taskset) counts only those.
+TEST(UsableCores, AreTheOnesTheThreadMayRunOn) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &before)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const unsigned onOne = usableCores();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(before), &before), 0);
+    EXPECT_EQ(onOne, 1u);
+    EXPECT_EQ(usableCores(), unsigned(CPU_COUNT(&before)));
+}
+#endif

@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -184,13 +185,24 @@ struct Stretch {
     alignas(64) std::atomic<int32_t> next{0};
     StretchProgress progress{};
     alignas(64) std::atomic<int64_t> waited{0};
+    std::atomic<int64_t> putOffs{0};
 
     bool near(const StretchDroplet& a, const StretchDroplet& b) const {
         const glm::vec3 d = a.centre - b.centre;
         return !(glm::dot(d, d) >= nearSquared); // a centre that is not a number is near everything
     }
 
-    // Waits for the earlier droplets near droplet k that are still running.
+    // An earlier droplet near droplet k that has not finished (running, or put off by its thread).
+    bool blocked(int32_t k) const {
+        const StretchDroplet& d = scratch.droplets[size_t(k)];
+        for (int32_t j = progress.firstUnfinished.load(std::memory_order_acquire); j < k; ++j)
+            if (!scratch.done[size_t(j)].load(std::memory_order_acquire) &&
+                near(scratch.droplets[size_t(j)], d))
+                return true;
+        return false;
+    }
+
+    // Waits for the earlier droplets near droplet k that have not finished.
     void waitForNeighbours(int32_t k) {
         const StretchDroplet& d = scratch.droplets[size_t(k)];
         bool hadToWait = false;
@@ -246,24 +258,53 @@ struct Stretch {
             if (progress.firstUnfinished.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel)) ++w;
     }
 
-    void work(unsigned thread) {
-        const int32_t threads = int32_t(scratch.threads.size());
-        for (int32_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < size;) {
-            // The droplet this thread most likely takes next: its memory loads while this one runs. To
-            // read: another thread may take it, and would have to take the lines back.
-            if (k + threads < size) {
-                Random15 ahead = scratch.droplets[size_t(k + threads)].start;
-                prefetchAround(std::span<const Vertex>(vertices), n, dropletStart(n, ahead), brush.reach + 1,
-                               PrefetchFor::Reading);
-            }
-            // Past a droplet that drew more, every start is wrong: nothing to run.
-            if (scratch.pastAShift == PastAShift::RunAndUndo ||
-                k <= progress.firstOff.load(std::memory_order_acquire)) {
-                waitForNeighbours(k);
-                run(k, thread);
-            }
-            markDone(k);
+    // Runs droplet k once the earlier droplets near it have finished, unless it lies past a shift.
+    void runInTurn(int32_t k, unsigned thread) {
+        // Past a droplet that drew more, every start is wrong: nothing to run.
+        if (scratch.pastAShift == PastAShift::RunAndUndo ||
+            k <= progress.firstOff.load(std::memory_order_acquire)) {
+            waitForNeighbours(k);
+            run(k, thread);
         }
+        markDone(k);
+    }
+
+    int32_t take() {
+        const int32_t k = next.fetch_add(1, std::memory_order_relaxed);
+        // The droplet this thread most likely takes next: its memory loads while this one runs. To
+        // read: another thread may take it, and would have to take the lines back.
+        const int32_t threads = int32_t(scratch.threads.size());
+        if (k + threads < size) {
+            Random15 ahead = scratch.droplets[size_t(k + threads)].start;
+            prefetchAround(std::span<const Vertex>(vertices), n, dropletStart(n, ahead), brush.reach + 1,
+                           PrefetchFor::Reading);
+        }
+        return k;
+    }
+
+    // A droplet that would wait for a near one is put off, and the thread runs the next instead if that
+    // one need not wait: droplets whose balls do not meet give the same terrain in either order
+    // (docs/design.md, "Determinism"). A put-off droplet still holds back the later droplets near it, as
+    // it is not done. A thread waits only for its earliest droplet, and only for earlier ones, so some
+    // thread can always go on.
+    void work(unsigned thread) {
+        int32_t putOff = -1;
+        for (;;) {
+            if (putOff >= 0 && !blocked(putOff)) {
+                runInTurn(std::exchange(putOff, -1), thread);
+                continue;
+            }
+            const int32_t k = take();
+            if (k >= size) break;
+            if (putOff < 0 && blocked(k)) {
+                putOff = k;
+                putOffs.fetch_add(1, std::memory_order_relaxed);
+                continue;
+            }
+            if (putOff >= 0 && blocked(k)) runInTurn(std::exchange(putOff, -1), thread);
+            runInTurn(k, thread);
+        }
+        if (putOff >= 0) runInTurn(putOff, thread);
     }
 };
 
@@ -326,6 +367,7 @@ int32_t runStretch(ParallelDropletsState& scratch, std::span<Vertex> vertices, i
         random = scratch.droplets[size_t(size - 1)].end;
     }
     scratch.counts.waited += stretch.waited.load();
+    scratch.counts.putOff += stretch.putOffs.load();
     scratch.counts.droplets += kept;
 
     for (DropletThread& own : scratch.threads) {

@@ -7,7 +7,8 @@
 // its start point (dropletReach, DropletReach.h). Two droplets whose balls do not meet touch different
 // vertices, so they leave the same terrain whichever runs first, or both at once. The droplets run in
 // order on the threads, each on the terrain itself, and one waits only for the earlier droplets still
-// running whose ball meets its own.
+// running whose ball meets its own; a thread that would wait runs a later droplet first if that one
+// need not wait.
 //
 // Where each droplet starts is known beforehand, as long as every droplet draws its three numbers and
 // no more. One that draws more (a fresh direction where the ground is level) moves the start of every
@@ -33,6 +34,7 @@ namespace fast {
 struct ParallelCounts {
     int64_t droplets = 0;       // run and kept
     int64_t waited = 0;         // waited for an earlier droplet near them
+    int64_t putOff = 0;         // would have waited, so ran after a later droplet that need not
     int64_t shifted = 0;        // drew more than three numbers, so the droplets after them ran again
     int64_t undone = 0;         // undone for that reason
     int64_t sequential = 0;     // run one after another: see simulateDropletsInParallel
