@@ -99,7 +99,8 @@ void addRunOptions(CLI::App& app, HeadlessOptions& options, Typed& typed) {
         ->type_name("N");
     app.add_option("--threads", typed.threads,
                    "Threads to work on, " + rangeText(kThreadCounts) +
-                       " (default: every core, or GEODROME_THREADS); the planet is the same with any number")
+                       " (default: every core it may use, or GEODROME_THREADS); the planet is the same with "
+                       "any number")
         ->type_name("N");
 }
 

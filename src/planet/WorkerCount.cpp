@@ -10,16 +10,6 @@
 #include <sched.h>
 #endif
 
-namespace {
-
-unsigned systemCores() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
-}
-
-std::atomic<unsigned> gCount{systemCores()};
-
-} // namespace
-
 unsigned usableCores() {
 #if defined(__linux__)
     cpu_set_t allowed;
@@ -28,6 +18,18 @@ unsigned usableCores() {
 #endif
     return std::max(1u, std::thread::hardware_concurrency());
 }
+
+namespace {
+
+// The cores this process may use rather than the machine's: under taskset or a container's CPU set, a
+// thread for each of the machine's cores would only take turns.
+unsigned systemCores() {
+    return std::min(usableCores(), kMostWorkers);
+}
+
+std::atomic<unsigned> gCount{systemCores()};
+
+} // namespace
 
 unsigned workerCount() {
     return gCount.load(std::memory_order_relaxed);

@@ -34,7 +34,7 @@ TEST_P(WorkerCountFromEnvironment, SetsTheCountOrSaysWhyNot) {
     setWorkerCount(7);
     if (c.value) setenv("GEODROME_THREADS", c.value, 1);
     const std::string problem = applyWorkerCountFromEnvironment();
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+    const unsigned cores = std::min(usableCores(), kMostWorkers);
     if (!c.value || !*c.value) {
         EXPECT_EQ(workerCount(), 7u) << "unset or empty: the count is left as it was";
     } else {
