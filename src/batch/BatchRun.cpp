@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "batch/OutputChecks.h"
 #include "batch/SettingOptions.h"
 #include "batch/StartPreset.h"
 #include "batch/TerminalProgress.h"
@@ -186,6 +187,11 @@ int runStages(const HeadlessOptions& options, std::ostream& out, std::ostream& e
     if (options.threads) setWorkerCount(*options.threads);
     PlanetModel planet(computePathFromEnvironment());
     if (!applyOptions(planet, options, out, err)) return kExitUsage;
+    // Before any work: the detail is the one the planet will have, the preset's included.
+    if (const std::string problem = meshLimitProblem(options, planet.settings.meshDetail); !problem.empty()) {
+        err << problem << std::endl;
+        return kExitFailed;
+    }
     if (!buildPlanet(planet, options, out, err)) return kExitFailed;
     if (!erode(planet, options, out, err, showProgress)) return kExitFailed;
     if (planet.fault) return stopOnDropletFault(*planet.fault, out);

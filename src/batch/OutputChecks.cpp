@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <map>
 #include <unistd.h>
+#include <utility>
+
+#include "io/MeshLimits.h"
 
 namespace {
 
@@ -76,5 +79,18 @@ std::string outputProblem(const std::vector<OutputOption>& outputs, const std::v
                        "; give each output a file of its own";
         }
     }
+    return {};
+}
+
+std::string meshLimitProblem(const HeadlessOptions& options, int32_t detail) {
+    const MeshFileShape asked{detail, options.weld, options.textured};
+    const std::pair<const std::string*, std::string> problems[] = {
+        {&options.glb, options.glb.empty() ? "" : glbLimitProblem(asked)},
+        {&options.obj, options.obj.empty() ? "" : objLimitProblem(asked)},
+        {&options.ply, options.ply.empty() ? "" : plyLimitProblem(asked)},
+        {&options.stl, options.stl.empty() ? "" : stlLimitProblem(detail)},
+    };
+    for (const auto& [path, problem] : problems)
+        if (!problem.empty()) return "Could not write " + *path + ": " + problem + ".";
     return {};
 }

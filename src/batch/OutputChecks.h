@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/HeadlessOptions.h"
 #include "io/CubeFaceFiles.h"
 
 // One output option and the files it names.
@@ -26,3 +27,9 @@ std::string placeProblem(const std::string& file);
 // "" when every output given (`given[i]` for `outputs[i]`) has a name, the extension its option writes, a
 // file of its own and a place it can be written. Else the first problem, naming the option.
 std::string outputProblem(const std::vector<OutputOption>& outputs, const std::vector<bool>& given);
+
+// "" when every mesh `options` asks for can be written at Mesh Detail `detail` as it is asked (welded,
+// textured: MeshLimits.h), else the first problem, as its writer would say it ("Could not write big.glb:
+// a GLB cannot exceed 4 GiB, ..."). Told from the detail and the options alone, so that a planet is not
+// built for a file that could not hold it. Precondition: detail >= 2.
+std::string meshLimitProblem(const HeadlessOptions& options, int32_t detail);

@@ -9,26 +9,37 @@
 #include "io/Palette.h"
 #include "io/SurfaceMaps.h"
 #include "planet/CubeSphere.h"
+#include "planet/fast/CubeSphere.h"
 
 std::string planetMeshProblem(const PlanetMesh& mesh) {
     if (mesh.vertices.empty()) return "there is no planet to export yet";
-    const int64_t n = mesh.meshDetail;
-    if (n < 2 || int64_t(mesh.vertices.size()) != 6 * n * n)
+    const int32_t n = mesh.meshDetail;
+    if (n < 2 || int64_t(mesh.vertices.size()) != gridVertexCount(n))
         return "the mesh has " + std::to_string(mesh.vertices.size()) +
                " vertices, which is not a planet grid at Mesh Detail " + std::to_string(n);
+    if (mesh.indices.empty()) return {}; // the grid's own triangles
     if (mesh.indices.size() % 3 != 0) return "the triangle list does not hold whole triangles";
-    if (int64_t(mesh.indices.size()) != totalIndexCount(int32_t(n)))
+    if (int64_t(mesh.indices.size()) != totalIndexCount(n))
         return "the triangle list has " + std::to_string(mesh.indices.size()) +
-               " indices, which is not the planet grid's " + std::to_string(totalIndexCount(int32_t(n)));
+               " indices, which is not the planet grid's " + std::to_string(totalIndexCount(n));
     for (uint32_t index : mesh.indices)
         if (index >= mesh.vertices.size())
             return "the triangle list refers to vertex " + std::to_string(index) + ", which does not exist";
     return {};
 }
 
+PlanetMesh withTriangleList(const PlanetMesh& mesh, std::vector<uint32_t>& storage) {
+    if (!mesh.indices.empty()) return mesh;
+    fast::buildIndices(mesh.meshDetail, storage);
+    PlanetMesh listed = mesh;
+    listed.indices = storage;
+    return listed;
+}
+
 PlanetMesh meshToWrite(const PlanetMesh& grid, WeldedMesh& welded) {
     if (!grid.welded) return grid;
-    welded = weldSeams(grid);
+    std::vector<uint32_t> gridIndices;
+    welded = weldSeams(withTriangleList(grid, gridIndices));
     PlanetMesh mesh = grid;
     mesh.vertices = welded.vertices;
     mesh.indices = welded.indices;
@@ -47,12 +58,14 @@ float exportRadius(const PlanetMesh& mesh) {
 
 namespace {
 
-// The widest of the x, y and z spans of the positions: the same whichever axis is turned up.
-float largestExtent(std::span<const Vertex> vertices) {
-    glm::vec3 lo = vertices[0].position, hi = lo;
-    for (const Vertex& v : vertices) {
-        lo = glm::min(lo, v.position);
-        hi = glm::max(hi, v.position);
+// The widest of the x, y and z spans of positionOf(i) for i in [0, count): the same whichever axis is
+// turned up.
+template <class PositionOf> float largestExtent(size_t count, PositionOf positionOf) {
+    glm::vec3 lo = positionOf(size_t(0)), hi = lo;
+    for (size_t i = 0; i < count; ++i) {
+        const glm::vec3 p = positionOf(i);
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
     }
     const glm::vec3 extent = hi - lo;
     return std::max({extent.x, extent.y, extent.z});
@@ -63,7 +76,18 @@ float largestExtent(std::span<const Vertex> vertices) {
 MeshPlacement meshPlacement(const PlanetMesh& mesh) {
     const MeshLayout& layout = mesh.layout;
     if (!(layout.printSize > 0.0f)) return {exportRadius(mesh), layout.up};
-    return {layout.printSize / largestExtent(mesh.vertices), layout.up};
+    const float extent =
+        largestExtent(mesh.vertices.size(), [&](size_t i) { return mesh.vertices[i].position; });
+    return {layout.printSize / extent, layout.up};
+}
+
+MeshPlacement weldedMeshPlacement(const PlanetMesh& grid) {
+    const MeshLayout& layout = grid.layout;
+    if (!(layout.printSize > 0.0f)) return {exportRadius(grid), layout.up};
+    // Every grid vertex gives its point's welded position: each welded vertex, some more than once.
+    const float extent =
+        largestExtent(grid.vertices.size(), [&](size_t i) { return weldedPosition(grid, int32_t(i)); });
+    return {layout.printSize / extent, layout.up};
 }
 
 glm::vec3 displayColour(const PlanetMesh& mesh, const Vertex& vertex) {
@@ -92,9 +116,17 @@ HeightRange heightRange(const PlanetMesh& mesh) {
     return range;
 }
 
+int64_t triangleCountOf(const PlanetMesh& mesh) {
+    return mesh.indices.empty() ? totalTriangleCount(mesh.meshDetail) : int64_t(mesh.indices.size() / 3);
+}
+
 std::string meshSummary(const PlanetMesh& mesh) {
-    return std::to_string(mesh.vertices.size()) + " vertices, " + std::to_string(mesh.indices.size() / 3) +
-           " triangles" + (mesh.welded ? " (welded)" : "");
+    return meshSummary(int64_t(mesh.vertices.size()), triangleCountOf(mesh), mesh.welded);
+}
+
+std::string meshSummary(int64_t vertexCount, int64_t triangleCount, bool welded) {
+    return std::to_string(vertexCount) + " vertices, " + std::to_string(triangleCount) + " triangles" +
+           (welded ? " (welded)" : "");
 }
 
 TextureFiles textureFilesOf(const std::string& meshPath) {

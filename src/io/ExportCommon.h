@@ -2,23 +2,58 @@
 // What the mesh exporters share: the check that a mesh is a whole planet grid, the mesh they write of
 // it (the grid or the welded surface), the per-vertex values they write, and little-endian packing for the
 // binary formats.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <glm/vec3.hpp>
+#include <span>
 #include <string>
+#include <vector>
 
 class AtomicFile;
 
 #include "io/Export.h"
 #include "io/WeldedMesh.h"
+#include "planet/GridSize.h"
+#include "planet/fast/CubeSphere.h"
 
-// "" when `mesh` holds a whole planet (6 N^2 vertices, the grid's number of whole triangles, indices in
-// range), else the problem in words.
+// "" when `mesh` holds a whole planet (6 N^2 vertices, and either no triangle list, which stands for the
+// grid's own, or the grid's number of whole triangles with indices in range), else the problem in words.
 std::string planetMeshProblem(const PlanetMesh& mesh);
+
+// `mesh` with a triangle list: its own, or when it has none the grid's, built into `storage`.
+PlanetMesh withTriangleList(const PlanetMesh& mesh, std::vector<uint32_t>& storage);
 
 // What a writer writes of `grid`: the grid itself, or when grid.welded asks for it the welded surface,
 // which `welded` then holds. For a grid planetMeshProblem has found nothing wrong with.
 PlanetMesh meshToWrite(const PlanetMesh& grid, WeldedMesh& welded);
+
+// The triangles of `mesh`: its list's, or the grid's when it has none.
+int64_t triangleCountOf(const PlanetMesh& mesh);
+
+// Calls visit(std::span<const uint32_t>) with the triangle list of `mesh` in order, whole triangles a band
+// at a time: its own list, or when it has none the grid's (fast/CubeSphere.h), made a row of cells at a time
+// so that the 36 N^2 indices are never held at once. `gridOnly`: the grid triangles alone, without the
+// seam triangles after them. Precondition: planetMeshProblem(mesh) is "".
+template <class Visit> void forEachTriangleBand(const PlanetMesh& mesh, bool gridOnly, Visit&& visit) {
+    const int32_t n = mesh.meshDetail;
+    if (!mesh.indices.empty()) {
+        const std::span<const uint32_t> list =
+            gridOnly ? mesh.indices.first(size_t(gridIndexCount(n))) : mesh.indices;
+        constexpr size_t kBand = 3 << 16;
+        for (size_t first = 0; first < list.size(); first += kBand)
+            visit(list.subspan(first, std::min(kBand, list.size() - first)));
+        return;
+    }
+    std::vector<uint32_t> band(size_t(std::max(cellRowIndexCount(n), gridOnly ? 0 : seamIndexCount(n))));
+    for (int64_t cellRow = 0; cellRow < 6 * int64_t(n - 1); ++cellRow) {
+        fast::buildCellRowIndices(n, cellRow, band.data());
+        visit(std::span<const uint32_t>(band.data(), size_t(cellRowIndexCount(n))));
+    }
+    if (gridOnly) return;
+    fast::buildSeamIndices(n, band.data());
+    visit(std::span<const uint32_t>(band.data(), size_t(seamIndexCount(n))));
+}
 
 // Planet Radius of the mesh's settings (1 without settings): exports are at the size the planet is shown.
 float exportRadius(const PlanetMesh& mesh);
@@ -27,13 +62,19 @@ float exportRadius(const PlanetMesh& mesh);
 // bounding-box extent is the print size; turned to its up axis. For a mesh with vertices.
 MeshPlacement meshPlacement(const PlanetMesh& mesh);
 
+// meshPlacement of the welded surface of `grid` (weldSeams), worked out from the grid without building it.
+MeshPlacement weldedMeshPlacement(const PlanetMesh& grid);
+
 // The vertex normal at unit length; the radial direction where the normal is zero.
 glm::vec3 unitNormal(const Vertex& vertex);
 
 // A vertex's position and normal as written (at the default placement of a radius 1 planet, the
 // position and unit normal as they are).
+inline glm::vec3 exportedPosition(glm::vec3 position, const MeshPlacement& placement) {
+    return turnedUp(position * placement.scale, placement.up);
+}
 inline glm::vec3 exportedPosition(const Vertex& vertex, const MeshPlacement& placement) {
-    return turnedUp(vertex.position * placement.scale, placement.up);
+    return exportedPosition(vertex.position, placement);
 }
 inline glm::vec3 exportedNormal(const Vertex& vertex, const MeshPlacement& placement) {
     return turnedUp(unitNormal(vertex), placement.up);
@@ -60,6 +101,7 @@ std::string heightMeaning(float radius);
 
 // "540000 vertices, 1079996 triangles", and " (welded)" after a welded mesh's.
 std::string meshSummary(const PlanetMesh& mesh);
+std::string meshSummary(int64_t vertexCount, int64_t triangleCount, bool welded);
 
 // A path's last part, as a file beside it names it.
 std::string fileNameOf(const std::string& path);

@@ -11,10 +11,12 @@
 #include <span>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "io/AtomicFile.h"
 #include "io/Export.h"
 #include "io/ExportCommon.h"
+#include "io/MeshLimits.h"
 #include "io/SurfaceMaps.h"
 #include "io/TexturedMesh.h"
 
@@ -212,7 +214,8 @@ void writePadded(AtomicFile& out, const std::string& bytes) {
 FileResult exportTexturedGlb(AtomicFile& out, const std::string& path, const PlanetMesh& grid) {
     if (const std::string problem = textureWidthProblem(grid); !problem.empty()) return out.abandon(problem);
     WeldedMesh welded;
-    const PlanetMesh written = meshToWrite(grid, welded);
+    std::vector<uint32_t> gridIndices;
+    const PlanetMesh written = withTriangleList(meshToWrite(grid, welded), gridIndices);
     const TexturedMesh mesh = texturedMesh(written.vertices, written.indices);
     std::string colourMap, normalMap;
     // The maps sample the grid, as --colour-map and --normal-map do.
@@ -221,10 +224,12 @@ FileResult exportTexturedGlb(AtomicFile& out, const std::string& path, const Pla
         if (const std::string problem = writeSurfaceMapPng(*png, grid, map, grid.textureWidth);
             !problem.empty())
             return out.abandon(problem);
+    // Now that the maps and the vertices texturing adds are known: the whole file, its JSON as kept for it.
     const uint64_t bytes = uint64_t(mesh.vertices.size()) * 48 + uint64_t(mesh.indices.size()) * 4 +
-                           colourMap.size() + normalMap.size() + 8;
-    if (bytes > 0xFFFFFF00ull)
-        return out.abandon("the planet and its maps are too large for a GLB file (4 GB at most)");
+                           colourMap.size() + normalMap.size() + 8 + 4096;
+    if (bytes > kMostGlbBytes)
+        return out.abandon("a GLB cannot exceed 4 GiB, and this planet's with its maps would be " +
+                           gibibytesText(bytes) + "; write it as OBJ or PLY, or with narrower maps");
     const TexturedLayout at = texturedLayout(mesh, colourMap.size(), normalMap.size());
     const MeshPlacement placement = meshPlacement(written);
     writeGlbStart(out, describeTexturedMesh(mesh, placement, at, colourMap.size(), normalMap.size()).dump(),
@@ -265,9 +270,9 @@ void writeVec3s(AtomicFile& out, const PlanetMesh& mesh, VertexToVec3 valueOf) {
 FileResult exportGlb(const std::string& path, const PlanetMesh& grid) {
     AtomicFile out(path);
     if (const std::string problem = planetMeshProblem(grid); !problem.empty()) return out.abandon(problem);
-    // GLB sizes are 32-bit; the largest planet (N = 1000) needs about 360 MB.
-    if (grid.vertices.size() * 36 + grid.indices.size() * 4 > 0xFFFFFF00ull)
-        return out.abandon("the planet is too large for a GLB file (4 GB at most)");
+    if (const std::string problem = glbLimitProblem({grid.meshDetail, grid.welded, grid.textureWidth > 0});
+        !problem.empty())
+        return out.abandon(problem);
     if (const std::string problem = glbUpProblem(grid.layout.up); !problem.empty())
         return out.abandon(problem);
     if (!out.ok()) return out.finish("");
@@ -276,8 +281,9 @@ FileResult exportGlb(const std::string& path, const PlanetMesh& grid) {
     const PlanetMesh mesh = meshToWrite(grid, welded);
     const MeshPlacement placement = meshPlacement(mesh);
 
+    // Within 32 bits: glbLimitProblem has found the file within 4 GiB.
     const uint32_t vertexCount = uint32_t(mesh.vertices.size());
-    const uint32_t indexCount = uint32_t(mesh.indices.size());
+    const uint32_t indexCount = uint32_t(triangleCountOf(mesh) * 3);
     writeGlbStart(out, describeMesh(mesh, placement, vertexCount, indexCount).dump(),
                   vertexCount * 36u + indexCount * 4u);
     writeVec3s(out, mesh, [&](const Vertex& v) { return exportedPosition(v, placement); });
@@ -286,6 +292,8 @@ FileResult exportGlb(const std::string& path, const PlanetMesh& grid) {
         const glm::vec3 c = displayColour(mesh, v);
         return glm::vec3(srgbToLinear(c.r), srgbToLinear(c.g), srgbToLinear(c.b));
     });
-    for (uint32_t index : mesh.indices) writeU32(out, index);
+    forEachTriangleBand(mesh, false, [&](std::span<const uint32_t> indices) {
+        for (uint32_t index : indices) writeU32(out, index);
+    });
     return out.finish("Wrote " + path + ": " + meshSummary(mesh));
 }

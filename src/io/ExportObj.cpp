@@ -6,11 +6,13 @@
 #include <charconv>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "io/AtomicFile.h"
 #include "io/Export.h"
 #include "io/ExportCommon.h"
 #include "io/FileGroup.h"
+#include "io/MeshLimits.h"
 #include "io/TexturedMesh.h"
 
 namespace {
@@ -69,6 +71,12 @@ void writeTriangles(AtomicFile& out, std::span<const uint32_t> indices, bool tex
     }
 }
 
+// The "f" lines of the mesh's triangles, a band at a time.
+void writeTriangles(AtomicFile& out, const PlanetMesh& mesh, std::string& line) {
+    forEachTriangleBand(
+        mesh, false, [&](std::span<const uint32_t> indices) { writeTriangles(out, indices, false, line); });
+}
+
 std::string materialText(const TextureFiles& files) {
     const std::string colour = fileNameOf(files.colourMap), normal = fileNameOf(files.normalMap);
     return "# Geodrome planet surface: the colour map and the tangent-space normal map (OpenGL, green up)\n"
@@ -105,8 +113,11 @@ void writeTexturedObj(AtomicFile& out, const PlanetMesh& mesh, const TexturedMes
 FileResult exportTexturedObj(const std::string& path, const PlanetMesh& grid) {
     if (const std::string problem = texturedMeshProblem(grid); !problem.empty())
         return {false, "Could not write " + path + ": " + problem};
+    if (const std::string problem = objLimitProblem({grid.meshDetail, grid.welded, true}); !problem.empty())
+        return {false, "Could not write " + path + ": " + problem};
     WeldedMesh welded;
-    const PlanetMesh mesh = meshToWrite(grid, welded);
+    std::vector<uint32_t> gridIndices;
+    const PlanetMesh mesh = withTriangleList(meshToWrite(grid, welded), gridIndices);
     const TexturedMesh textured = texturedMesh(mesh.vertices, mesh.indices);
     const TextureFiles files = textureFilesOf(path);
     return writeFileGroup(
@@ -127,6 +138,8 @@ FileResult exportObj(const std::string& path, const PlanetMesh& grid) {
     if (grid.textureWidth > 0) return exportTexturedObj(path, grid);
     AtomicFile out(path);
     if (const std::string problem = planetMeshProblem(grid); !problem.empty()) return out.abandon(problem);
+    if (const std::string problem = objLimitProblem({grid.meshDetail, grid.welded, false}); !problem.empty())
+        return out.abandon(problem);
     if (!out.ok()) return out.finish("");
     WeldedMesh welded;
     const PlanetMesh mesh = meshToWrite(grid, welded);
@@ -144,6 +157,6 @@ FileResult exportObj(const std::string& path, const PlanetMesh& grid) {
         line += '\n';
         out.write(line);
     }
-    writeTriangles(out, mesh.indices, false, line);
+    writeTriangles(out, mesh, line);
     return out.finish("Wrote " + path + ": " + meshSummary(mesh));
 }

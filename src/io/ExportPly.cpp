@@ -9,6 +9,7 @@
 #include "io/Export.h"
 #include "io/ExportCommon.h"
 #include "io/FileGroup.h"
+#include "io/MeshLimits.h"
 #include "io/TexturedMesh.h"
 
 namespace {
@@ -52,6 +53,11 @@ void writeFaces(AtomicFile& out, std::span<const uint32_t> indices) {
     }
 }
 
+// The face records of the mesh's triangles, a band at a time.
+void writeFaces(AtomicFile& out, const PlanetMesh& mesh) {
+    forEachTriangleBand(mesh, false, [&](std::span<const uint32_t> indices) { writeFaces(out, indices); });
+}
+
 void writeTexturedPly(AtomicFile& out, const PlanetMesh& mesh, const TexturedMesh& textured,
                       const TextureFiles& files) {
     out.write(plyHeader(mesh, textured.vertices.size(), textured.indices.size() / 3, &files));
@@ -77,8 +83,11 @@ void writeTexturedPly(AtomicFile& out, const PlanetMesh& mesh, const TexturedMes
 FileResult exportTexturedPly(const std::string& path, const PlanetMesh& grid) {
     if (const std::string problem = texturedMeshProblem(grid); !problem.empty())
         return {false, "Could not write " + path + ": " + problem};
+    if (const std::string problem = plyLimitProblem({grid.meshDetail, grid.welded, true}); !problem.empty())
+        return {false, "Could not write " + path + ": " + problem};
     WeldedMesh welded;
-    const PlanetMesh mesh = meshToWrite(grid, welded);
+    std::vector<uint32_t> gridIndices;
+    const PlanetMesh mesh = withTriangleList(meshToWrite(grid, welded), gridIndices);
     const TexturedMesh textured = texturedMesh(mesh.vertices, mesh.indices);
     const TextureFiles files = textureFilesOf(path);
     return writeFileGroup(
@@ -97,11 +106,13 @@ FileResult exportPly(const std::string& path, const PlanetMesh& grid) {
     if (grid.textureWidth > 0) return exportTexturedPly(path, grid);
     AtomicFile out(path);
     if (const std::string problem = planetMeshProblem(grid); !problem.empty()) return out.abandon(problem);
+    if (const std::string problem = plyLimitProblem({grid.meshDetail, grid.welded, false}); !problem.empty())
+        return out.abandon(problem);
     if (!out.ok()) return out.finish("");
     WeldedMesh welded;
     const PlanetMesh mesh = meshToWrite(grid, welded);
 
-    out.write(plyHeader(mesh, mesh.vertices.size(), mesh.indices.size() / 3));
+    out.write(plyHeader(mesh, mesh.vertices.size(), size_t(triangleCountOf(mesh))));
     const MeshPlacement placement = meshPlacement(mesh);
     for (const Vertex& v : mesh.vertices) {
         const glm::vec3 n = exportedNormal(v, placement);
@@ -115,6 +126,6 @@ FileResult exportPly(const std::string& path, const PlanetMesh& grid) {
         *p++ = toByte(c.b);
         out.write(record, sizeof record);
     }
-    writeFaces(out, mesh.indices);
+    writeFaces(out, mesh);
     return out.finish("Wrote " + path + ": " + meshSummary(mesh));
 }

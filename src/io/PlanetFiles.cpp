@@ -5,7 +5,6 @@
 #include "io/CubeFaceFiles.h"
 #include "io/ErosionMapExport.h"
 #include "planet/OutOfMemory.h"
-#include "planet/fast/CubeSphere.h"
 
 namespace {
 
@@ -21,13 +20,13 @@ std::string lowerExtension(const std::string& path) {
 const FileResult kNoPlanetYet{false, "No planet to export yet"};
 
 // The detail N of a grid of 6 * N^2 vertices: from the arrays, so a detail slider moved this frame (and
-// rebuilt only later in it) cannot mismatch them.
-PlanetMesh meshOf(const ExportSource& source, std::vector<uint32_t>& rebuiltIndices) {
+// rebuilt only later in it) cannot mismatch them. Without indices (the window keeps them on the GPU alone)
+// the mesh has none: a writer streams the grid's own triangles, or builds them when it needs them whole.
+PlanetMesh meshOf(const ExportSource& source) {
     PlanetMesh mesh;
     mesh.vertices = source.vertices;
     mesh.meshDetail = detailOfVertexCount(source.vertices.size());
-    if (source.indices.empty()) fast::buildIndices(mesh.meshDetail, rebuiltIndices);
-    mesh.indices = source.indices.empty() ? std::span<const uint32_t>(rebuiltIndices) : source.indices;
+    mesh.indices = source.indices;
     mesh.settings = &source.settings;
     return mesh;
 }
@@ -37,10 +36,7 @@ template <class Export>
 FileResult writePlanet(const ExportSource& source, const std::string& path, Export run) {
     if (source.vertices.empty()) return kNoPlanetYet;
     FileResult result;
-    const bool done = ranWithinMemory([&] {
-        std::vector<uint32_t> rebuiltIndices;
-        result = run(meshOf(source, rebuiltIndices));
-    });
+    const bool done = ranWithinMemory([&] { result = run(meshOf(source)); });
     if (!done) return {false, "Could not write " + path + ": not enough memory"};
     return result;
 }

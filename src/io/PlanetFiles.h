@@ -20,7 +20,7 @@ std::optional<MeshFormat> meshFormatOf(const std::string& path);
 
 // What an export reads. The settings are a copy (the controls may go on changing the planet's while a
 // file is written on another thread); the vertices are not, so nothing may change them until the export
-// has ended. The window keeps its index array on the GPU alone: empty indices are rebuilt from the detail.
+// has ended. The window keeps its index array on the GPU alone: empty indices stand for the grid's own.
 struct ExportSource {
     PlanetSettings settings;
     std::span<const Vertex> vertices;

@@ -66,6 +66,12 @@ void computeWeldedNormals(std::vector<Vertex>& vertices, const std::vector<uint3
 
 } // namespace
 
+glm::vec3 weldedPosition(const PlanetMesh& grid, int32_t vertex) {
+    const GridPlace place = placeOf(grid.meshDetail, vertex);
+    if (!onFaceBorder(place, grid.meshDetail)) return grid.vertices[size_t(vertex)].position;
+    return meanPosition(grid, copiesOfPoint(place, grid.meshDetail));
+}
+
 WeldedMesh weldSeams(const PlanetMesh& grid) {
     WeldedMesh welded;
     const std::vector<uint32_t> weldedOf = mergeCopies(grid, welded.vertices);

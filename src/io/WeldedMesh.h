@@ -5,20 +5,16 @@
 // degenerate. Welded, every point is one vertex and every edge lies in exactly two triangles, once in
 // each direction (V - E + F = 2).
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <vector>
 
 #include "io/Export.h"
+#include "planet/GridSize.h"
 
 struct WeldedMesh {
     std::vector<Vertex> vertices; // one a point: the mean position of its copies and the welded normal
     std::vector<uint32_t> indices;
 };
-
-// The points of a grid of detail N: 6 (N-2)^2 inside the faces, 12 (N-2) along the edges, 8 corners.
-inline int64_t weldedVertexCount(int32_t n) {
-    const int64_t inner = n - 2;
-    return 6 * inner * inner + 12 * inner + 8;
-}
 
 // The grid's points merged, its seam triangles dropped (welded, each repeats a vertex), and each normal
 // the sum of the area-weighted normals of the triangles around its point, at unit length. A welded vertex
@@ -26,3 +22,8 @@ inline int64_t weldedVertexCount(int32_t n) {
 // grid's size.
 // Precondition: planetMeshProblem(grid) is "".
 WeldedMesh weldSeams(const PlanetMesh& grid);
+
+// The position the welded vertex of grid vertex `vertex` has in weldSeams: the mean of its point's copies
+// (the vertex's own inside a face). For streaming the welded surface without building it.
+// Preconditions: planetMeshProblem(grid) is "", 0 <= vertex < 6 N^2.
+glm::vec3 weldedPosition(const PlanetMesh& grid, int32_t vertex);

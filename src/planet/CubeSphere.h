@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "planet/GridSize.h"
 #include "planet/Vertex.h"
 
 // Empties both arrays (keeping their storage) and appends the 6 * N^2 unit-sphere vertices.
@@ -17,22 +18,11 @@ void buildVertices(std::vector<Vertex>& vertices, std::vector<uint32_t>& indices
 // Gives every copy of an edge or corner point the position of its canonical copy.
 void shareCanonicalPositions(std::span<Vertex> vertices, int32_t n);
 
-// Appends the grid triangles (gridIndexCount), then the seam triangles (seamIndexCount), which join the
-// copies of each edge point: each has three distinct vertices and zero area (two of its corners are copies
-// of one point), and with them the unwelded mesh is closed (every edge in two triangles, once each way).
+// Appends the grid triangles (gridIndexCount, GridSize.h), then the seam triangles (seamIndexCount), which
+// join the copies of each edge point: each has three distinct vertices and zero area (two of its corners are
+// copies of one point), and with them the unwelded mesh is closed (every edge in two triangles, once each
+// way).
 void buildIndices(std::span<const Vertex> vertices, int32_t n, std::vector<uint32_t>& indices);
-
-// Two triangles a cell: 12 (N-1)^2 triangles.
-inline int64_t gridIndexCount(int32_t n) {
-    return 36LL * (n - 1) * (n - 1);
-}
-// One triangle a step along each face's border, 24 (N-1), and one at each of the 8 cube corners.
-inline int64_t seamIndexCount(int32_t n) {
-    return 3LL * (24LL * (n - 1) + 8);
-}
-inline int64_t totalIndexCount(int32_t n) {
-    return gridIndexCount(n) + seamIndexCount(n);
-}
 
 int32_t upNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i);
 int32_t downNeighbour(std::span<const Vertex> vertices, int32_t n, int32_t i);

@@ -21,7 +21,7 @@ void buildRow(Vertex* row, int32_t n, int32_t face, int32_t r) {
     for (int32_t c = 0; c < n; ++c) {
         Vertex v;
         v.position = point / glm::length(point);
-        v.index = face * n * n + r * n + c;
+        v.index = vertexAt(n, {c, r, face});
         v.column = c;
         v.row = r;
         v.face = face;
@@ -65,7 +65,7 @@ int32_t seamIndices(int32_t n, GridPlace s, uint32_t* out) {
 } // namespace
 
 void buildVertices(std::vector<Vertex>& vertices, int32_t n) {
-    const size_t count = size_t(6) * size_t(n) * size_t(n);
+    const size_t count = size_t(gridVertexCount(n));
     reserveFaultedIn(vertices, count);
     vertices.resize(count);
     parallelFor(size_t(6) * size_t(n), 16, [&](size_t first, size_t end) {
@@ -75,30 +75,34 @@ void buildVertices(std::vector<Vertex>& vertices, int32_t n) {
     shareCanonicalPositions(vertices, n);
 }
 
-void buildIndices(int32_t n, std::vector<uint32_t>& indices) {
-    reserveFaultedIn(indices, size_t(totalIndexCount(n)));
-    indices.resize(size_t(totalIndexCount(n)));
-    const size_t cellsPerRow = size_t(n - 1);
-    parallelFor(size_t(6) * cellsPerRow, 16, [&](size_t first, size_t end) {
-        for (size_t cellRow = first; cellRow < end; ++cellRow) {
-            const int32_t f = int32_t(cellRow / cellsPerRow), j = int32_t(cellRow % cellsPerRow);
-            uint32_t* out = indices.data() + cellRow * cellsPerRow * 6;
-            for (int32_t a = 0; a + 1 < n; ++a) {
-                const uint32_t v00 = vertexAt(n, {a, j, f}), v10 = vertexAt(n, {a + 1, j, f});
-                const uint32_t v01 = vertexAt(n, {a, j + 1, f}), v11 = vertexAt(n, {a + 1, j + 1, f});
-                *out++ = v01, *out++ = v10, *out++ = v00, *out++ = v11, *out++ = v10, *out++ = v01;
-            }
-        }
-    });
+void buildCellRowIndices(int32_t n, int64_t cellRow, uint32_t* out) {
+    const int32_t f = int32_t(cellRow / (n - 1)), j = int32_t(cellRow % (n - 1));
+    for (int32_t a = 0; a + 1 < n; ++a) {
+        const uint32_t v00 = vertexAt(n, {a, j, f}), v10 = vertexAt(n, {a + 1, j, f});
+        const uint32_t v01 = vertexAt(n, {a, j + 1, f}), v11 = vertexAt(n, {a + 1, j + 1, f});
+        *out++ = v01, *out++ = v10, *out++ = v00, *out++ = v11, *out++ = v10, *out++ = v01;
+    }
+}
 
+void buildSeamIndices(int32_t n, uint32_t* out) {
     // Seam triangles come from the edge vertices only, in vertex order.
-    uint32_t* out = indices.data() + gridIndexCount(n);
     for (int32_t f = 0; f < 6; ++f)
         for (int32_t r = 0; r < n; ++r) {
             const bool wholeRow = r == 0 || r == n - 1;
             for (int32_t c = 0; c < n; c = wholeRow || c == n - 1 ? c + 1 : n - 1)
                 out += seamIndices(n, {c, r, f}, out);
         }
+}
+
+void buildIndices(int32_t n, std::vector<uint32_t>& indices) {
+    reserveFaultedIn(indices, size_t(totalIndexCount(n)));
+    indices.resize(size_t(totalIndexCount(n)));
+    const size_t rowIndices = size_t(cellRowIndexCount(n));
+    parallelFor(size_t(6) * size_t(n - 1), 16, [&](size_t first, size_t end) {
+        for (size_t cellRow = first; cellRow < end; ++cellRow)
+            buildCellRowIndices(n, int64_t(cellRow), indices.data() + cellRow * rowIndices);
+    });
+    buildSeamIndices(n, indices.data() + gridIndexCount(n));
 }
 
 } // namespace fast

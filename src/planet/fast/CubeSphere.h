@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "planet/GridSize.h"
 #include "planet/Vertex.h"
 
 namespace fast {
@@ -14,5 +15,12 @@ void buildVertices(std::vector<Vertex>& vertices, int32_t n);
 
 // The grid triangles, then the seam triangles; `indices` is resized to exactly that.
 void buildIndices(int32_t n, std::vector<uint32_t>& indices);
+
+// The same list a part at a time, for a writer that streams it rather than hold 36 N^2 indices.
+// The grid triangles of one row of cells, `cellRow` = face * (N-1) + row (0 <= cellRow < 6 (N-1)):
+// cellRowIndexCount(n) indices (GridSize.h), written to `out`.
+void buildCellRowIndices(int32_t n, int64_t cellRow, uint32_t* out);
+// The seam triangles, seamIndexCount(n) indices, written to `out`.
+void buildSeamIndices(int32_t n, uint32_t* out);
 
 } // namespace fast
