@@ -2,7 +2,7 @@
 // A vertex's place on the cube-sphere grid, and the four neighbour steps, which cross face edges by the
 // rules of FaceEdges.h. Vertex index = face * N^2 + row * N + column. Each face holds its own border, so
 // a step off a face lands on the copy of the edge point next door.
-// Preconditions: N >= 2, 0 <= column, row < N, 0 <= face < 6.
+// Preconditions: 2 <= N <= kLargestIndexableDetail (GridSize.h), 0 <= column, row < N, 0 <= face < 6.
 #include <cstdint>
 
 #include "planet/FaceEdges.h"

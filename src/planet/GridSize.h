@@ -5,11 +5,16 @@
 // here and derived everywhere else.
 // Preconditions: N >= 2.
 #include <cstdint>
+#include <limits>
 
 // The grid's vertices, the copies of the edge points included: six N x N faces.
 constexpr int64_t gridVertexCount(int32_t n) {
     return 6 * int64_t(n) * n;
 }
+
+// The largest detail whose vertex indices fit int32_t, as the grid numbers them (GridPlace.h, Vertex::index)
+// and the triangle lists hold them: 6 N^2 <= 2^31 - 1. The Mesh Detail range stays within it.
+inline constexpr int32_t kLargestIndexableDetail = 18918;
 
 // The grid triangles: two a cell, 12 (N-1)^2 triangles.
 constexpr int64_t gridIndexCount(int32_t n) {
@@ -47,3 +52,6 @@ constexpr int64_t weldedTriangleCount(int32_t n) {
 constexpr int64_t cellRowIndexCount(int32_t n) {
     return 6 * (int64_t(n) - 1);
 }
+
+static_assert(gridVertexCount(kLargestIndexableDetail) <= std::numeric_limits<int32_t>::max() &&
+              gridVertexCount(kLargestIndexableDetail + 1) > std::numeric_limits<int32_t>::max());

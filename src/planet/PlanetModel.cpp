@@ -311,7 +311,7 @@ void swapArrays(PlanetModel& planet, PlanetArrays& arrays) {
 
 bool PlanetModel::generateKeepingPreviousOnFailure() {
     const int32_t wanted = settings.meshDetail;
-    const size_t vertexCount = size_t(6) * size_t(wanted) * size_t(wanted);
+    const size_t vertexCount = size_t(gridVertexCount(wanted));
     unbuildableDetail = 0;
     if (fastPath() && vertices.size() == vertexCount) {
         // The same detail: the vertices and the brush keep their size and the planet is rebuilt where

@@ -6,6 +6,7 @@
 
 #include "planet/EdgeCopies.h"
 #include "planet/GridPlace.h"
+#include "planet/GridSize.h"
 #include "planet/ParallelFor.h"
 
 namespace fast {
@@ -245,7 +246,7 @@ void computeNormals(std::span<Vertex> vertices, int32_t n) {
 
 std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int32_t joinGap) {
     // One bit per vertex; scanning the words afterwards gives the runs in order.
-    const size_t vertexCount = size_t(6) * size_t(n) * size_t(n);
+    const size_t vertexCount = size_t(gridVertexCount(n));
     if (moved.everything) {
         moved.vertices.clear();
         moved.squareCentres.clear();
