@@ -176,3 +176,23 @@ std::string heightMeaning(float radius) {
     if (shown.find_first_of(".e") == std::string::npos) shown += ".0";
     return "the distance from the planet's centre, " + shown + " being the undisplaced sphere";
 }
+
+WrittenMesh::WrittenMesh(const PlanetMesh& grid) : mGrid(grid) {
+    if (grid.welded) mWelded.emplace(grid);
+}
+
+int64_t WrittenMesh::vertexCount() const {
+    return mWelded ? weldedVertexCount(mGrid.meshDetail) : int64_t(mGrid.vertices.size());
+}
+
+int64_t WrittenMesh::triangleCount() const {
+    return mWelded ? weldedTriangleCount(mGrid.meshDetail) : triangleCountOf(mGrid);
+}
+
+MeshPlacement WrittenMesh::placement() const {
+    return mWelded ? weldedMeshPlacement(mGrid) : meshPlacement(mGrid);
+}
+
+std::string WrittenMesh::summary() const {
+    return meshSummary(vertexCount(), triangleCount(), mGrid.welded);
+}

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <glm/vec3.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -54,6 +55,42 @@ template <class Visit> void forEachTriangleBand(const PlanetMesh& mesh, bool gri
     fast::buildSeamIndices(n, band.data());
     visit(std::span<const uint32_t>(band.data(), size_t(seamIndexCount(n))));
 }
+
+// The mesh an untextured writer writes of a grid, a vertex or a band of triangles at a time: the grid as it
+// is, or when grid.welded asks for it the welded surface, streamed from the grid (WeldedGrid) and never
+// built whole. The same vertices, triangles and placement as meshToWrite's mesh.
+// Precondition: planetMeshProblem(grid) is "", and `grid` outlives it.
+class WrittenMesh {
+public:
+    explicit WrittenMesh(const PlanetMesh& grid);
+    const PlanetMesh& grid() const { return mGrid; }
+    int64_t vertexCount() const;
+    int64_t triangleCount() const;
+    MeshPlacement placement() const;
+    // "9932 vertices, 20444 triangles (welded)"
+    std::string summary() const;
+
+    // Calls visit(const Vertex&) with each vertex in order.
+    template <class Visit> void forEachVertex(Visit&& visit) const {
+        if (mWelded) return mWelded->forEachVertex(visit);
+        for (const Vertex& v : mGrid.vertices) visit(v);
+    }
+    // Calls visit(std::span<const uint32_t>) with the triangle list in order, whole triangles a band at a
+    // time.
+    template <class Visit> void forEachTriangleBand(Visit&& visit) const {
+        if (!mWelded) return ::forEachTriangleBand(mGrid, false, visit);
+        std::vector<uint32_t> welded;
+        ::forEachTriangleBand(mGrid, true, [&](std::span<const uint32_t> indices) {
+            welded.resize(indices.size());
+            for (size_t i = 0; i < indices.size(); ++i) welded[i] = mWelded->weldedOf(int32_t(indices[i]));
+            visit(std::span<const uint32_t>(welded));
+        });
+    }
+
+private:
+    const PlanetMesh& mGrid;
+    std::optional<WeldedGrid> mWelded;
+};
 
 // Planet Radius of the mesh's settings (1 without settings): exports are at the size the planet is shown.
 float exportRadius(const PlanetMesh& mesh);

@@ -48,14 +48,19 @@ nlohmann::ordered_json vec3Array(glm::vec3 v) {
     return nlohmann::ordered_json::array({double(v.x), double(v.y), double(v.z)});
 }
 
-// `accessor` with the bounds glTF requires of a POSITION accessor: those of `vertices` as written.
-nlohmann::ordered_json withPositionBounds(nlohmann::ordered_json accessor, std::span<const Vertex> vertices,
+// `accessor` with the bounds glTF requires of a POSITION accessor: those of the vertices as written, which
+// forEachVertex(visit) hands to visit(const Vertex&) one by one.
+template <class ForEachVertex>
+nlohmann::ordered_json withPositionBounds(nlohmann::ordered_json accessor, ForEachVertex forEachVertex,
                                           const MeshPlacement& placement) {
-    glm::vec3 lo = exportedPosition(vertices[0], placement), hi = lo;
-    for (const Vertex& v : vertices) {
-        lo = glm::min(lo, exportedPosition(v, placement));
-        hi = glm::max(hi, exportedPosition(v, placement));
-    }
+    glm::vec3 lo(0.0f), hi(0.0f);
+    bool first = true;
+    forEachVertex([&](const Vertex& v) {
+        const glm::vec3 p = exportedPosition(v, placement);
+        lo = first ? p : glm::min(lo, p);
+        hi = first ? p : glm::max(hi, p);
+        first = false;
+    });
     accessor["min"] = vec3Array(lo);
     accessor["max"] = vec3Array(hi);
     return accessor;
@@ -73,7 +78,7 @@ nlohmann::ordered_json gltfOfOnePlanet(nlohmann::ordered_json primitive) {
     return gltf;
 }
 
-nlohmann::ordered_json describeMesh(const PlanetMesh& mesh, const MeshPlacement& placement,
+nlohmann::ordered_json describeMesh(const WrittenMesh& mesh, const MeshPlacement& placement,
                                     uint32_t vertexCount, uint32_t indexCount) {
     using json = nlohmann::ordered_json;
     const uint32_t attributeBytes = vertexCount * 12u;
@@ -85,7 +90,8 @@ nlohmann::ordered_json describeMesh(const PlanetMesh& mesh, const MeshPlacement&
         return json{
             {"bufferView", bufferView}, {"componentType", kFloat}, {"count", vertexCount}, {"type", "VEC3"}};
     };
-    const json position = withPositionBounds(vec3Accessor(0), mesh.vertices, placement);
+    const json position = withPositionBounds(
+        vec3Accessor(0), [&](auto visit) { mesh.forEachVertex(visit); }, placement);
 
     json gltf = gltfOfOnePlanet({{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"COLOR_0", 2}}},
                                  {"indices", 3},
@@ -164,7 +170,12 @@ nlohmann::ordered_json describeTexturedMesh(const TexturedMesh& mesh, const Mesh
     auto accessor = [&](int bufferView, const char* type) {
         return json{{"bufferView", bufferView}, {"componentType", kFloat}, {"count", count}, {"type", type}};
     };
-    const json position = withPositionBounds(accessor(0, "VEC3"), mesh.vertices, placement);
+    const json position = withPositionBounds(
+        accessor(0, "VEC3"),
+        [&](auto visit) {
+            for (const Vertex& v : mesh.vertices) visit(v);
+        },
+        placement);
     json bufferViews = json::array();
     for (const auto& [offset, end, target] :
          {std::tuple{at.positions, at.normals, kArrayBuffer},
@@ -256,13 +267,13 @@ FileResult exportTexturedGlb(AtomicFile& out, const std::string& path, const Pla
 }
 
 template <typename VertexToVec3>
-void writeVec3s(AtomicFile& out, const PlanetMesh& mesh, VertexToVec3 valueOf) {
-    for (const Vertex& v : mesh.vertices) {
+void writeVec3s(AtomicFile& out, const WrittenMesh& mesh, VertexToVec3 valueOf) {
+    mesh.forEachVertex([&](const Vertex& v) {
         const glm::vec3 value = valueOf(v);
         char bytes[12];
         putF32(putF32(putF32(bytes, value.x), value.y), value.z);
         out.write(bytes, 12);
-    }
+    });
 }
 
 } // namespace
@@ -277,23 +288,22 @@ FileResult exportGlb(const std::string& path, const PlanetMesh& grid) {
         return out.abandon(problem);
     if (!out.ok()) return out.finish("");
     if (grid.textureWidth > 0) return exportTexturedGlb(out, path, grid);
-    WeldedMesh welded;
-    const PlanetMesh mesh = meshToWrite(grid, welded);
-    const MeshPlacement placement = meshPlacement(mesh);
+    const WrittenMesh mesh(grid);
+    const MeshPlacement placement = mesh.placement();
 
     // Within 32 bits: glbLimitProblem has found the file within 4 GiB.
-    const uint32_t vertexCount = uint32_t(mesh.vertices.size());
-    const uint32_t indexCount = uint32_t(triangleCountOf(mesh) * 3);
+    const uint32_t vertexCount = uint32_t(mesh.vertexCount());
+    const uint32_t indexCount = uint32_t(mesh.triangleCount() * 3);
     writeGlbStart(out, describeMesh(mesh, placement, vertexCount, indexCount).dump(),
                   vertexCount * 36u + indexCount * 4u);
     writeVec3s(out, mesh, [&](const Vertex& v) { return exportedPosition(v, placement); });
     writeVec3s(out, mesh, [&](const Vertex& v) { return exportedNormal(v, placement); });
     writeVec3s(out, mesh, [&](const Vertex& v) {
-        const glm::vec3 c = displayColour(mesh, v);
+        const glm::vec3 c = displayColour(grid, v);
         return glm::vec3(srgbToLinear(c.r), srgbToLinear(c.g), srgbToLinear(c.b));
     });
-    forEachTriangleBand(mesh, false, [&](std::span<const uint32_t> indices) {
+    mesh.forEachTriangleBand([&](std::span<const uint32_t> indices) {
         for (uint32_t index : indices) writeU32(out, index);
     });
-    return out.finish("Wrote " + path + ": " + meshSummary(mesh));
+    return out.finish("Wrote " + path + ": " + mesh.summary());
 }

@@ -47,18 +47,16 @@ void appendCorner(std::string& line, uint32_t index, bool textured) {
     line += number;
 }
 
-// The "v x y z r g b" lines of `vertices`, placed as the mesh's layout asks.
-void writeColouredPositions(AtomicFile& out, const PlanetMesh& mesh, std::span<const Vertex> vertices,
-                            const MeshPlacement& placement, std::string& line) {
-    for (const Vertex& v : vertices) {
-        const glm::vec3 colour = displayColour(mesh, v);
-        const glm::vec3 position = exportedPosition(v, placement);
-        startLine(line, "v");
-        for (float value : {position.x, position.y, position.z, colour.r, colour.g, colour.b})
-            appendNumber(line, value);
-        line += '\n';
-        out.write(line);
-    }
+// The "v x y z r g b" line of a vertex, placed as the mesh's layout asks.
+void writeColouredPosition(AtomicFile& out, const PlanetMesh& mesh, const Vertex& v,
+                           const MeshPlacement& placement, std::string& line) {
+    const glm::vec3 colour = displayColour(mesh, v);
+    const glm::vec3 position = exportedPosition(v, placement);
+    startLine(line, "v");
+    for (float value : {position.x, position.y, position.z, colour.r, colour.g, colour.b})
+        appendNumber(line, value);
+    line += '\n';
+    out.write(line);
 }
 
 // The "f" lines of `indices`.
@@ -69,12 +67,6 @@ void writeTriangles(AtomicFile& out, std::span<const uint32_t> indices, bool tex
         line += '\n';
         out.write(line);
     }
-}
-
-// The "f" lines of the mesh's triangles, a band at a time.
-void writeTriangles(AtomicFile& out, const PlanetMesh& mesh, std::string& line) {
-    forEachTriangleBand(
-        mesh, false, [&](std::span<const uint32_t> indices) { writeTriangles(out, indices, false, line); });
 }
 
 std::string materialText(const TextureFiles& files) {
@@ -92,7 +84,7 @@ void writeTexturedObj(AtomicFile& out, const PlanetMesh& mesh, const TexturedMes
               fileNameOf(files.material) + "\no Planet\n");
     std::string line;
     const MeshPlacement placement = meshPlacement(mesh);
-    writeColouredPositions(out, mesh, textured.vertices, placement, line);
+    for (const Vertex& v : textured.vertices) writeColouredPosition(out, mesh, v, placement, line);
     for (const glm::vec2 uv : textured.uvs) {
         startLine(line, "vt");
         for (float value : {uv.x, 1.0f - uv.y}) appendNumber(line, value);
@@ -141,22 +133,21 @@ FileResult exportObj(const std::string& path, const PlanetMesh& grid) {
     if (const std::string problem = objLimitProblem({grid.meshDetail, grid.welded, false}); !problem.empty())
         return out.abandon(problem);
     if (!out.ok()) return out.finish("");
-    WeldedMesh welded;
-    const PlanetMesh mesh = meshToWrite(grid, welded);
+    const WrittenMesh mesh(grid);
 
-    out.write("# Geodrome planet at Mesh Detail " + std::to_string(mesh.meshDetail) + ": " +
-              meshSummary(mesh) +
+    out.write("# Geodrome planet at Mesh Detail " + std::to_string(grid.meshDetail) + ": " + mesh.summary() +
               "\n# Each vertex: position, then its surface colour as r g b from 0 to 1.\no Planet\n");
     std::string line;
-    const MeshPlacement placement = meshPlacement(mesh);
-    writeColouredPositions(out, mesh, mesh.vertices, placement, line);
-    for (const Vertex& v : mesh.vertices) {
+    const MeshPlacement placement = mesh.placement();
+    mesh.forEachVertex([&](const Vertex& v) { writeColouredPosition(out, grid, v, placement, line); });
+    mesh.forEachVertex([&](const Vertex& v) {
         const glm::vec3 n = exportedNormal(v, placement);
         startLine(line, "vn");
         for (float value : {n.x, n.y, n.z}) appendNumber(line, value);
         line += '\n';
         out.write(line);
-    }
-    writeTriangles(out, mesh, line);
-    return out.finish("Wrote " + path + ": " + meshSummary(mesh));
+    });
+    mesh.forEachTriangleBand(
+        [&](std::span<const uint32_t> indices) { writeTriangles(out, indices, false, line); });
+    return out.finish("Wrote " + path + ": " + mesh.summary());
 }

@@ -53,11 +53,6 @@ void writeFaces(AtomicFile& out, std::span<const uint32_t> indices) {
     }
 }
 
-// The face records of the mesh's triangles, a band at a time.
-void writeFaces(AtomicFile& out, const PlanetMesh& mesh) {
-    forEachTriangleBand(mesh, false, [&](std::span<const uint32_t> indices) { writeFaces(out, indices); });
-}
-
 void writeTexturedPly(AtomicFile& out, const PlanetMesh& mesh, const TexturedMesh& textured,
                       const TextureFiles& files) {
     out.write(plyHeader(mesh, textured.vertices.size(), textured.indices.size() / 3, &files));
@@ -109,14 +104,13 @@ FileResult exportPly(const std::string& path, const PlanetMesh& grid) {
     if (const std::string problem = plyLimitProblem({grid.meshDetail, grid.welded, false}); !problem.empty())
         return out.abandon(problem);
     if (!out.ok()) return out.finish("");
-    WeldedMesh welded;
-    const PlanetMesh mesh = meshToWrite(grid, welded);
+    const WrittenMesh mesh(grid);
 
-    out.write(plyHeader(mesh, mesh.vertices.size(), size_t(triangleCountOf(mesh))));
-    const MeshPlacement placement = meshPlacement(mesh);
-    for (const Vertex& v : mesh.vertices) {
+    out.write(plyHeader(grid, size_t(mesh.vertexCount()), size_t(mesh.triangleCount())));
+    const MeshPlacement placement = mesh.placement();
+    mesh.forEachVertex([&](const Vertex& v) {
         const glm::vec3 n = exportedNormal(v, placement);
-        const glm::vec3 c = displayColour(mesh, v);
+        const glm::vec3 c = displayColour(grid, v);
         char record[27];
         char* p = record;
         const glm::vec3 position = exportedPosition(v, placement);
@@ -125,7 +119,7 @@ FileResult exportPly(const std::string& path, const PlanetMesh& grid) {
         *p++ = toByte(c.g);
         *p++ = toByte(c.b);
         out.write(record, sizeof record);
-    }
-    writeFaces(out, mesh);
-    return out.finish("Wrote " + path + ": " + meshSummary(mesh));
+    });
+    mesh.forEachTriangleBand([&](std::span<const uint32_t> indices) { writeFaces(out, indices); });
+    return out.finish("Wrote " + path + ": " + mesh.summary());
 }

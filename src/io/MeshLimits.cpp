@@ -26,12 +26,9 @@ MeshCounts writtenCounts(const MeshFileShape& shape) {
 std::string copyProblem(const MeshFileShape& shape) {
     const uint64_t bytes = meshCopyBytes(shape);
     if (bytes <= kMostMeshCopyBytes) return {};
-    const char* doing = shape.textured ? "texturing" : "welding";
-    const char* kind = shape.textured ? "a textured" : "a welded";
-    const char* instead = shape.textured ? "untextured" : "unwelded (an STL is welded as it is written)";
-    return std::string(doing) + " this planet takes a copy of it of " + gibibytesText(bytes) +
-           " in memory, and " + kind + " mesh may take " + gibibytesText(kMostMeshCopyBytes) + "; write it " +
-           instead + ", or at a lower Mesh Detail";
+    return "texturing this planet takes a copy of it of " + gibibytesText(bytes) +
+           " in memory, and a textured mesh may take " + gibibytesText(kMostMeshCopyBytes) +
+           "; write it untextured, or at a lower Mesh Detail";
 }
 
 } // namespace
@@ -44,16 +41,23 @@ uint64_t glbBytes(const MeshFileShape& shape) {
 }
 
 uint64_t meshCopyBytes(const MeshFileShape& shape) {
-    if (!shape.welded && !shape.textured) return 0;
+    // The grid and its welded surface are streamed; only a textured mesh is built whole (and welded
+    // first, when it is welded).
+    if (!shape.textured) return 0;
     const uint64_t gridVertices = uint64_t(gridVertexCount(shape.detail));
     // The grid's own triangle list, built when the planet holds none.
     uint64_t bytes = uint64_t(totalIndexCount(shape.detail)) * 4;
     const MeshCounts counts = writtenCounts(shape);
     // weldSeams: the welded vertices and triangles, and the welded vertex of each grid vertex.
     if (shape.welded) bytes += counts.vertices * sizeof(Vertex) + counts.indices * 4 + gridVertices * 4;
-    // texturedMesh: at least a vertex, its texture coordinates and an index of each, and the own vertex of
-    // each mesh vertex.
-    if (shape.textured) bytes += counts.vertices * (sizeof(Vertex) + 8 + 4) + counts.indices * 4;
+    // texturedMesh: a vertex, its texture coordinates and an index of each, and the own vertex of each mesh
+    // vertex; and the points it adds where the seam and the poles cut triangles, fewer than 16 N (each a
+    // vertex, a triangle and an entry of a hash map).
+    if (shape.textured) {
+        const uint64_t added = 16 * uint64_t(shape.detail);
+        bytes += counts.vertices * (sizeof(Vertex) + 8 + 4) + counts.indices * 4 +
+                 added * (sizeof(Vertex) + 8 + 3 * 4 + 64);
+    }
     return bytes;
 }
 

@@ -2,9 +2,9 @@
 
 #include <glm/geometric.hpp>
 
-#include "planet/CubeSphere.h"
 #include "planet/EdgeCopies.h"
-#include "planet/Normals.h"
+#include "planet/GridPlace.h"
+#include "planet/fast/CubeSphere.h"
 
 namespace {
 
@@ -18,50 +18,8 @@ glm::vec3 meanPosition(const PlanetMesh& grid, const PointCopies& copies) {
     return first + offsets / float(copies.count);
 }
 
-// Appends one vertex a point to `welded`, in the order of the points' canonical copies, and returns the
-// welded vertex of every grid vertex. A copy comes after its canonical one, so that is already placed.
-std::vector<uint32_t> mergeCopies(const PlanetMesh& grid, std::vector<Vertex>& welded) {
-    const int32_t n = grid.meshDetail;
-    std::vector<uint32_t> weldedOf(grid.vertices.size());
-    welded.reserve(size_t(weldedVertexCount(n)));
-    uint32_t vertex = 0;
-    for (int32_t face = 0; face < 6; ++face)
-        for (int32_t row = 0; row < n; ++row)
-            for (int32_t column = 0; column < n; ++column, ++vertex) {
-                const GridPlace place{column, row, face};
-                Vertex point = grid.vertices[vertex];
-                if (onFaceBorder(place, n)) {
-                    const PointCopies copies = copiesOfPoint(place, n);
-                    if (uint32_t(copies.vertices[0]) != vertex) {
-                        weldedOf[vertex] = weldedOf[size_t(copies.vertices[0])];
-                        continue;
-                    }
-                    point.position = meanPosition(grid, copies);
-                }
-                weldedOf[vertex] = uint32_t(welded.size());
-                point.index = int32_t(welded.size());
-                welded.push_back(point);
-            }
-    return weldedOf;
-}
-
-// The grid triangles over the welded vertices. The seam triangles after them join copies of one point:
-// welded, each repeats a vertex.
-std::vector<uint32_t> weldedTriangles(const PlanetMesh& grid, const std::vector<uint32_t>& weldedOf) {
-    const std::span<const uint32_t> gridTriangles =
-        grid.indices.first(size_t(gridIndexCount(grid.meshDetail)));
-    std::vector<uint32_t> triangles(gridTriangles.size());
-    for (size_t i = 0; i < gridTriangles.size(); ++i) triangles[i] = weldedOf[gridTriangles[i]];
-    return triangles;
-}
-
-void computeWeldedNormals(std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices) {
-    for (Vertex& v : vertices) v.normal = glm::vec3(0.0f);
-    addTriangleNormals(vertices, indices);
-    for (Vertex& v : vertices) {
-        const float length = glm::length(v.normal);
-        v.normal = length > 0.0f ? v.normal / length : glm::normalize(v.position);
-    }
+bool canonicalAt(GridPlace p, int32_t n) {
+    return !onFaceBorder(p, n) || copiesOfPoint(p, n).vertices[0] == vertexAt(n, p);
 }
 
 } // namespace
@@ -72,10 +30,91 @@ glm::vec3 weldedPosition(const PlanetMesh& grid, int32_t vertex) {
     return meanPosition(grid, copiesOfPoint(place, grid.meshDetail));
 }
 
+WeldedGrid::WeldedGrid(const PlanetMesh& grid) : mGrid(grid) {
+    const int32_t n = grid.meshDetail;
+    mRows.resize(size_t(6) * size_t(n));
+    uint32_t start = 0;
+    for (int32_t face = 0; face < 6; ++face)
+        for (int32_t row = 0; row < n; ++row) {
+            Row& r = mRows[size_t(face) * size_t(n) + size_t(row)];
+            r.start = start;
+            r.first = canonicalAt({0, row, face}, n);
+            r.middle = n > 2 && canonicalAt({1, row, face}, n);
+            r.last = canonicalAt({n - 1, row, face}, n);
+            start += uint32_t(r.first) + (r.middle ? uint32_t(n - 2) : 0u) + uint32_t(r.last);
+        }
+}
+
+bool WeldedGrid::isCanonical(int32_t vertex) const {
+    const int32_t n = mGrid.meshDetail;
+    const GridPlace p = placeOf(n, vertex);
+    const Row& r = mRows[size_t(p.face) * size_t(n) + size_t(p.row)];
+    return p.column == 0 ? r.first : p.column == n - 1 ? r.last : r.middle;
+}
+
+uint32_t WeldedGrid::weldedOf(int32_t vertex) const {
+    const int32_t n = mGrid.meshDetail;
+    GridPlace p = placeOf(n, vertex);
+    if (onFaceBorder(p, n)) p = placeOf(n, copiesOfPoint(p, n).vertices[0]);
+    const Row& r = mRows[size_t(p.face) * size_t(n) + size_t(p.row)];
+    if (p.column == 0) return r.start;
+    const uint32_t before = uint32_t(r.first) + (r.middle ? uint32_t(p.column - 1) : 0u);
+    return r.start + before;
+}
+
+Vertex WeldedGrid::vertex(int32_t canonical) const {
+    Vertex point = mGrid.vertices[size_t(canonical)];
+    point.position = weldedPosition(mGrid, canonical);
+    point.index = int32_t(weldedOf(canonical));
+    point.normal = normalOf(canonical, point.position);
+    return point;
+}
+
+glm::vec3 WeldedGrid::normalOf(int32_t canonical, glm::vec3 position) const {
+    // The grid triangles around each copy of the point, in the order of the triangle list (face by face,
+    // cell row by cell row, the two triangles of a cell in turn), each added as addTriangleNormals adds it.
+    const int32_t n = mGrid.meshDetail;
+    const GridPlace place = placeOf(n, canonical);
+    const PointCopies copies = onFaceBorder(place, n) ? copiesOfPoint(place, n) : PointCopies{1, {canonical}};
+    glm::vec3 sum(0.0f);
+    auto add = [&](GridPlace c0, GridPlace c1, GridPlace c2) {
+        const glm::vec3 p0 = weldedPosition(mGrid, vertexAt(n, c0));
+        sum += glm::cross(weldedPosition(mGrid, vertexAt(n, c1)) - p0,
+                          weldedPosition(mGrid, vertexAt(n, c2)) - p0);
+    };
+    for (int32_t k = 0; k < copies.count; ++k) {
+        const GridPlace q = placeOf(n, copies.vertices[k]);
+        const int32_t a = q.column, j = q.row, f = q.face;
+        auto at = [f](int32_t column, int32_t row) { return GridPlace{column, row, f}; };
+        // A cell (ca, cj) has the triangles (v01, v10, v00) and (v11, v10, v01).
+        const bool left = a > 0, right = a<n - 1, below = j> 0, above = j < n - 1;
+        if (left && below) add(at(a, j), at(a, j - 1), at(a - 1, j)); // cell (a-1, j-1): the point is v11
+        if (right && below) {                                         // cell (a, j-1): the point is v01
+            add(at(a, j), at(a + 1, j - 1), at(a, j - 1));
+            add(at(a + 1, j), at(a + 1, j - 1), at(a, j));
+        }
+        if (left && above) { // cell (a-1, j): the point is v10
+            add(at(a - 1, j + 1), at(a, j), at(a - 1, j));
+            add(at(a, j + 1), at(a, j), at(a - 1, j + 1));
+        }
+        if (right && above) add(at(a, j + 1), at(a + 1, j), at(a, j)); // cell (a, j): the point is v00
+    }
+    const float length = glm::length(sum);
+    return length > 0.0f ? sum / length : glm::normalize(position);
+}
+
 WeldedMesh weldSeams(const PlanetMesh& grid) {
-    WeldedMesh welded;
-    const std::vector<uint32_t> weldedOf = mergeCopies(grid, welded.vertices);
-    welded.indices = weldedTriangles(grid, weldedOf);
-    computeWeldedNormals(welded.vertices, welded.indices);
-    return welded;
+    const WeldedGrid welded(grid);
+    const int32_t n = grid.meshDetail;
+    WeldedMesh mesh;
+    mesh.vertices.reserve(size_t(weldedVertexCount(n)));
+    welded.forEachVertex([&](const Vertex& v) { mesh.vertices.push_back(v); });
+    mesh.indices.resize(size_t(gridIndexCount(n)));
+    std::vector<uint32_t> band(size_t(cellRowIndexCount(n)));
+    for (int64_t cellRow = 0; cellRow < 6 * int64_t(n - 1); ++cellRow) {
+        fast::buildCellRowIndices(n, cellRow, band.data());
+        uint32_t* out = mesh.indices.data() + cellRow * cellRowIndexCount(n);
+        for (uint32_t index : band) *out++ = welded.weldedOf(int32_t(index));
+    }
+    return mesh;
 }

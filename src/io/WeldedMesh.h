@@ -17,13 +17,47 @@ struct WeldedMesh {
 };
 
 // The grid's points merged, its seam triangles dropped (welded, each repeats a vertex), and each normal
-// the sum of the area-weighted normals of the triangles around its point, at unit length. A welded vertex
-// keeps the colour and grid place of its point's lowest-numbered copy, and its own index. Linear in the
-// grid's size.
+// the sum of the area-weighted normals of the grid triangles around its point (in the triangles' order),
+// at unit length. A welded vertex keeps the colour and grid place of its point's lowest-numbered copy, and
+// its own index. Linear in the grid's size. What WeldedGrid streams, gathered.
 // Precondition: planetMeshProblem(grid) is "".
 WeldedMesh weldSeams(const PlanetMesh& grid);
 
-// The position the welded vertex of grid vertex `vertex` has in weldSeams: the mean of its point's copies
-// (the vertex's own inside a face). For streaming the welded surface without building it.
+// The position the welded vertex of grid vertex `vertex` has: the mean of its point's copies (the vertex's
+// own inside a face).
 // Preconditions: planetMeshProblem(grid) is "", 0 <= vertex < 6 N^2.
 glm::vec3 weldedPosition(const PlanetMesh& grid, int32_t vertex);
+
+// The welded surface of a grid a vertex or a triangle at a time, worked out from the grid without building
+// it: the same vertices and triangles, bit for bit, as weldSeams. Holds a few numbers a face row.
+// Preconditions: planetMeshProblem(grid) is "", and `grid` outlives it.
+class WeldedGrid {
+public:
+    explicit WeldedGrid(const PlanetMesh& grid);
+
+    // True for the canonical copy of each point (EdgeCopies.h): the grid vertices a welded vertex stands for.
+    bool isCanonical(int32_t vertex) const;
+    // The welded vertex of a grid vertex: its canonical copy's.
+    uint32_t weldedOf(int32_t vertex) const;
+    // The welded vertex of the point whose canonical copy is `vertex`, as weldSeams gives it.
+    Vertex vertex(int32_t canonical) const;
+
+    // Calls visit(const Vertex&) with every welded vertex in order.
+    template <class Visit> void forEachVertex(Visit&& visit) const {
+        const int32_t count = int32_t(gridVertexCount(mGrid.meshDetail));
+        for (int32_t v = 0; v < count; ++v)
+            if (isCanonical(v)) visit(vertex(v));
+    }
+
+private:
+    // Where a face row's canonical copies are numbered: its first welded vertex, and which of its first,
+    // middle and last columns are canonical (the middle ones all or none).
+    struct Row {
+        uint32_t start = 0;
+        bool first = false, middle = false, last = false;
+    };
+    glm::vec3 normalOf(int32_t canonical, glm::vec3 position) const;
+
+    const PlanetMesh& mGrid;
+    std::vector<Row> mRows; // face * N + row
+};

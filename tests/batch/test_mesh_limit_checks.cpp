@@ -35,17 +35,11 @@ const std::string kGlbAt8192 =
 TEST(MeshLimitChecks, TheFirstMeshPastItsFormatsLimitIsNamedWithItsSize) {
     const Case cases[] = {
         {"a GLB at 8192", {"--glb", "big.glb"}, 8192, kGlbAt8192},
-        {"the GLB named first, before the welded OBJ",
-         {"--weld", "--obj", "big.obj", "--glb", "big.glb"},
+        {"the GLB named first, before the textured OBJ",
+         {"--textured", "--obj", "big.obj", "--glb", "big.glb"},
          8192,
-         kGlbAt8192},
-        {"a welded OBJ at 8192",
-         {"--weld", "--obj", "big.obj"},
-         8192,
-         "Could not write big.obj: welding this planet takes a copy of it of 42.0 GiB in memory, and a "
-         "welded "
-         "mesh may take 8.0 GiB; write it unwelded (an STL is welded as it is written), or at a lower Mesh "
-         "Detail."},
+         "Could not write big.glb: a GLB cannot exceed 4 GiB, and this planet's would be at least 27.0 GiB; "
+         "write it as OBJ or PLY, or at a lower Mesh Detail."},
         {"a textured PLY at 8192",
          {"--textured", "--ply", "big.ply"},
          8192,
@@ -55,7 +49,10 @@ TEST(MeshLimitChecks, TheFirstMeshPastItsFormatsLimitIsNamedWithItsSize) {
          {"--obj", "a.obj", "--ply", "a.ply", "--stl", "a.stl"},
          8192,
          ""},
-        {"the welded STL alone at 8192", {"--weld", "--stl", "a.stl"}, 8192, ""},
+        {"welded OBJ, PLY and STL at 8192, streamed too",
+         {"--weld", "--obj", "a.obj", "--ply", "a.ply", "--stl", "a.stl"},
+         8192,
+         ""},
         {"every mesh welded and textured at the window's largest",
          {"--weld", "--textured", "--glb", "a.glb", "--obj", "a.obj", "--ply", "a.ply", "--stl", "a.stl"},
          1000,

@@ -23,9 +23,6 @@ using iotest::TestPlanet;
 
 const char* const kGlbTooLarge = "a GLB cannot exceed 4 GiB, and this planet's would be ";
 const char* const kOrLower = "; write it as OBJ or PLY, or at a lower Mesh Detail";
-const std::string kWeldedTooLarge =
-    "welding this planet takes a copy of it of 42.0 GiB in memory, and a welded mesh may take 8.0 GiB; "
-    "write it unwelded (an STL is welded as it is written), or at a lower Mesh Detail";
 
 enum class Format { Glb, Obj, Ply, Stl };
 
@@ -71,8 +68,13 @@ const LimitCase kLimits[] = {
     {"welded GLB within 4 GiB whose copy is not", Format::Glb, {3455, true, false}, ""},
     {"OBJ at 8192, streamed", Format::Obj, {8192, false, false}, ""},
     {"PLY at 8192, streamed", Format::Ply, {8192, false, false}, ""},
-    {"welded OBJ at 8192", Format::Obj, {8192, true, false}, kWeldedTooLarge},
-    {"welded PLY at 8192", Format::Ply, {8192, true, false}, kWeldedTooLarge},
+    {"welded OBJ at 8192, streamed too", Format::Obj, {8192, true, false}, ""},
+    {"welded PLY at 8192, streamed too", Format::Ply, {8192, true, false}, ""},
+    {"welded textured OBJ at 8192, welded and then textured whole",
+     Format::Obj,
+     {8192, true, true},
+     "texturing this planet takes a copy of it of 78.0 GiB in memory, and a textured mesh may take 8.0 GiB; "
+     "write it untextured, or at a lower Mesh Detail"},
     {"textured PLY at 8192",
      Format::Ply,
      {8192, false, true},
@@ -111,16 +113,16 @@ TEST(MeshLimits, TheSizesAreThoseOfTheFilesAndCopiesWritten) {
                 EXPECT_GT(glb.size() - json, glbBytes(shape));
             EXPECT_LT(json, 4096u);
 
-            WeldedMesh weldedCopy;
-            const PlanetMesh written = meshToWrite(mesh, weldedCopy);
-            uint64_t copy = welded ? uint64_t(totalIndexCount(20)) * 4 +
-                                         weldedCopy.vertices.size() * sizeof(Vertex) +
-                                         weldedCopy.indices.size() * 4
-                                   : 0;
+            // A textured mesh is built whole, welded first when it is welded; the rest is streamed.
+            uint64_t copy = 0;
             if (textureWidth > 0) {
+                WeldedMesh weldedCopy;
+                const PlanetMesh written = meshToWrite(mesh, weldedCopy);
                 const TexturedMesh textured = texturedMesh(written.vertices, written.indices);
-                copy += textured.vertices.size() * (sizeof(Vertex) + sizeof(glm::vec2)) +
-                        textured.indices.size() * 4;
+                copy = uint64_t(totalIndexCount(20)) * 4 + weldedCopy.vertices.size() * sizeof(Vertex) +
+                       weldedCopy.indices.size() * 4 +
+                       textured.vertices.size() * (sizeof(Vertex) + sizeof(glm::vec2)) +
+                       textured.indices.size() * 4;
             }
             EXPECT_GE(meshCopyBytes(shape), copy);
         }
@@ -163,8 +165,7 @@ TEST(MeshLimits, AWriterRefusesAMeshPastItsFormatsLimitBeforeAnyWork) {
     };
     const Refusal refusals[] = {
         {"GLB", exportGlb, false, 0, kGlbTooLarge + std::string("22.5 GiB") + kOrLower},
-        {"welded OBJ", exportObj, true, 0, kWeldedTooLarge},
-        {"welded PLY", exportPly, true, 0, kWeldedTooLarge},
+        {"welded GLB", exportGlb, true, 0, kGlbTooLarge + std::string("22.5 GiB") + kOrLower},
         {"textured OBJ", exportObj, false, 256,
          "texturing this planet takes a copy of it of 45.0 GiB in memory, and a textured mesh may take 8.0 "
          "GiB; write it untextured, or at a lower Mesh Detail"},
