@@ -75,6 +75,11 @@ public:
         if (mWelded) return mWelded->forEachVertex(visit);
         for (const Vertex& v : mGrid.vertices) visit(v);
     }
+    // Calls visit(glm::vec3) with each vertex's position in order.
+    template <class Visit> void forEachPosition(Visit&& visit) const {
+        if (mWelded) return mWelded->forEachPosition(visit);
+        for (const Vertex& v : mGrid.vertices) visit(v.position);
+    }
     // Calls visit(std::span<const uint32_t>) with the triangle list in order, whole triangles a band at a
     // time.
     template <class Visit> void forEachTriangleBand(Visit&& visit) const {

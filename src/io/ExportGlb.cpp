@@ -48,15 +48,15 @@ nlohmann::ordered_json vec3Array(glm::vec3 v) {
     return nlohmann::ordered_json::array({double(v.x), double(v.y), double(v.z)});
 }
 
-// `accessor` with the bounds glTF requires of a POSITION accessor: those of the vertices as written, which
-// forEachVertex(visit) hands to visit(const Vertex&) one by one.
-template <class ForEachVertex>
-nlohmann::ordered_json withPositionBounds(nlohmann::ordered_json accessor, ForEachVertex forEachVertex,
+// `accessor` with the bounds glTF requires of a POSITION accessor: those of the vertices as written, whose
+// positions forEachPosition(visit) hands to visit(glm::vec3) one by one.
+template <class ForEachPosition>
+nlohmann::ordered_json withPositionBounds(nlohmann::ordered_json accessor, ForEachPosition forEachPosition,
                                           const MeshPlacement& placement) {
     glm::vec3 lo(0.0f), hi(0.0f);
     bool first = true;
-    forEachVertex([&](const Vertex& v) {
-        const glm::vec3 p = exportedPosition(v, placement);
+    forEachPosition([&](glm::vec3 position) {
+        const glm::vec3 p = exportedPosition(position, placement);
         lo = first ? p : glm::min(lo, p);
         hi = first ? p : glm::max(hi, p);
         first = false;
@@ -91,7 +91,7 @@ nlohmann::ordered_json describeMesh(const WrittenMesh& mesh, const MeshPlacement
             {"bufferView", bufferView}, {"componentType", kFloat}, {"count", vertexCount}, {"type", "VEC3"}};
     };
     const json position = withPositionBounds(
-        vec3Accessor(0), [&](auto visit) { mesh.forEachVertex(visit); }, placement);
+        vec3Accessor(0), [&](auto visit) { mesh.forEachPosition(visit); }, placement);
 
     json gltf = gltfOfOnePlanet({{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"COLOR_0", 2}}},
                                  {"indices", 3},
@@ -173,7 +173,7 @@ nlohmann::ordered_json describeTexturedMesh(const TexturedMesh& mesh, const Mesh
     const json position = withPositionBounds(
         accessor(0, "VEC3"),
         [&](auto visit) {
-            for (const Vertex& v : mesh.vertices) visit(v);
+            for (const Vertex& v : mesh.vertices) visit(v.position);
         },
         placement);
     json bufferViews = json::array();
@@ -296,7 +296,10 @@ FileResult exportGlb(const std::string& path, const PlanetMesh& grid) {
     const uint32_t indexCount = uint32_t(mesh.triangleCount() * 3);
     writeGlbStart(out, describeMesh(mesh, placement, vertexCount, indexCount).dump(),
                   vertexCount * 36u + indexCount * 4u);
-    writeVec3s(out, mesh, [&](const Vertex& v) { return exportedPosition(v, placement); });
+    mesh.forEachPosition([&](glm::vec3 position) {
+        const glm::vec3 p = exportedPosition(position, placement);
+        writeFloats(out, {p.x, p.y, p.z});
+    });
     writeVec3s(out, mesh, [&](const Vertex& v) { return exportedNormal(v, placement); });
     writeVec3s(out, mesh, [&](const Vertex& v) {
         const glm::vec3 c = displayColour(grid, v);

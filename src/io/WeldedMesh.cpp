@@ -22,12 +22,17 @@ bool canonicalAt(GridPlace p, int32_t n) {
     return !onFaceBorder(p, n) || copiesOfPoint(p, n).vertices[0] == vertexAt(n, p);
 }
 
+// weldedPosition of the vertex at `place`.
+glm::vec3 weldedPositionAt(const PlanetMesh& grid, GridPlace place) {
+    const int32_t n = grid.meshDetail;
+    if (!onFaceBorder(place, n)) return grid.vertices[size_t(vertexAt(n, place))].position;
+    return meanPosition(grid, copiesOfPoint(place, n));
+}
+
 } // namespace
 
 glm::vec3 weldedPosition(const PlanetMesh& grid, int32_t vertex) {
-    const GridPlace place = placeOf(grid.meshDetail, vertex);
-    if (!onFaceBorder(place, grid.meshDetail)) return grid.vertices[size_t(vertex)].position;
-    return meanPosition(grid, copiesOfPoint(place, grid.meshDetail));
+    return weldedPositionAt(grid, placeOf(grid.meshDetail, vertex));
 }
 
 WeldedGrid::WeldedGrid(const PlanetMesh& grid) : mGrid(grid) {
@@ -78,9 +83,8 @@ glm::vec3 WeldedGrid::normalOf(int32_t canonical, glm::vec3 position) const {
     const PointCopies copies = onFaceBorder(place, n) ? copiesOfPoint(place, n) : PointCopies{1, {canonical}};
     glm::vec3 sum(0.0f);
     auto add = [&](GridPlace c0, GridPlace c1, GridPlace c2) {
-        const glm::vec3 p0 = weldedPosition(mGrid, vertexAt(n, c0));
-        sum += glm::cross(weldedPosition(mGrid, vertexAt(n, c1)) - p0,
-                          weldedPosition(mGrid, vertexAt(n, c2)) - p0);
+        const glm::vec3 p0 = weldedPositionAt(mGrid, c0);
+        sum += glm::cross(weldedPositionAt(mGrid, c1) - p0, weldedPositionAt(mGrid, c2) - p0);
     };
     for (int32_t k = 0; k < copies.count; ++k) {
         const GridPlace q = placeOf(n, copies.vertices[k]);

@@ -48,6 +48,13 @@ public:
         for (int32_t v = 0; v < count; ++v)
             if (isCanonical(v)) visit(vertex(v));
     }
+    // Calls visit(glm::vec3) with every welded vertex's position in order: without the normals, which
+    // take most of a vertex's time.
+    template <class Visit> void forEachPosition(Visit&& visit) const {
+        const int32_t count = int32_t(gridVertexCount(mGrid.meshDetail));
+        for (int32_t v = 0; v < count; ++v)
+            if (isCanonical(v)) visit(weldedPosition(mGrid, v));
+    }
 
 private:
     // Where a face row's canonical copies are numbered: its first welded vertex, and which of its first,
