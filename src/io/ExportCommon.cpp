@@ -38,8 +38,7 @@ PlanetMesh withTriangleList(const PlanetMesh& mesh, std::vector<uint32_t>& stora
 
 PlanetMesh meshToWrite(const PlanetMesh& grid, WeldedMesh& welded) {
     if (!grid.welded) return grid;
-    std::vector<uint32_t> gridIndices;
-    welded = weldSeams(withTriangleList(grid, gridIndices));
+    welded = weldSeams(grid); // from the grid's own triangles: its list is not needed
     PlanetMesh mesh = grid;
     mesh.vertices = welded.vertices;
     mesh.indices = welded.indices;
