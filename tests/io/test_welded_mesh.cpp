@@ -15,6 +15,7 @@
 #include "io/PlanetFiles.h"
 #include "io/WeldedMesh.h"
 #include "planet/EdgeCopies.h"
+#include "planet/Normals.h"
 #include "planet/PlanetModel.h"
 
 using namespace iotest;
@@ -178,6 +179,42 @@ TEST(WeldSeams, APointsCopiesThatDisagreeMeetAtTheirMean) {
     ReadMesh read{{}, {}, welded.indices, ""};
     for (const Vertex& v : welded.vertices) read.positions.push_back(v.position);
     EXPECT_EQ(closedSurfaceProblem(read), "");
+}
+
+// Welded from the grid a vertex at a time, the surface is the one made the long way round: a vertex for
+// each canonical copy in vertex order, each grid triangle's corners at their canonical copies' vertices,
+// and each normal the welded triangles' area-weighted normals added up in the list's order (bit for bit,
+// with copies moved apart so that the mean positions count).
+TEST(WeldSeams, IsTheSurfaceMadeFromTheWholeTriangleList) {
+    TestPlanet planet = terrainPlanet(7);
+    const int32_t n = planet.settings.meshDetail;
+    for (GridPlace moved : {GridPlace{0, 0, 0}, GridPlace{3, 6, 2}, GridPlace{6, 4, 5}})
+        planet.vertices[size_t(vertexAt(n, moved))].position *= 1.02f;
+    const WeldedMesh welded = weldSeams(planet.mesh());
+    ASSERT_EQ(int64_t(welded.vertices.size()), weldedVertexCount(n));
+
+    int32_t previous = -1;
+    for (const Vertex& v : welded.vertices) {
+        const int32_t at = vertexAt(n, {v.column, v.row, v.face});
+        EXPECT_EQ(canonicalCopy(at, n), at) << "welded vertex " << v.index;
+        EXPECT_GT(at, previous) << "welded vertex " << v.index;
+        previous = at;
+    }
+    ASSERT_EQ(int64_t(welded.indices.size()), gridIndexCount(n));
+    for (size_t i = 0; i < welded.indices.size(); ++i) {
+        const Vertex& w = welded.vertices[welded.indices[i]];
+        EXPECT_EQ(vertexAt(n, {w.column, w.row, w.face}), canonicalCopy(int32_t(planet.indices[i]), n)) << i;
+    }
+
+    std::vector<Vertex> summed = welded.vertices;
+    for (Vertex& v : summed) v.normal = glm::vec3(0.0f);
+    addTriangleNormals(summed, welded.indices);
+    for (size_t k = 0; k < summed.size(); ++k) {
+        const glm::vec3 sum = summed[k].normal;
+        const glm::vec3 unit =
+            glm::length(sum) > 0.0f ? sum / glm::length(sum) : glm::normalize(summed[k].position);
+        EXPECT_EQ(std::memcmp(&unit, &welded.vertices[k].normal, sizeof unit), 0) << "welded vertex " << k;
+    }
 }
 
 // Where the copies agree, as they do on every planet the program makes, welding keeps each point's
