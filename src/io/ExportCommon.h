@@ -63,7 +63,6 @@ template <class Visit> void forEachTriangleBand(const PlanetMesh& mesh, bool gri
 class WrittenMesh {
 public:
     explicit WrittenMesh(const PlanetMesh& grid);
-    const PlanetMesh& grid() const { return mGrid; }
     int64_t vertexCount() const;
     int64_t triangleCount() const;
     MeshPlacement placement() const;
@@ -84,8 +83,11 @@ public:
     // time.
     template <class Visit> void forEachTriangleBand(Visit&& visit) const {
         if (!mWelded) return ::forEachTriangleBand(mGrid, false, visit);
+        // The grid's own triangles, as weldSeams takes them (and the welded normals are summed over).
+        PlanetMesh own = mGrid;
+        own.indices = {};
         std::vector<uint32_t> welded;
-        ::forEachTriangleBand(mGrid, true, [&](std::span<const uint32_t> indices) {
+        ::forEachTriangleBand(own, true, [&](std::span<const uint32_t> indices) {
             welded.resize(indices.size());
             for (size_t i = 0; i < indices.size(); ++i) welded[i] = mWelded->weldedOf(int32_t(indices[i]));
             visit(std::span<const uint32_t>(welded));

@@ -19,7 +19,8 @@ struct WeldedMesh {
 // The grid's points merged, its seam triangles dropped (welded, each repeats a vertex), and each normal
 // the sum of the area-weighted normals of the grid triangles around its point (in the triangles' order),
 // at unit length. A welded vertex keeps the colour and grid place of its point's lowest-numbered copy, and
-// its own index. Linear in the grid's size. What WeldedGrid streams, gathered.
+// its own index. The triangles are the grid's own (fast::buildIndices), whatever list `grid` holds or not.
+// Linear in the grid's size. What WeldedGrid streams, gathered.
 // Precondition: planetMeshProblem(grid) is "".
 WeldedMesh weldSeams(const PlanetMesh& grid);
 
