@@ -209,6 +209,7 @@ void AtomicFile::keepTargetsPermissions() {
 
 bool AtomicFile::seal() {
     if (ok()) flushBuffer();
+    std::vector<char>().swap(mBuffer); // nothing more is written: a group of thousands holds no buffers
     if (ok()) keepTargetsPermissions();
     if (ok() && ::fsync(mFd) != 0) fail("writing failed", errno);
     if (mFd >= 0) {
@@ -272,7 +273,11 @@ void AtomicFile::removeTemporary() {
 DirectoryLocks::DirectoryLocks(const std::vector<std::string>& directories) {
     // Ordered by device and inode, so two names of one directory are one lock.
     std::vector<std::tuple<dev_t, ino_t, int>> opened;
-    for (const std::string& directory : directories) {
+    // Each name opened once: a group of thousands of files in one folder holds one descriptor for it.
+    std::vector<std::string> names = directories;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& directory : names) {
         const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat info {};
         if (fd < 0) continue;

@@ -11,10 +11,30 @@ class AtomicFile;
 
 #include "io/Export.h"
 #include "io/WeldedMesh.h"
+#include "planet/SparseArray.h"
 
 // "" when `mesh` holds a whole planet (6 N^2 vertices, the grid's number of whole triangles, indices in
 // range), else the problem in words.
 std::string planetMeshProblem(const PlanetMesh& mesh);
+
+// What an image of `mesh` checks: planetMeshProblem of a whole grid; of a part-built one
+// (PlanetMesh::built) only that it is a grid, since an image reads no triangle.
+std::string imageSourceProblem(const PlanetMesh& mesh);
+
+// Calls visit(vertex) for each vertex index the mesh holds a built vertex at, in order.
+template <class Visit> void forEachBuiltVertex(const PlanetMesh& mesh, Visit visit) {
+    if (mesh.built.empty()) {
+        for (size_t v = 0; v < mesh.vertices.size(); ++v) visit(v);
+        return;
+    }
+    for (const VertexRange& run : mesh.built)
+        for (size_t v = size_t(run.first); v < size_t(run.end); ++v) visit(v);
+}
+
+// Each built vertex's height and normal, at its index: what sampleHeight and sampleNormal read
+// (CubeSampling.h), the unbuilt ones left unwritten.
+SparseArray<float> vertexHeights(const PlanetMesh& mesh);
+SparseArray<glm::vec3> vertexNormals(const PlanetMesh& mesh);
 
 // What a writer writes of `grid`: the grid itself, or when grid.welded asks for it the welded surface,
 // which `welded` then holds. For a grid planetMeshProblem has found nothing wrong with.
@@ -49,6 +69,7 @@ struct HeightRange {
     float lowest = 0.0f;
     float highest = 0.0f;
 };
+// Over the built vertices.
 HeightRange heightRange(const PlanetMesh& mesh);
 
 // A float in 9 significant digits, which read back as the same float: the heights and scales the image
