@@ -64,7 +64,12 @@ INSTANTIATE_TEST_SUITE_P(Cuts, TileWindows,
                                          Cut{101, 50, {3, 2}, {0, 33, 67, 101}, {0, 25, 50}},
                                          Cut{256, 128, {3, 2}, {0, 85, 170, 256}, {0, 64, 128}},
                                          Cut{10, 5, {4, 3}, {0, 2, 5, 7, 10}, {0, 1, 3, 5}},
-                                         Cut{64, 32, {64, 1}, eachPixel(64), {0, 32}}));
+                                         Cut{64, 32, {64, 1}, eachPixel(64), {0, 32}}),
+                         [](const testing::TestParamInfo<Cut>& info) {
+                             const Cut& c = info.param;
+                             return std::to_string(c.width) + "By" + std::to_string(c.height) + "In" +
+                                    std::to_string(c.layout.columns) + "x" + std::to_string(c.layout.rows);
+                         });
 
 TEST(TileNames, StemThenRowAndColumnThenTheExtension) {
     const struct {
