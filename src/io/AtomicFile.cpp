@@ -106,7 +106,8 @@ void removeStaleTemporaries(const std::string& directory) {
     for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
          entry.increment(error)) {
         const pid_t writer = writerOfTemporary(entry->path().filename().string());
-        if (writer != 0) removeIfStale(entry->path(), writer);
+        // This process's own are being written (a group's sealed members wait for their rename).
+        if (writer != 0 && writer != ::getpid()) removeIfStale(entry->path(), writer);
     }
 }
 
@@ -120,7 +121,7 @@ std::string nameProblem(const std::string& directory, const std::string& name) {
 
 } // namespace
 
-AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
+AtomicFile::AtomicFile(std::string path, StaleSweep sweep) : mPath(std::move(path)) {
     if (mPath.empty() || std::filesystem::path(mPath).filename().empty()) {
         mError = "no file name given";
         return;
@@ -134,7 +135,7 @@ AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
         return;
     }
     mBuffer.reserve(kBufferSize); // before the temporary: if memory runs out here, nothing is left behind
-    removeStaleTemporaries(directory);
+    if (sweep == StaleSweep::Sweep) removeStaleTemporaries(directory);
     createTemporary(directory);
 }
 

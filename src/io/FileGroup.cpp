@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "io/AtomicFile.h"
 
@@ -48,10 +49,16 @@ FileResult writeFileGroupInTurns(
     const std::string& successMessage) {
     std::vector<std::unique_ptr<AtomicFile>> files;
     std::vector<AtomicFile*> sealed;
+    std::set<std::string> swept; // the folders whose leftovers the group has removed
     for (size_t first = 0; first < paths.size(); first += perTurn) {
         std::vector<AtomicFile*> turn;
         for (size_t k = first; k < first + perTurn; ++k) {
-            AtomicFile& out = *files.emplace_back(std::make_unique<AtomicFile>(paths[k]));
+            // A folder is swept once for the group: looking again for every one of thousands of tiles
+            // would read the whole folder each time.
+            const std::string folder = std::filesystem::path(paths[k]).parent_path().string();
+            const StaleSweep sweep =
+                swept.insert(folder).second ? StaleSweep::Sweep : StaleSweep::AlreadySwept;
+            AtomicFile& out = *files.emplace_back(std::make_unique<AtomicFile>(paths[k], sweep));
             if (!out.ok()) return out.failure();
             turn.push_back(&out);
         }
