@@ -49,12 +49,12 @@ std::vector<PngText> scaleTexts(HeightRange range, float radius, const std::stri
 struct HeightmapGreys {
     const PlanetMesh& mesh;
     HeightRange range;
-    std::vector<float> heights; // four square roots a pixel saved
     EquirectangularGrid grid;
+    std::vector<float> heights; // four square roots a pixel saved
 
     HeightmapGreys(const PlanetMesh& planet, int32_t width)
-        : mesh(planet), range(heightRange(planet)), heights(vertexHeights(planet.vertices)),
-          grid(equirectangularGrid(width)) {}
+        : mesh(planet), range(heightRange(planet)), grid(equirectangularGrid(width)),
+          heights(vertexHeights(planet.vertices)) {}
 
     // The window's rows alone (a tile).
     void setWindow(PixelWindow window) { grid = equirectangularGrid(grid.width, window); }
