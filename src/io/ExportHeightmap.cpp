@@ -131,8 +131,8 @@ std::string raw16Description(const HeightmapGreys& greys, const std::string& til
     info["projection"] = kEquirectangularLayout;
     if (!tile.empty()) {
         info["tile"] = tile;
-        info["tileColumn"] = greys.grid.window.x;
-        info["tileRow"] = greys.grid.window.y;
+        info["left"] = greys.grid.window.x; // the tile's first column and row in the whole image
+        info["top"] = greys.grid.window.y;
         info["wholeWidth"] = greys.grid.width;
         info["wholeHeight"] = greys.grid.height;
     }
