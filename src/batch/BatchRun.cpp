@@ -10,6 +10,7 @@
 #include "batch/SettingOptions.h"
 #include "batch/StartPreset.h"
 #include "batch/TerminalProgress.h"
+#include "batch/TilePart.h"
 #include "io/ErosionMapExport.h"
 #include "io/NumberText.h"
 #include "io/PlanetFiles.h"
@@ -118,7 +119,7 @@ bool erode(PlanetModel& planet, const HeadlessOptions& options, std::ostream& ou
 
 // Writes every file asked for, in the order of the options' help, each outcome said as it ends.
 // Returns kExitFailed when any could not be written.
-int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::ostream& out,
+int writeFiles(const ExportSource& source, const HeadlessOptions& options, std::ostream& out,
                std::ostream& err, bool showProgress) {
     int status = kExitWritten;
     auto report = [&](const FileResult& result) {
@@ -129,7 +130,6 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
             out << result.message << std::endl;
         }
     };
-    const ExportSource source = exportSourceOf(planet);
     // A bar for the images, which can take minutes at their largest; meshes are written in seconds.
     auto imageProgress = [&](const std::string& path) -> PngProgress {
         if (!showProgress || options.quiet) return nullptr;
@@ -150,11 +150,13 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
     if (!options.stl.empty()) report(writeMesh(source, options.stl, MeshFormat::Stl, false, layout));
     if (!options.heightmap.empty())
         report(writeHeightmap(source, options.heightmap, options.heightmapWidth,
-                              imageProgress(options.heightmap)));
+                              imageProgress(options.heightmap), options.tiling));
     if (!options.geotiff.empty())
-        report(writeGeoTiff(source, options.geotiff, options.heightmapWidth, imageProgress(options.geotiff)));
+        report(writeGeoTiff(source, options.geotiff, options.heightmapWidth, imageProgress(options.geotiff),
+                            options.tiling));
     if (!options.raw16.empty())
-        report(writeRaw16(source, options.raw16, options.heightmapWidth, imageProgress(options.raw16)));
+        report(writeRaw16(source, options.raw16, options.heightmapWidth, imageProgress(options.raw16),
+                          options.tiling));
     if (!options.cubeFaces.empty())
         report(writeCubeFaces(source, options.cubeFaces, options.faceSize,
                               imageProgress(options.cubeFaces + "_face*.png")));
@@ -162,7 +164,8 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
     for (const auto& [path, map] :
          {std::pair{&options.colourMap, SurfaceMap::Colour}, std::pair{&options.normalMap, normalMap}})
         if (!path->empty())
-            report(writeSurfaceMap(source, *path, map, options.heightmapWidth, imageProgress(*path)));
+            report(writeSurfaceMap(source, *path, map, options.heightmapWidth, imageProgress(*path),
+                                   options.tiling));
     for (const auto& [prefix, map] :
          {std::pair{&options.colourFaces, SurfaceMap::Colour}, std::pair{&options.normalFaces, normalMap}})
         if (!prefix->empty())
@@ -170,10 +173,12 @@ int writeFiles(const PlanetModel& planet, const HeadlessOptions& options, std::o
                                      imageProgress(surfaceFacePath(map)(*prefix, 0) + " ...")));
     if (!options.erosionMaps.empty())
         report(writeErosionMaps(source, options.erosionMaps, options.heightmapWidth,
-                                imageProgress(erosionMapPath(options.erosionMaps, 0) + " ...")));
+                                imageProgress(erosionMapPath(options.erosionMaps, 0) + " ..."),
+                                options.tiling));
     if (!options.erosionMaps.empty() && !options.geotiff.empty())
         report(writeErosionGeoTiffs(source, options.erosionMaps, options.heightmapWidth,
-                                    imageProgress(erosionGeoTiffPath(options.erosionMaps, 0) + " ...")));
+                                    imageProgress(erosionGeoTiffPath(options.erosionMaps, 0) + " ..."),
+                                    options.tiling));
     return status;
 }
 
@@ -192,10 +197,16 @@ int runStages(const HeadlessOptions& options, std::ostream& out, std::ostream& e
         err << problem << std::endl;
         return kExitFailed;
     }
+    if (options.tiling && options.tiling->only) {
+        // One tile of an uneroded planet: the points it reads alone.
+        const std::optional<PlanetPart> part = buildTilePart(planet.settings, options, out, err);
+        if (!part) return kExitFailed;
+        return writeFiles(exportSourceOf(planet.settings, *part), options, out, err, showProgress);
+    }
     if (!buildPlanet(planet, options, out, err)) return kExitFailed;
     if (!erode(planet, options, out, err, showProgress)) return kExitFailed;
     if (planet.fault) return stopOnDropletFault(*planet.fault, out);
-    return writeFiles(planet, options, out, err, showProgress);
+    return writeFiles(exportSourceOf(planet), options, out, err, showProgress);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "batch/SettingOptions.h"
 #include "io/ErosionMapExport.h"
 #include "io/Export.h"
+#include "io/ImageTiles.h"
 #include "io/NumberText.h"
 #include "io/Presets.h"
 #include "io/SurfaceMaps.h"
@@ -71,7 +72,7 @@ struct SettingOption {
 // The options as typed, before they are checked, and what CLI11 made of them.
 struct Typed {
     bool headless = false;
-    std::string detail, droplets, width, threads, normalSpace, faceSize, printSize, up;
+    std::string detail, droplets, width, threads, normalSpace, faceSize, printSize, up, tiles, tile;
     CLI::Option* preset = nullptr;
     CLI::Option* widthOption = nullptr;
     CLI::Option* faceSizeOption = nullptr;
@@ -168,6 +169,21 @@ void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
                            ", the surface sampled at each pixel's centre as the maps are (default: a pixel "
                            "a vertex, as many across as the Mesh Detail)")
             ->type_name("N");
+    app.add_option("--tiles", typed.tiles,
+                   "Write the equirectangular images (--heightmap, --geotiff, --raw16, --colour-map, "
+                   "--normal-map, --erosion-maps) as COLS x ROWS tiles, each " +
+                       rangeText(kTileCountRange) +
+                       " and at least a pixel: NAME_r0_c0.png ... (row r from the top, column c from the "
+                       "left). Column c covers pixels floor(c W / COLS) to floor((c + 1) W / COLS) - 1, rows "
+                       "likewise, so tiles differ by a pixel at most. All tiles are written or none. The "
+                       "meshes and cube faces are written whole")
+        ->type_name("COLSxROWS");
+    app.add_option("--tile", typed.tile,
+                   "With --tiles and --droplets 0: write tile R,C alone (row R, column C), building only the "
+                   "points of the planet it reads, so that processes can share one planet's tiles; its "
+                   "pixels are the whole run's. Writes --geotiff, --colour-map and --normal-map only (the "
+                   "heightmap's greys need the whole planet's height range)")
+        ->type_name("R,C");
     app.add_flag("--weld", o.weld,
                  "Weld the --glb, --obj and --ply meshes into one closed surface (--stl always is)");
     app.add_option("--print-size", typed.printSize,
@@ -324,6 +340,52 @@ std::string readOutputModifiers(const CLI::App& app, const Typed& typed, Headles
     return readMeshLayout(app, typed, meshes, options.meshLayout);
 }
 
+// --tiles and --tile into `options`, with what they apply to; "" or the problem.
+std::string readTiling(const CLI::App& app, const Typed& typed, HeadlessOptions& options) {
+    const char* const images[] = {"--heightmap",  "--geotiff",    "--raw16",
+                                  "--colour-map", "--normal-map", "--erosion-maps"};
+    if (app.count("--tiles") == 0) {
+        if (app.count("--tile") > 0) return "--tile needs --tiles, the layout it is a tile of.";
+        return {};
+    }
+    if (std::none_of(std::begin(images), std::end(images),
+                     [&](const char* name) { return app.count(name) > 0; }))
+        return "--tiles needs an equirectangular image to cut: --heightmap, --geotiff, --raw16, "
+               "--colour-map, "
+               "--normal-map or --erosion-maps.";
+    const std::optional<TileLayout> layout = readTileLayout(typed.tiles);
+    if (!layout) return "--tiles " + typed.tiles + ": expected COLSxROWS, the tiles across and down (4x2)";
+    if (const std::string problem =
+            tileLayoutProblem(*layout, options.heightmapWidth, options.heightmapWidth / 2);
+        !problem.empty())
+        return "--tiles " + typed.tiles + ": " + problem + " (--heightmap-width " +
+               std::to_string(options.heightmapWidth) + ")";
+    ImageTiling tiling{*layout, std::nullopt};
+    if (app.count("--tile") > 0) {
+        const std::optional<TilePlace> place = readTilePlace(typed.tile);
+        if (!place) return "--tile " + typed.tile + ": expected R,C, the tile's row and column (1,3)";
+        if (place->row >= layout->rows || place->column >= layout->columns)
+            return "--tile " + typed.tile + ": --tiles " + typed.tiles + " has rows 0 to " +
+                   std::to_string(layout->rows - 1) + " and columns 0 to " +
+                   std::to_string(layout->columns - 1);
+        if (options.droplets != 0)
+            return "--tile needs --droplets 0: a tile's part of a planet is built uneroded (the droplets "
+                   "need "
+                   "the whole planet).";
+        for (const char* name : {"--glb", "--obj", "--ply", "--stl", "--heightmap", "--raw16", "--cube-faces",
+                                 "--colour-faces", "--normal-faces", "--erosion-maps"})
+            if (app.count(name) > 0)
+                return std::string("--tile with ") + name +
+                       ": one tile's part of the planet writes --geotiff, --colour-map and --normal-map "
+                       "alone "
+                       "(the heightmap's greys need the whole planet's height range, the others the whole "
+                       "planet).";
+        tiling.only = place;
+    }
+    options.tiling = tiling;
+    return {};
+}
+
 // Each setting given, as the JSON a preset would hold, into `options`; "" or the problem.
 std::string readSettings(const Typed& typed, HeadlessOptions& options) {
     for (const SettingOption& setting : typed.settings) {
@@ -412,7 +474,7 @@ std::optional<HeadlessOptions> parseCommandLine(int argc, const char* const* arg
     if (options.openWindow) return options;
     if (const std::vector<std::string> extras = app.remaining(); !extras.empty())
         return usageError(err, exitCode, "Unexpected argument \"" + extras.front() + "\".");
-    for (auto read : {readRunNumbers, readOutputModifiers})
+    for (auto read : {readRunNumbers, readOutputModifiers, readTiling})
         if (std::string problem = read(app, typed, options); !problem.empty())
             return usageError(err, exitCode, problem);
     if (std::string problem = readSettings(typed, options); !problem.empty())

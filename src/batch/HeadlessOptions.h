@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/Export.h"
+#include "io/ImageTiles.h"
 #include "io/MeshPlacement.h"
 
 // Which program reads the command line: geodrome needs --headless before it runs in batch mode,
@@ -40,6 +41,9 @@ struct HeadlessOptions {
     std::string normalFaces;
     int32_t faceSize = kFaceSizeOfMesh; // pixels across each face image of the three sets above
     std::string erosionMaps;            // path prefix of the three erosion maps; recorded only when given
+    // --tiles: the equirectangular images above written as tiles; with --tile, one of them alone, of a
+    // planet built only where that tile reads it (PlanetPart.h).
+    std::optional<ImageTiling> tiling;
     bool quiet = false;
     bool openWindow = false; // `geodrome --preset FILE`: the window, started from the preset
     // Settings given as options (--inertia 0.1), each as the JSON a preset would hold for it, applied

@@ -106,7 +106,8 @@ void removeStaleTemporaries(const std::string& directory) {
     for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
          entry.increment(error)) {
         const pid_t writer = writerOfTemporary(entry->path().filename().string());
-        if (writer != 0) removeIfStale(entry->path(), writer);
+        // This process's own are being written (a group's sealed members wait for their rename).
+        if (writer != 0 && writer != ::getpid()) removeIfStale(entry->path(), writer);
     }
 }
 
@@ -120,7 +121,7 @@ std::string nameProblem(const std::string& directory, const std::string& name) {
 
 } // namespace
 
-AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
+AtomicFile::AtomicFile(std::string path, StaleSweep sweep) : mPath(std::move(path)) {
     if (mPath.empty() || std::filesystem::path(mPath).filename().empty()) {
         mError = "no file name given";
         return;
@@ -134,7 +135,7 @@ AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
         return;
     }
     mBuffer.reserve(kBufferSize); // before the temporary: if memory runs out here, nothing is left behind
-    removeStaleTemporaries(directory);
+    if (sweep == StaleSweep::Sweep) removeStaleTemporaries(directory);
     createTemporary(directory);
 }
 
@@ -209,6 +210,7 @@ void AtomicFile::keepTargetsPermissions() {
 
 bool AtomicFile::seal() {
     if (ok()) flushBuffer();
+    std::vector<char>().swap(mBuffer); // nothing more is written: a group of thousands holds no buffers
     if (ok()) keepTargetsPermissions();
     if (ok() && ::fsync(mFd) != 0) fail("writing failed", errno);
     if (mFd >= 0) {
@@ -272,7 +274,11 @@ void AtomicFile::removeTemporary() {
 DirectoryLocks::DirectoryLocks(const std::vector<std::string>& directories) {
     // Ordered by device and inode, so two names of one directory are one lock.
     std::vector<std::tuple<dev_t, ino_t, int>> opened;
-    for (const std::string& directory : directories) {
+    // Each name opened once: a group of thousands of files in one folder holds one descriptor for it.
+    std::vector<std::string> names = directories;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& directory : names) {
         const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat info {};
         if (fd < 0) continue;

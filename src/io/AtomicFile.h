@@ -18,9 +18,13 @@
 
 #include "io/FileResult.h"
 
+// Whether a new AtomicFile first removes what writers that died left in its folder: each file does, but
+// the members of a large group after the first in a folder need not look again.
+enum class StaleSweep { Sweep, AlreadySwept };
+
 class AtomicFile {
 public:
-    explicit AtomicFile(std::string path);
+    explicit AtomicFile(std::string path, StaleSweep sweep = StaleSweep::Sweep);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;

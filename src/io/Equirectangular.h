@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "io/ImageTiles.h"
+
 // Said in each image's description.
 inline constexpr const char* kEquirectangularLayout =
     "Equirectangular: the middle column faces +z, east is to the right (toward +x), the top row is the "
@@ -42,24 +44,28 @@ inline double longitudeAcross(double fraction) {
     return (fraction - 0.5) * 2.0 * std::numbers::pi;
 }
 
-// An image's size and the sines and cosines of its columns' longitudes, the same on every row, so
-// worked out once an image.
+// An image's size, the pixels of it that are filled (all of them, or one tile's), and the sines and
+// cosines of those columns' longitudes, the same on every row, so worked out once an image.
 struct EquirectangularGrid {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<double> sine, cosine;
+    int32_t width = 0;                // the whole image's: 360 degrees of longitude
+    int32_t height = 0;               // 180 degrees of latitude
+    PixelWindow window;               // the pixels filled, within the image
+    std::vector<double> sine, cosine; // of the window's columns
 };
 
-// width x width / 2.
+// width x width / 2, all of it.
 EquirectangularGrid equirectangularGrid(int32_t width);
+// The window of it alone. Precondition: `window` lies within the width x width / 2 image.
+EquirectangularGrid equirectangularGrid(int32_t width, PixelWindow window);
 
 // "" when `width` is within kHeightmapWidthRange, else the problem, naming the image (`what`).
 std::string equirectangularWidthProblem(int32_t width, const std::string& what);
 
-// The directions of the pixel centres of row `y`, handed to `use(x, direction)` one by one.
+// The directions of the pixel centres of the window's row `y` (0 its top row), handed to `use(x,
+// direction)` one by one, x counted from the window's left edge.
 template <class Use> void forEachDirectionOfRow(const EquirectangularGrid& grid, int32_t y, Use use) {
     const double pi = std::numbers::pi;
-    const double latitude = pi / 2.0 - (double(y) + 0.5) / grid.height * pi;
+    const double latitude = pi / 2.0 - (double(grid.window.y + y) + 0.5) / grid.height * pi;
     const double cosLatitude = std::cos(latitude), sinLatitude = std::sin(latitude);
     for (size_t x = 0; x < grid.sine.size(); ++x)
         use(x, glm::vec3(float(cosLatitude * grid.sine[x]), float(sinLatitude),

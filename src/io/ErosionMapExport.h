@@ -25,3 +25,13 @@ FileResult exportErosionMaps(const std::string& prefix, const PlanetMesh& mesh, 
 std::string erosionGeoTiffPath(const std::string& prefix, int map);
 FileResult exportErosionGeoTiffs(const std::string& prefix, const PlanetMesh& mesh, const PointMaps& maps,
                                  int32_t width, const PngProgress& progress = nullptr);
+
+// Either set cut into tiles (ImageTiles.h): tilePath of each map's name for each tile
+// (<prefix>_flow_r0_c0.png ...), one group of all of them: all or none. Each tile keeps the whole map's
+// Scale (the PNGs) and largest value (the GeoTIFFs). Preconditions as above (the layout is checked).
+FileResult exportErosionMapTiles(const std::string& prefix, const PlanetMesh& mesh, const PointMaps& maps,
+                                 int32_t width, const ImageTiling& tiling,
+                                 const PngProgress& progress = nullptr);
+FileResult exportErosionGeoTiffTiles(const std::string& prefix, const PlanetMesh& mesh, const PointMaps& maps,
+                                     int32_t width, const ImageTiling& tiling,
+                                     const PngProgress& progress = nullptr);

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "io/FileResult.h"
+#include "io/ImageTiles.h"
 #include "io/MeshPlacement.h"
 #include "io/Png16.h"
 #include "planet/PlanetSettings.h"
 #include "planet/SettingsLimits.h"
 #include "planet/Vertex.h"
+#include "planet/VertexRange.h"
 
 struct PlanetMesh {
     std::span<const Vertex> vertices;
@@ -22,6 +24,10 @@ struct PlanetMesh {
     // Above 0: the GLB, OBJ and PLY carry texture coordinates (TexturedMesh.h) and the colour and
     // tangent-space normal maps, equirectangular and this wide (within kHeightmapWidthRange).
     int32_t textureWidth = 0;
+    // The runs of vertices that hold a built vertex when only part of the grid was built (a tile's points,
+    // TilePlanet.h): the rest of `vertices` is never read. Empty: every vertex is built. Only the
+    // equirectangular images' tiles take a part-built grid.
+    std::span<const VertexRange> built = {};
 };
 
 // The files beside a textured OBJ or PLY, named from its stem (the path less its extension):
@@ -59,6 +65,22 @@ std::string raw16DescriptionPath(const std::string& path);
 // within kHeightmapWidthRange.
 FileResult exportGeoTiff(const std::string& path, const PlanetMesh& mesh, int32_t width,
                          const PngProgress& progress = nullptr);
+
+// The same three cut into tiles (ImageTiles.h), tilePath(path, place) each (a raw tile with its own side
+// file, which says its size and where it lies), written as one group: all of them or none. A tile's
+// pixels are the whole image's there: the heightmap's and the raw file's greys keep the whole planet's
+// height range (the texts and side files say it), and a GeoTIFF tile keeps the pixel size and coordinate
+// system with its own corner in its geotransform. A GeoTIFF tile leaves out the planet's lowest and
+// highest heights, which a process that builds one tile's part of the planet cannot know (TilePlanet.h),
+// so that every tile is the same bytes however it was made. `progress` counts the rows of all the tiles.
+// Preconditions as the whole image's, and tileLayoutProblem of the layout at `width` is "" (checked: a
+// failure otherwise).
+FileResult exportHeightmapTiles(const std::string& path, const PlanetMesh& mesh, int32_t width,
+                                const ImageTiling& tiling, const PngProgress& progress = nullptr);
+FileResult exportRaw16Tiles(const std::string& path, const PlanetMesh& mesh, int32_t width,
+                            const ImageTiling& tiling, const PngProgress& progress = nullptr);
+FileResult exportGeoTiffTiles(const std::string& path, const PlanetMesh& mesh, int32_t width,
+                              const ImageTiling& tiling, const PngProgress& progress = nullptr);
 // The sizes a cube-face image may be given, in pixels across (the window's Face size and batch mode's
 // --face-size): the face sampled between the vertices, as the equirectangular images are
 // (CubeFacePixels.h). kFaceSizeOfMesh instead gives a pixel a vertex, N x N at Mesh Detail N.

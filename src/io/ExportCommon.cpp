@@ -106,17 +106,40 @@ glm::vec3 displayColour(const PlanetMesh& mesh, glm::vec3 position, glm::vec3 no
 }
 
 HeightRange heightRange(const PlanetMesh& mesh) {
-    HeightRange range{glm::length(mesh.vertices[0].position), glm::length(mesh.vertices[0].position)};
-    for (const Vertex& v : mesh.vertices) {
-        const float h = glm::length(v.position);
+    const size_t first = mesh.built.empty() ? 0 : size_t(mesh.built.front().first);
+    const float start = glm::length(mesh.vertices[first].position);
+    HeightRange range{start, start};
+    forEachBuiltVertex(mesh, [&](size_t v) {
+        const float h = glm::length(mesh.vertices[v].position);
         range.lowest = std::min(range.lowest, h);
         range.highest = std::max(range.highest, h);
-    }
+    });
     return range;
 }
 
 int64_t triangleCountOf(const PlanetMesh& mesh) {
     return mesh.indices.empty() ? totalTriangleCount(mesh.meshDetail) : int64_t(mesh.indices.size() / 3);
+}
+
+std::string imageSourceProblem(const PlanetMesh& mesh) {
+    if (mesh.built.empty()) return planetMeshProblem(mesh);
+    const int64_t n = mesh.meshDetail;
+    if (n < 2 || int64_t(mesh.vertices.size()) != 6 * n * n)
+        return "the grid has " + std::to_string(mesh.vertices.size()) +
+               " vertices, which is not a planet grid at Mesh Detail " + std::to_string(n);
+    return {};
+}
+
+SparseArray<float> vertexHeights(const PlanetMesh& mesh) {
+    SparseArray<float> heights(mesh.vertices.size());
+    forEachBuiltVertex(mesh, [&](size_t v) { heights[v] = glm::length(mesh.vertices[v].position); });
+    return heights;
+}
+
+SparseArray<glm::vec3> vertexNormals(const PlanetMesh& mesh) {
+    SparseArray<glm::vec3> normals(mesh.vertices.size());
+    forEachBuiltVertex(mesh, [&](size_t v) { normals[v] = mesh.vertices[v].normal; });
+    return normals;
 }
 
 std::string meshSummary(const PlanetMesh& mesh) {

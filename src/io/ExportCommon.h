@@ -17,6 +17,7 @@ class AtomicFile;
 #include "io/WeldedMesh.h"
 #include "planet/GridSize.h"
 #include "planet/fast/CubeSphere.h"
+#include "planet/SparseArray.h"
 
 // "" when `mesh` holds a whole planet (6 N^2 vertices, and either no triangle list, which stands for the
 // grid's own, or the grid's number of whole triangles with indices in range), else the problem in words.
@@ -24,6 +25,24 @@ std::string planetMeshProblem(const PlanetMesh& mesh);
 
 // `mesh` with a triangle list: its own, or when it has none the grid's, built into `storage`.
 PlanetMesh withTriangleList(const PlanetMesh& mesh, std::vector<uint32_t>& storage);
+// What an image of `mesh` checks: planetMeshProblem of a whole grid; of a part-built one
+// (PlanetMesh::built) only that it is a grid, since an image reads no triangle.
+std::string imageSourceProblem(const PlanetMesh& mesh);
+
+// Calls visit(vertex) for each vertex index the mesh holds a built vertex at, in order.
+template <class Visit> void forEachBuiltVertex(const PlanetMesh& mesh, Visit visit) {
+    if (mesh.built.empty()) {
+        for (size_t v = 0; v < mesh.vertices.size(); ++v) visit(v);
+        return;
+    }
+    for (const VertexRange& run : mesh.built)
+        for (size_t v = size_t(run.first); v < size_t(run.end); ++v) visit(v);
+}
+
+// Each built vertex's height and normal, at its index: what sampleHeight and sampleNormal read
+// (CubeSampling.h), the unbuilt ones left unwritten.
+SparseArray<float> vertexHeights(const PlanetMesh& mesh);
+SparseArray<glm::vec3> vertexNormals(const PlanetMesh& mesh);
 
 // What a writer writes of `grid`: the grid itself, or when grid.welded asks for it the welded surface,
 // which `welded` then holds. For a grid planetMeshProblem has found nothing wrong with.
@@ -134,6 +153,7 @@ struct HeightRange {
     float lowest = 0.0f;
     float highest = 0.0f;
 };
+// Over the built vertices.
 HeightRange heightRange(const PlanetMesh& mesh);
 
 // A float in 9 significant digits, which read back as the same float: the heights and scales the image

@@ -19,6 +19,7 @@
 #include "io/FileGroup.h"
 #include "io/NumberText.h"
 #include "io/Png16.h"
+#include "io/TileFiles.h"
 #include "planet/ParallelFor.h"
 
 namespace {
@@ -43,7 +44,8 @@ std::vector<PngText> scaleTexts(HeightRange range, float radius, const std::stri
                             heightMeaning(radius) + ". " + layout}};
 }
 
-// The greys of the equirectangular heightmap, row by row: what its PNG and its raw file both hold.
+// The greys of the equirectangular heightmap, row by row: what its PNG and its raw file both hold. A
+// tile's greys are the whole image's there: the range is the whole planet's.
 struct HeightmapGreys {
     const PlanetMesh& mesh;
     HeightRange range;
@@ -53,6 +55,9 @@ struct HeightmapGreys {
     HeightmapGreys(const PlanetMesh& planet, int32_t width)
         : mesh(planet), range(heightRange(planet)), grid(equirectangularGrid(width)),
           heights(vertexHeights(planet.vertices)) {}
+
+    // The window's rows alone (a tile).
+    void setWindow(PixelWindow window) { grid = equirectangularGrid(grid.width, window); }
 
     void fillRow(int32_t y, uint16_t* row) const {
         forEachDirectionOfRow(grid, y, [&](size_t x, glm::vec3 direction) {
@@ -79,7 +84,7 @@ constexpr int32_t kRawBandRows = 64; // filled side by side, then written
 
 // The greys as little-endian 16-bit numbers, the top row first, nothing before or between them.
 std::string writeRaw16(AtomicFile& out, const HeightmapGreys& greys, const PngProgress& progress) {
-    const int32_t width = greys.grid.width, height = greys.grid.height;
+    const int32_t width = greys.grid.window.width, height = greys.grid.window.height;
     std::vector<uint16_t> band(size_t(width) * size_t(std::min(kRawBandRows, height)));
     std::vector<uint8_t> bytes(band.size() * 2);
     for (int32_t top = 0; top < height && out.ok(); top += kRawBandRows) {
@@ -104,14 +109,15 @@ nlohmann::ordered_json floatNumber(float value) {
     return nlohmann::ordered_json::parse(floatJsonText(value));
 }
 
-// The side file that says how to read the raw file, and what its numbers are.
-std::string raw16Description(const HeightmapGreys& greys) {
+// The side file that says how to read the raw file, and what its numbers are; a tile's says where it lies
+// in the whole image (`tile`).
+std::string raw16Description(const HeightmapGreys& greys, const std::string& tile = {}) {
     const float radius = exportRadius(greys.mesh);
     const float lowest = greys.range.lowest * radius, highest = greys.range.highest * radius;
     nlohmann::ordered_json info;
     info["format"] = "raw 16-bit heightmap";
-    info["width"] = greys.grid.width;
-    info["height"] = greys.grid.height;
+    info["width"] = greys.grid.window.width;
+    info["height"] = greys.grid.window.height;
     info["sampleType"] = "uint16";
     info["byteOrder"] = "little-endian";
     info["headerBytes"] = 0;
@@ -123,6 +129,13 @@ std::string raw16Description(const HeightmapGreys& greys) {
     info["offset"] = info["lowest"];
     info["units"] = "the units of the mesh exports: a height is " + heightMeaning(radius);
     info["projection"] = kEquirectangularLayout;
+    if (!tile.empty()) {
+        info["tile"] = tile;
+        info["left"] = greys.grid.window.x; // the tile's first column and row in the whole image
+        info["top"] = greys.grid.window.y;
+        info["wholeWidth"] = greys.grid.width;
+        info["wholeHeight"] = greys.grid.height;
+    }
     info["software"] = "Geodrome";
     return info.dump(2) + "\n";
 }
@@ -139,7 +152,7 @@ FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int3
     const HeightmapGreys greys(mesh, width);
     const auto texts = scaleTexts(greys.range, exportRadius(mesh), kEquirectangularLayout);
     const std::string problem = writeGreyPng16(
-        out, greys.grid.width, greys.grid.height, GreyContent::Smooth, texts,
+        out, greys.grid.window.width, greys.grid.window.height, GreyContent::Smooth, texts,
         [&](int32_t y, uint16_t* row) { greys.fillRow(y, row); }, progress);
     if (!problem.empty()) return out.abandon(problem);
     return out.finish("Wrote " + path + ": " + heightmapSummary(greys, "heightmap"));
@@ -147,6 +160,57 @@ FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int3
 
 std::string raw16DescriptionPath(const std::string& path) {
     return path + ".json";
+}
+
+FileResult exportHeightmapTiles(const std::string& path, const PlanetMesh& mesh, int32_t width,
+                                const ImageTiling& tiling, const PngProgress& progress) {
+    std::string problem = heightmapProblem(mesh, width);
+    if (problem.empty()) problem = tileLayoutProblem(tiling.layout, width, width / 2);
+    if (!problem.empty())
+        return {false, "Could not write " + tilePath(path, tilesToWrite(tiling).front()) + ": " + problem};
+    HeightmapGreys greys(mesh, width);
+    const auto texts = scaleTexts(greys.range, exportRadius(mesh), kEquirectangularLayout);
+    return writeTiles(
+        tiling, greys.grid.width, greys.grid.height,
+        [&](TilePlace place) { return std::vector{tilePath(path, place)}; },
+        [&](std::span<AtomicFile* const> files, PixelWindow window, TilePlace place,
+            const PngProgress& tileProgress) {
+            greys.setWindow(window);
+            std::vector<PngText> tileTexts = texts;
+            tileTexts.push_back(
+                {"Tile", tileDescription(place, tiling.layout, window, greys.grid.width, greys.grid.height)});
+            return writeGreyPng16(
+                *files[0], window.width, window.height, GreyContent::Smooth, tileTexts,
+                [&](int32_t y, uint16_t* row) { greys.fillRow(y, row); }, tileProgress);
+        },
+        heightmapSummary(greys, "heightmap") + " in " + std::to_string(tiling.layout.columns) + " x " +
+            std::to_string(tiling.layout.rows) + " tiles",
+        progress);
+}
+
+FileResult exportRaw16Tiles(const std::string& path, const PlanetMesh& mesh, int32_t width,
+                            const ImageTiling& tiling, const PngProgress& progress) {
+    std::string problem = heightmapProblem(mesh, width);
+    if (problem.empty()) problem = tileLayoutProblem(tiling.layout, width, width / 2);
+    if (!problem.empty())
+        return {false, "Could not write " + tilePath(path, tilesToWrite(tiling).front()) + ": " + problem};
+    HeightmapGreys greys(mesh, width);
+    return writeTiles(
+        tiling, greys.grid.width, greys.grid.height,
+        [&](TilePlace place) {
+            const std::string tile = tilePath(path, place);
+            return std::vector{tile, raw16DescriptionPath(tile)};
+        },
+        [&](std::span<AtomicFile* const> files, PixelWindow window, TilePlace place,
+            const PngProgress& tileProgress) {
+            greys.setWindow(window);
+            files[1]->write(raw16Description(
+                greys, tileDescription(place, tiling.layout, window, greys.grid.width, greys.grid.height)));
+            return writeRaw16(*files[0], greys, tileProgress);
+        },
+        heightmapSummary(greys, "raw 16-bit heightmap") + " in " + std::to_string(tiling.layout.columns) +
+            " x " + std::to_string(tiling.layout.rows) + " tiles, each with its layout and scale beside it",
+        progress);
 }
 
 FileResult exportRaw16(const std::string& path, const PlanetMesh& mesh, int32_t width,

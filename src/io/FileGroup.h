@@ -18,3 +18,14 @@ class AtomicFile;
 FileResult writeFileGroup(const std::vector<std::string>& paths,
                           const std::function<std::string(std::span<AtomicFile* const> files)>& write,
                           const std::string& successMessage);
+
+// As writeFileGroup, for sets too large to hold open at once (thousands of tiles): the members are opened,
+// written and sealed `perTurn` at a time, `write(turn, files)` writing members [turn * perTurn, (turn + 1)
+// * perTurn) (a turn's files side by side, as the three erosion maps of one tile), and only when every
+// turn has written its files are they all put in place; a failure in any turn leaves every target as it
+// was. At most `perTurn` files are open at once. Precondition: perTurn above 0 and paths.size() a
+// multiple of it.
+FileResult writeFileGroupInTurns(
+    const std::vector<std::string>& paths, size_t perTurn,
+    const std::function<std::string(size_t turn, std::span<AtomicFile* const> files)>& write,
+    const std::string& successMessage);

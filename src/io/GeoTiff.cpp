@@ -73,8 +73,11 @@ struct SpatialReferenceDestroyer {
 };
 
 std::string describe(GDALDatasetH dataset, const GeoTiffImage& image) {
-    // Pixel is area (GDAL's default): the corners of the grid, not the centres of its pixels.
-    double transform[6] = {-180.0, 360.0 / image.width, 0.0, 90.0, 0.0, -180.0 / image.height};
+    // Pixel is area (GDAL's default): the corners of the grid, not the centres of its pixels. A tile's
+    // corner is whole pixels from the image's, so tiles and image share one grid.
+    const double across = 360.0 / image.width, down = -180.0 / image.height;
+    double transform[6] = {-180.0 + image.window.x * across, across, 0.0,
+                           90.0 + image.window.y * down,     0.0,    down};
     if (GDALSetGeoTransform(dataset, transform) != CE_None)
         return GdalWriteScope::problem("cannot set the geotransform");
     const std::unique_ptr<void, SpatialReferenceDestroyer> sphere(OSRNewSpatialReference(nullptr));
@@ -93,18 +96,19 @@ std::string describe(GDALDatasetH dataset, const GeoTiffImage& image) {
 
 std::string writeRows(GDALDatasetH dataset, const GeoTiffImage& image, const FloatRowFiller& fillRow,
                       const PngProgress& progress) {
-    const size_t width = size_t(image.width);
-    std::vector<float> band(width * size_t(std::min(kBandRows, image.height)));
+    const int32_t columns = image.window.width, height = image.window.height;
+    const size_t width = size_t(columns);
+    std::vector<float> band(width * size_t(std::min(kBandRows, height)));
     GDALRasterBandH values = GDALGetRasterBand(dataset, 1);
-    for (int32_t top = 0; top < image.height; top += kBandRows) {
-        const int32_t rows = std::min(kBandRows, image.height - top);
+    for (int32_t top = 0; top < height; top += kBandRows) {
+        const int32_t rows = std::min(kBandRows, height - top);
         parallelFor(size_t(rows), 1, [&](size_t begin, size_t end) {
             for (size_t row = begin; row < end; ++row) fillRow(top + int32_t(row), band.data() + row * width);
         });
-        if (GDALRasterIO(values, GF_Write, 0, top, image.width, rows, band.data(), image.width, rows,
-                         GDT_Float32, 0, 0) != CE_None)
+        if (GDALRasterIO(values, GF_Write, 0, top, columns, rows, band.data(), columns, rows, GDT_Float32, 0,
+                         0) != CE_None)
             return GdalWriteScope::problem("writing failed");
-        if (progress) progress(top + rows, image.height);
+        if (progress) progress(top + rows, height);
     }
     return {};
 }
@@ -127,8 +131,8 @@ std::string writeFloatGeoTiff(AtomicFile& file, const GeoTiffImage& image, const
     const std::string threads = "NUM_THREADS=" + std::to_string(workerCount());
     const char* const options[] = {"COMPRESS=DEFLATE", "PREDICTOR=3",   "BLOCKYSIZE=16",
                                    "BIGTIFF=IF_SAFER", threads.c_str(), nullptr};
-    Dataset dataset(
-        GDALCreate(driver, file.libraryPath().c_str(), image.width, image.height, 1, GDT_Float32, options));
+    Dataset dataset(GDALCreate(driver, file.libraryPath().c_str(), image.window.width, image.window.height, 1,
+                               GDT_Float32, options));
     if (!dataset) return GdalWriteScope::problem("GDAL cannot create the GeoTIFF");
     if (std::string problem = describe(dataset.get(), image); !problem.empty()) return problem;
     if (std::string problem = writeRows(dataset.get(), image, fillRow, progress); !problem.empty())

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/ImageTiles.h"
 #include "io/Png16.h"
 
 class AtomicFile;
@@ -16,14 +17,15 @@ class AtomicFile;
 struct GeoTiffImage {
     int32_t width = 0;           // the whole sphere's 360 degrees of longitude
     int32_t height = 0;          // its 180 degrees of latitude, the top row at 90 north
+    PixelWindow window;          // the pixels the file holds: the whole image, or one tile of it
     float sphereRadius = 1.0f;   // of the coordinate system's sphere, in the file's units
     std::string bandDescription; // what a value is, in words
     // GDAL metadata items of the file ("PLANET_RADIUS", "2.5"), in the order given.
     std::vector<std::pair<std::string, std::string>> metadata;
 };
 
-// Fills the `width` values of image row `y` (0 = top). Called from several threads at once, each with
-// its own row: it must only read shared data.
+// Fills the window's `window.width` values of its row `y` (0 = its top row). Called from several threads at
+// once, each with its own row: it must only read shared data.
 using FloatRowFiller = std::function<void(int32_t y, float* values)>;
 
 // The coordinate system of the images: geographic longitude and latitude in degrees on a sphere of
@@ -33,9 +35,10 @@ std::string sphereProjText(float radius);
 
 // Writes the whole GeoTIFF (strips of 16 rows, DEFLATE with the floating-point predictor, compressed on the
 // worker threads) to `file`'s temporary file through
-// GDAL: the grid's geotransform (pixel is area: the top-left corner at -180, 90; pixels 360 / width by
-// 180 / height degrees), the sphere's coordinate system, the band's description and the metadata. ""
-// or the problem in GDAL's words. Preconditions: image.width and image.height above 0, sphereRadius
-// above 0, nothing written to `file` yet.
+// GDAL: the window of the grid, with its geotransform (pixel is area: the window's top-left corner, at
+// -180, 90 for the whole image; pixels 360 / width by 180 / height degrees, as the whole image's), the
+// sphere's coordinate system, the band's description and the metadata. "" or the problem in GDAL's words.
+// Preconditions: image.width and image.height above 0, the window within them and not empty,
+// sphereRadius above 0, nothing written to `file` yet.
 std::string writeFloatGeoTiff(AtomicFile& file, const GeoTiffImage& image, const FloatRowFiller& fillRow,
                               const PngProgress& progress = nullptr);

@@ -27,6 +27,7 @@ PlanetMesh meshOf(const ExportSource& source) {
     mesh.vertices = source.vertices;
     mesh.meshDetail = detailOfVertexCount(source.vertices.size());
     mesh.indices = source.indices;
+    mesh.built = source.built;
     mesh.settings = &source.settings;
     return mesh;
 }
@@ -68,6 +69,14 @@ ExportSource exportSourceOf(const PlanetModel& planet) {
     return source;
 }
 
+ExportSource exportSourceOf(const PlanetSettings& settings, const PlanetPart& part) {
+    ExportSource source;
+    source.settings = settings;
+    source.vertices = part.vertices.span();
+    source.built = part.built;
+    return source;
+}
+
 FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFormat format, bool weld,
                      const MeshLayout& layout, int32_t textureWidth) {
     return writePlanet(source, path, [&](PlanetMesh mesh) {
@@ -97,21 +106,27 @@ FileResult writeMesh(const ExportSource& source, const std::string& path, bool w
 }
 
 FileResult writeHeightmap(const ExportSource& source, const std::string& path, int32_t width,
-                          const PngProgress& progress) {
-    return writePlanet(source, path,
-                       [&](const PlanetMesh& mesh) { return exportHeightmap(path, mesh, width, progress); });
+                          const PngProgress& progress, const std::optional<ImageTiling>& tiling) {
+    return writePlanet(source, path, [&](const PlanetMesh& mesh) {
+        if (tiling) return exportHeightmapTiles(path, mesh, width, *tiling, progress);
+        return exportHeightmap(path, mesh, width, progress);
+    });
 }
 
 FileResult writeGeoTiff(const ExportSource& source, const std::string& path, int32_t width,
-                        const PngProgress& progress) {
-    return writePlanet(source, path,
-                       [&](const PlanetMesh& mesh) { return exportGeoTiff(path, mesh, width, progress); });
+                        const PngProgress& progress, const std::optional<ImageTiling>& tiling) {
+    return writePlanet(source, path, [&](const PlanetMesh& mesh) {
+        if (tiling) return exportGeoTiffTiles(path, mesh, width, *tiling, progress);
+        return exportGeoTiff(path, mesh, width, progress);
+    });
 }
 
 FileResult writeRaw16(const ExportSource& source, const std::string& path, int32_t width,
-                      const PngProgress& progress) {
-    return writePlanet(source, path,
-                       [&](const PlanetMesh& mesh) { return exportRaw16(path, mesh, width, progress); });
+                      const PngProgress& progress, const std::optional<ImageTiling>& tiling) {
+    return writePlanet(source, path, [&](const PlanetMesh& mesh) {
+        if (tiling) return exportRaw16Tiles(path, mesh, width, *tiling, progress);
+        return exportRaw16(path, mesh, width, progress);
+    });
 }
 
 FileResult writeCubeFaces(const ExportSource& source, const std::string& pathPrefix, int32_t faceSize,
@@ -122,8 +137,9 @@ FileResult writeCubeFaces(const ExportSource& source, const std::string& pathPre
 }
 
 FileResult writeSurfaceMap(const ExportSource& source, const std::string& path, SurfaceMap map, int32_t width,
-                           const PngProgress& progress) {
+                           const PngProgress& progress, const std::optional<ImageTiling>& tiling) {
     return writePlanet(source, path, [&](const PlanetMesh& mesh) {
+        if (tiling) return exportSurfaceMapTiles(path, mesh, map, width, *tiling, progress);
         return exportSurfaceMap(path, mesh, map, width, progress);
     });
 }
@@ -156,17 +172,20 @@ FileResult writeErosion(const ExportSource& source, const std::string& first, Ex
 } // namespace
 
 FileResult writeErosionMaps(const ExportSource& source, const std::string& prefix, int32_t width,
-                            const PngProgress& progress) {
+                            const PngProgress& progress, const std::optional<ImageTiling>& tiling) {
     return writeErosion(source, erosionMapPath(prefix, 0),
                         [&](const PlanetMesh& mesh, const PointMaps& maps) {
+                            if (tiling)
+                                return exportErosionMapTiles(prefix, mesh, maps, width, *tiling, progress);
                             return exportErosionMaps(prefix, mesh, maps, width, progress);
                         });
 }
 
 FileResult writeErosionGeoTiffs(const ExportSource& source, const std::string& prefix, int32_t width,
-                                const PngProgress& progress) {
-    return writeErosion(source, erosionGeoTiffPath(prefix, 0),
-                        [&](const PlanetMesh& mesh, const PointMaps& maps) {
-                            return exportErosionGeoTiffs(prefix, mesh, maps, width, progress);
-                        });
+                                const PngProgress& progress, const std::optional<ImageTiling>& tiling) {
+    return writeErosion(
+        source, erosionGeoTiffPath(prefix, 0), [&](const PlanetMesh& mesh, const PointMaps& maps) {
+            if (tiling) return exportErosionGeoTiffTiles(prefix, mesh, maps, width, *tiling, progress);
+            return exportErosionGeoTiffs(prefix, mesh, maps, width, progress);
+        });
 }

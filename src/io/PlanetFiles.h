@@ -12,6 +12,7 @@
 #include "io/Png16.h"
 #include "io/SurfaceMaps.h"
 #include "planet/PlanetModel.h"
+#include "planet/PlanetPart.h"
 
 enum class MeshFormat { Glb, Obj, Ply, Stl };
 
@@ -30,13 +31,21 @@ struct ExportSource {
     // before the first droplet); null and empty otherwise.
     const ErosionMaps* erosionMaps = nullptr;
     std::span<const glm::vec3> uneroded;
+    // The runs of vertices built when only part of the grid was (PlanetMesh::built, TilePlanet.h): then the
+    // equirectangular images' tiles alone can be written, and no index array is needed.
+    std::span<const VertexRange> built = {};
 };
 
 // The planet as it is now, erosion included.
 ExportSource exportSourceOf(const PlanetModel& planet);
+// A part of an uneroded planet (PlanetPart.h): only the equirectangular images' tiles that read its points
+// can be written of it. Both must outlive the source.
+ExportSource exportSourceOf(const PlanetSettings& settings, const PlanetPart& part);
 
 // Each writes the source; "No planet to export yet" when it has no vertices. The heightmap writers tell
-// `progress` the rows done as they go (from the calling thread).
+// `progress` the rows done as they go (from the calling thread). The equirectangular images, given a
+// `tiling`, are written as its tiles instead (Export.h's exportHeightmapTiles and the others), all of
+// them or none.
 // `weld`: the planet as one closed surface (WeldedMesh.h) rather than the grid; STL is always welded.
 // `layout`: the file's size and up axis (MeshPlacement.h); a GLB is refused with up z.
 // `textureWidth` above 0 (within kHeightmapWidthRange): the GLB, OBJ or PLY textured with maps this wide
@@ -48,26 +57,32 @@ FileResult writeMesh(const ExportSource& source, const std::string& path, bool w
                      const MeshLayout& layout = {}, int32_t textureWidth = 0);
 // `width` within kHeightmapWidthRange.
 FileResult writeHeightmap(const ExportSource& source, const std::string& path, int32_t width,
-                          const PngProgress& progress = nullptr);
+                          const PngProgress& progress = nullptr,
+                          const std::optional<ImageTiling>& tiling = std::nullopt);
 // The heights as a Float32 GeoTIFF, and as raw 16-bit numbers with their side file (Export.h); `width`
 // within kHeightmapWidthRange.
 FileResult writeGeoTiff(const ExportSource& source, const std::string& path, int32_t width,
-                        const PngProgress& progress = nullptr);
+                        const PngProgress& progress = nullptr,
+                        const std::optional<ImageTiling>& tiling = std::nullopt);
 FileResult writeRaw16(const ExportSource& source, const std::string& path, int32_t width,
-                      const PngProgress& progress = nullptr);
+                      const PngProgress& progress = nullptr,
+                      const std::optional<ImageTiling>& tiling = std::nullopt);
 // `faceSize`: pixels across each face image, kFaceSizeOfMesh (a pixel a vertex) or within
 // kCubeFaceSizeRange (Export.h).
 FileResult writeCubeFaces(const ExportSource& source, const std::string& pathPrefix,
                           int32_t faceSize = kFaceSizeOfMesh, const PngProgress& progress = nullptr);
 // The colour or normal map, equirectangular (`width` within kHeightmapWidthRange) or as six cube faces.
 FileResult writeSurfaceMap(const ExportSource& source, const std::string& path, SurfaceMap map, int32_t width,
-                           const PngProgress& progress = nullptr);
+                           const PngProgress& progress = nullptr,
+                           const std::optional<ImageTiling>& tiling = std::nullopt);
 FileResult writeSurfaceFaces(const ExportSource& source, const std::string& pathPrefix, SurfaceMap map,
                              int32_t faceSize = kFaceSizeOfMesh, const PngProgress& progress = nullptr);
 // <prefix>_flow.png, _wear.png and _deposit.png (ErosionMapExport.h), `width` within kHeightmapWidthRange;
 // refused with a word on what to do when the source has no erosion maps.
 FileResult writeErosionMaps(const ExportSource& source, const std::string& prefix, int32_t width,
-                            const PngProgress& progress = nullptr);
+                            const PngProgress& progress = nullptr,
+                            const std::optional<ImageTiling>& tiling = std::nullopt);
 // The same maps as Float32 GeoTIFFs: <prefix>_flow.tif, _wear.tif and _deposit.tif, refused as above.
 FileResult writeErosionGeoTiffs(const ExportSource& source, const std::string& prefix, int32_t width,
-                                const PngProgress& progress = nullptr);
+                                const PngProgress& progress = nullptr,
+                                const std::optional<ImageTiling>& tiling = std::nullopt);

@@ -10,6 +10,7 @@
 #include "io/Equirectangular.h"
 #include "io/ExportCommon.h"
 #include "io/TangentFrame.h"
+#include "io/TileFiles.h"
 
 namespace {
 
@@ -54,13 +55,13 @@ std::vector<PngText> textsOf(SurfaceMap map, const char* layout) {
 
 // What the maps sample besides the vertices, in arrays of their own: fewer bytes to read a pixel.
 struct Compact {
-    std::vector<float> heights;     // the colour map's
-    std::vector<glm::vec3> normals; // the normal map's
+    SparseArray<float> heights;     // the colour map's
+    SparseArray<glm::vec3> normals; // the normal map's
 };
 
 Compact compactOf(const PlanetMesh& mesh, SurfaceMap map) {
-    if (map == SurfaceMap::Colour) return {vertexHeights(mesh.vertices), {}};
-    return {{}, vertexNormals(mesh.vertices)};
+    if (map == SurfaceMap::Colour) return {vertexHeights(mesh), {}};
+    return {{}, vertexNormals(mesh)};
 }
 
 // What `map` shows of the surface in `direction`, between the vertices.
@@ -86,15 +87,29 @@ glm::vec3 vertexValue(const PlanetMesh& mesh, SurfaceMap map, const Vertex& vert
     return encodedNormal(normalAsWritten(map, vertex.position, unitNormal(vertex)));
 }
 
-// The equirectangular map into `out`, an AtomicFile or a string.
+// The window of the equirectangular map into `out`, an AtomicFile or a string, with `texts`.
+template <class Out>
+std::string writeMapWindow(Out& out, const PlanetMesh& mesh, SurfaceMap map, const Compact& compact,
+                           int32_t width, PixelWindow window, const std::vector<PngText>& texts,
+                           const PngProgress& progress) {
+    const EquirectangularGrid grid = equirectangularGrid(width, window);
+    return writeRgbPng8(
+        out, window.width, window.height, meaningOf(map), texts,
+        [&](int32_t y, uint8_t* rgb) { fillMapRow(mesh, map, grid, compact, y, rgb); }, progress);
+}
+
+// The whole equirectangular map.
 template <class Out>
 std::string writeMapPng(Out& out, const PlanetMesh& mesh, SurfaceMap map, int32_t width,
                         const PngProgress& progress) {
-    const EquirectangularGrid grid = equirectangularGrid(width);
-    const Compact compact = compactOf(mesh, map);
-    return writeRgbPng8(
-        out, grid.width, grid.height, meaningOf(map), textsOf(map, kEquirectangularLayout),
-        [&](int32_t y, uint8_t* rgb) { fillMapRow(mesh, map, grid, compact, y, rgb); }, progress);
+    return writeMapWindow(out, mesh, map, compactOf(mesh, map), width, wholeImage(width, width / 2),
+                          textsOf(map, kEquirectangularLayout), progress);
+}
+
+// "" or why the equirectangular map of `mesh` at `width` cannot be made.
+std::string surfaceMapProblem(const PlanetMesh& mesh, SurfaceMap map, int32_t width) {
+    if (std::string problem = imageSourceProblem(mesh); !problem.empty()) return problem;
+    return equirectangularWidthProblem(width, surfaceMapName(map));
 }
 
 } // namespace
@@ -133,8 +148,7 @@ FacePathOf surfaceFacePath(SurfaceMap map) {
 FileResult exportSurfaceMap(const std::string& path, const PlanetMesh& mesh, SurfaceMap map, int32_t width,
                             const PngProgress& progress) {
     AtomicFile out(path);
-    if (const std::string problem = planetMeshProblem(mesh); !problem.empty()) return out.abandon(problem);
-    if (const std::string problem = equirectangularWidthProblem(width, surfaceMapName(map)); !problem.empty())
+    if (const std::string problem = surfaceMapProblem(mesh, map, width); !problem.empty())
         return out.abandon(problem);
     if (!out.ok()) return out.finish("");
 
@@ -142,6 +156,26 @@ FileResult exportSurfaceMap(const std::string& path, const PlanetMesh& mesh, Sur
     if (!problem.empty()) return out.abandon(problem);
     return out.finish("Wrote " + path + ": " + std::to_string(width) + " x " + std::to_string(width / 2) +
                       " " + surfaceMapName(map));
+}
+
+FileResult exportSurfaceMapTiles(const std::string& path, const PlanetMesh& mesh, SurfaceMap map,
+                                 int32_t width, const ImageTiling& tiling, const PngProgress& progress) {
+    std::string problem = surfaceMapProblem(mesh, map, width);
+    if (problem.empty()) problem = tileLayoutProblem(tiling.layout, width, width / 2);
+    if (!problem.empty())
+        return {false, "Could not write " + tilePath(path, tilesToWrite(tiling).front()) + ": " + problem};
+    const Compact compact = compactOf(mesh, map);
+    return writeTiles(
+        tiling, width, width / 2, [&](TilePlace place) { return std::vector{tilePath(path, place)}; },
+        [&](std::span<AtomicFile* const> files, PixelWindow window, TilePlace place,
+            const PngProgress& tileProgress) {
+            std::vector<PngText> texts = textsOf(map, kEquirectangularLayout);
+            texts.push_back({"Tile", tileDescription(place, tiling.layout, window, width, width / 2)});
+            return writeMapWindow(*files[0], mesh, map, compact, width, window, texts, tileProgress);
+        },
+        std::to_string(width) + " x " + std::to_string(width / 2) + " " + surfaceMapName(map) + " in " +
+            std::to_string(tiling.layout.columns) + " x " + std::to_string(tiling.layout.rows) + " tiles",
+        progress);
 }
 
 FileResult exportSurfaceFaces(const std::string& pathPrefix, const PlanetMesh& mesh, SurfaceMap map,

@@ -28,6 +28,13 @@ const char* surfaceMapName(SurfaceMap map);
 FileResult exportSurfaceMap(const std::string& path, const PlanetMesh& mesh, SurfaceMap map, int32_t width,
                             const PngProgress& progress = nullptr);
 
+// The same map cut into tiles (ImageTiles.h), tilePath(path, place) each, as one group: all or none; a tile's
+// pixels are the whole map's there. The mesh may be part-built (PlanetMesh::built) where the tiles sample
+// it. Preconditions as exportSurfaceMap's (the layout is checked: a failure when it cannot cut the map).
+FileResult exportSurfaceMapTiles(const std::string& path, const PlanetMesh& mesh, SurfaceMap map,
+                                 int32_t width, const ImageTiling& tiling,
+                                 const PngProgress& progress = nullptr);
+
 // The same equirectangular PNG into `file` (a member of a file group, FileGroup.h) or into memory
 // (`png`, the file's bytes); "" or the problem. Preconditions: planetMeshProblem(mesh) is "" and `width`
 // is within kHeightmapWidthRange.

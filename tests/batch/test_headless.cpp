@@ -222,6 +222,10 @@ TEST(HeadlessCommandLine, EveryOptionTheHelpListsParsesAsItsHelpSays) {
             args.insert(args.end(), {"1", "1", "1"});
         else if (option.value.find('|') != std::string::npos) // a choice: "y|z"
             args.push_back(option.value.substr(option.value.rfind('|') + 1));
+        else if (option.value == "COLSxROWS")
+            args.push_back("2x1");
+        else if (option.value == "R,C") // a tile of an uneroded planet, of the images it can write
+            args.insert(args.end(), {"0,1", "--tiles", "2x1", "--droplets", "0", "--geotiff", "g.tif"});
         else if (!option.value.empty())
             args.push_back(option.value == "W"            ? "256"
                            : option.name == "--face-size" ? std::to_string(kCubeFaceSizeRange.lo)
@@ -229,7 +233,7 @@ TEST(HeadlessCommandLine, EveryOptionTheHelpListsParsesAsItsHelpSays) {
         const bool isOutput =
             option.name != "--preset" && (option.value == "FILE" || option.value == "PREFIX");
         if (isOutput) ++outputs;
-        if (!isOutput)
+        if (!isOutput && option.name != "--tile")
             args.insert(args.end(), {"--ply", "a.ply", "--heightmap", "h.png", "--cube-faces", "f",
                                      "--normal-map", "n.png"});
         std::vector<const char*> argv;
@@ -379,7 +383,36 @@ INSTANTIATE_TEST_SUITE_P(
                 "--heightmap nowhere/h.png: the folder nowhere does not exist"},
         BadLine{{"--headless", "--cube-faces", "nowhere/p"}, "--cube-faces nowhere/p: the folder nowhere"},
         BadLine{{"--headless", "--erosion-maps", "README.md/e"}, "README.md is not a folder"},
-        BadLine{{"--headless", "--heightmap", "/proc/h.png"}, "cannot write into the folder /proc"}));
+        BadLine{{"--headless", "--heightmap", "/proc/h.png"}, "cannot write into the folder /proc"},
+        // Tiles: the layout, the tile, and what a tile's part of a planet can write.
+        BadLine{{"--headless", "--glb", "a.glb", "--tiles", "2x2"}, "--tiles needs an equirectangular image"},
+        BadLine{{"--headless", "--heightmap", "h.png", "--tiles", "4*2"}, "--tiles 4*2: expected COLSxROWS"},
+        BadLine{{"--headless", "--heightmap", "h.png", "--tiles", "0x2"}, "--tiles 0x2: the tiles across"},
+        BadLine{{"--headless", "--heightmap", "h.png", "--tiles", "65x1"}, "from 1 to 64, not 65 and 1"},
+        BadLine{{"--headless", "--heightmap", "h.png", "--heightmap-width", "100", "--tiles", "1x51"},
+                "would leave a tile without a pixel (--heightmap-width 100)"},
+        BadLine{{"--headless", "--geotiff", "g.tif", "--droplets", "0", "--tile", "0,0"},
+                "--tile needs --tiles"},
+        BadLine{{"--headless", "--geotiff", "g.tif", "--droplets", "0", "--tiles", "4x2", "--tile", "2,0"},
+                "--tile 2,0: --tiles 4x2 has rows 0 to 1 and columns 0 to 3"},
+        BadLine{{"--headless", "--geotiff", "g.tif", "--droplets", "0", "--tiles", "4x2", "--tile", "1;1"},
+                "--tile 1;1: expected R,C"},
+        BadLine{{"--headless", "--geotiff", "g.tif", "--tiles", "4x2", "--tile", "1,1"},
+                "--tile needs --droplets 0"},
+        BadLine{{"--headless", "--geotiff", "g.tif", "--droplets", "10", "--tiles", "4x2", "--tile", "1,1"},
+                "--tile needs --droplets 0"},
+        BadLine{{"--headless", "--heightmap", "h.png", "--droplets", "0", "--tiles", "4x2", "--tile", "1,1"},
+                "--tile with --heightmap: one tile's part of the planet writes --geotiff, --colour-map and "
+                "--normal-map alone"},
+        BadLine{{"--headless", "--geotiff", "g.tif", "--raw16", "r.raw", "--droplets", "0", "--tiles", "4x2",
+                 "--tile", "1,1"},
+                "--tile with --raw16"},
+        BadLine{{"--headless", "--geotiff", "g.tif", "--glb", "a.glb", "--droplets", "0", "--tiles", "4x2",
+                 "--tile", "1,1"},
+                "--tile with --glb"},
+        BadLine{{"--headless", "--colour-map", "c.png", "--erosion-maps", "e", "--droplets", "0", "--tiles",
+                 "4x2", "--tile", "1,1"},
+                "--tile with --erosion-maps"}));
 
 TEST(HeadlessCommandLine, ANameTooLongOrAFolderInTheWayIsRefusedBeforeAnyWork) {
     const std::string longest = "/tmp/" + std::string(251, 'a') + ".ply"; // 255 bytes: fits
@@ -696,6 +729,52 @@ TEST_F(HeadlessRun, AGeoTiffOrRawHeightmapThatCannotBeWrittenEndsWithStatusOne) 
     for (const char* file : {"h.raw", "e_flow.tif", "e_deposit.tif"})
         EXPECT_FALSE(std::filesystem::exists(dir / file)) << file;
     EXPECT_TRUE(std::filesystem::exists(dir / "e_flow.png")) << "the PNGs are a group of their own";
+}
+
+// --tiles cuts every equirectangular image and leaves the meshes and cube faces whole; --tile writes its
+// tile alone, the same bytes.
+TEST_F(HeadlessRun, TilesCutTheImagesAndATileAloneIsTheSameBytes) {
+    HeadlessOptions options;
+    options.detail = 20;
+    options.droplets = 0;
+    options.stl = (dir / "p.stl").string();
+    options.cubeFaces = (dir / "p").string();
+    options.geotiff = (dir / "g.tif").string();
+    options.colourMap = (dir / "c.png").string();
+    options.heightmapWidth = 64;
+    options.tiling = ImageTiling{{4, 2}, std::nullopt};
+    ASSERT_EQ(run(options), kExitWritten) << err;
+    EXPECT_NE(out.find("Wrote 8 tiles, " + (dir / "g_r0_c0.tif").string() + " to " +
+                       (dir / "g_r1_c3.tif").string()),
+              std::string::npos)
+        << out;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected{"p.stl"};
+    for (int face = 0; face < 6; ++face) expected.push_back("p_face" + std::to_string(face) + ".png");
+    for (const char* stem : {"c", "g"})
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 4; ++c)
+                expected.push_back(std::string(stem) + "_r" + std::to_string(r) + "_c" + std::to_string(c) +
+                                   (stem[0] == 'c' ? ".png" : ".tif"));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+
+    const std::filesystem::path alone = dir / "alone";
+    std::filesystem::create_directory(alone);
+    HeadlessOptions one = options;
+    one.stl.clear();
+    one.cubeFaces.clear();
+    one.geotiff = (alone / "g.tif").string();
+    one.colourMap = (alone / "c.png").string();
+    one.tiling->only = TilePlace{1, 2};
+    ASSERT_EQ(run(one), kExitWritten) << err;
+    EXPECT_NE(out.find("Built tile 1,2's part of the planet at Mesh Detail 20"), std::string::npos) << out;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(alone), {}), 2);
+    EXPECT_TRUE(sameFileBytes((alone / "g_r1_c2.tif").string(), (dir / "g_r1_c2.tif").string()));
+    EXPECT_TRUE(sameFileBytes((alone / "c_r1_c2.png").string(), (dir / "c_r1_c2.png").string()));
 }
 
 TEST_F(HeadlessRun, ErosionMapsWithNoDropletsAreWrittenAllZero) {

@@ -9,6 +9,7 @@
 
 #include "IoTestSupport.h"
 #include "io/AtomicFile.h"
+#include "io/FileGroup.h"
 #include "support/ChildProcess.h"
 
 using namespace iotest;
@@ -98,6 +99,32 @@ TEST(StaleTemporaries, AKilledWritersFileGoesWithTheNextWrite) {
     ASSERT_EQ(dir.entries().size(), 1u) << "the killed writer left its temporary file";
     writeFile(dir / "next.png", "next");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"next.png"});
+}
+
+// A group written in turns (thousands of tiles) sweeps each of its folders once, with its first member
+// there: a dead writer's leftover in either folder goes, and the group's own sealed members, waiting for
+// their rename in the same folders, are not taken for leftovers.
+TEST(StaleTemporaries, AGroupInTurnsSweepsEachOfItsFolders) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "b");
+    const std::string leftover = ".geodrome-" + std::to_string(endedPid()) + "-3.tmp";
+    std::ofstream(dir / leftover) << "dead";
+    std::ofstream(dir / ("b/" + leftover)) << "dead";
+    std::vector<std::string> paths;
+    for (const char* name : {"a0", "b/b0", "a1", "b/b1", "a2", "b/b2"}) paths.push_back(dir / name);
+    const FileResult result = writeFileGroupInTurns(
+        paths, 2,
+        [](size_t turn, std::span<AtomicFile* const> files) {
+            for (AtomicFile* file : files) file->write("turn " + std::to_string(turn));
+            return std::string();
+        },
+        "done");
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a0", "a1", "a2", "b"}));
+    for (const char* name : {"b/b0", "b/b1", "b/b2"})
+        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir / ("b/" + leftover)));
+    EXPECT_EQ(readFile(dir / "b/b2"), "turn 2");
 }
 
 // Another thread of this process writing to the same folder keeps its file and finishes it.

@@ -14,20 +14,7 @@ namespace fast {
 namespace {
 
 void buildRow(Vertex* row, int32_t n, int32_t face, int32_t r) {
-    const FaceFrame& frame = kFaceFrames[face];
-    const float step = 1.0f / float(n - 1);
-    // As in buildVertices: the row part afresh, then the point advances by addition along the row.
-    glm::vec3 point = frame.origin + frame.rowAxis * (float(r) / float(n - 1));
-    for (int32_t c = 0; c < n; ++c) {
-        Vertex v;
-        v.position = point / glm::length(point);
-        v.index = vertexAt(n, {c, r, face});
-        v.column = c;
-        v.row = r;
-        v.face = face;
-        row[c] = v;
-        point += frame.columnAxis * step;
-    }
+    buildRowPart(std::span<Vertex>(row, size_t(n)), n, face, r, 0);
 }
 
 // The seam indices of border vertex s: the cases of buildIndices in the same order.
@@ -63,6 +50,27 @@ int32_t seamIndices(int32_t n, GridPlace s, uint32_t* out) {
 }
 
 } // namespace
+
+void buildRowPart(std::span<Vertex> out, int32_t n, int32_t face, int32_t r, int32_t firstColumn) {
+    const FaceFrame& frame = kFaceFrames[face];
+    const float step = 1.0f / float(n - 1);
+    const int32_t endColumn = firstColumn + int32_t(out.size());
+    // As in buildVertices: the row part afresh, then the point advances by addition along the row, from
+    // its first column whichever columns are kept.
+    glm::vec3 point = frame.origin + frame.rowAxis * (float(r) / float(n - 1));
+    for (int32_t c = 0; c < endColumn; ++c) {
+        if (c >= firstColumn) {
+            Vertex v;
+            v.position = point / glm::length(point);
+            v.index = vertexAt(n, {c, r, face});
+            v.column = c;
+            v.row = r;
+            v.face = face;
+            out[size_t(c - firstColumn)] = v;
+        }
+        point += frame.columnAxis * step;
+    }
+}
 
 void buildVertices(std::vector<Vertex>& vertices, int32_t n) {
     const size_t count = size_t(gridVertexCount(n));

@@ -3,6 +3,7 @@
 // bit. Each array is sized once and written in place, so a regeneration at an unchanged detail reuses
 // its storage as it stands. Precondition: N >= 2.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "planet/GridSize.h"
@@ -12,6 +13,11 @@ namespace fast {
 
 // The 6 * N^2 unit-sphere vertices; `vertices` is resized to exactly that and every byte rewritten.
 void buildVertices(std::vector<Vertex>& vertices, int32_t n);
+
+// Columns [firstColumn, firstColumn + out.size()) of row r of `face` into `out`, as buildVertices makes
+// them before the copies of an edge point are given one position (shareCanonicalPositions). Precondition:
+// those columns lie within the row.
+void buildRowPart(std::span<Vertex> out, int32_t n, int32_t face, int32_t r, int32_t firstColumn);
 
 // The grid triangles, then the seam triangles; `indices` is resized to exactly that.
 void buildIndices(int32_t n, std::vector<uint32_t>& indices);
