@@ -8,6 +8,8 @@
 //   void forWriteMany(const int32_t* vs, size_t count, glm::vec3** out)  forWrite of different vertices
 //   void noteMoved(int32_t v), noteSquare(int32_t centre)  what moved, for the normals
 //   [[noreturn]] void fail(DropletFault)
+//   static constexpr bool kPrefetchesSteps (optional)  true: each step asks for the lines of the next
+//                                   one's brush (prefetchNear)
 // DirectPositions reads and writes a store of positions (PositionCopy.h: the vertex array, or a copy of
 // its positions); UndoablePositions (ParallelDroplets.cpp) also notes what a droplet overwrites, so that it
 // can be undone.
@@ -26,6 +28,7 @@
 #include "planet/fast/ErosionBrush.h"
 #include "planet/fast/MovedVertices.h"
 #include "planet/fast/PositionCopy.h"
+#include "planet/fast/Prefetch.h"
 
 namespace fast {
 
@@ -35,8 +38,13 @@ namespace fast {
 float erodePositions(glm::vec3* const* positions, const float* weights, size_t count, float amount,
                      float total);
 
+template <typename Positions> constexpr bool prefetchesSteps = requires {
+    requires Positions::kPrefetchesSteps;
+};
+
 // The positions of `store`, noting what moved in `moved`.
 template <typename Store> struct DirectPositions {
+    static constexpr bool kPrefetchesSteps = true;
     Store store;
     MovedVertices& moved;
 
@@ -58,6 +66,15 @@ template <typename Positions> struct FastTerrain {
 
     float height(int32_t v) const { return glm::length(*positions.at(v)); }
     [[noreturn]] void fail(DropletFault fault) const { positions.fail(fault); }
+
+    // The droplet's next step samples the cell at p and may wear the brush around it: a step later
+    // than the brush's lines would otherwise arrive one miss after another.
+    void prefetchNear(DropletPosition p) const {
+        if constexpr (prefetchesSteps<Positions>)
+            forRowsAround(n, p, brush.reach, [&](int32_t first, int32_t last) {
+                prefetchSpan(positions.at(first), positions.at(last) + 1, PrefetchFor::Writing);
+            });
+    }
 
     // Inside its face a cell's corners are base + 1, + N, + N + 1; a cell in the last column or row
     // takes the reference's lookups, which cross the edge.
