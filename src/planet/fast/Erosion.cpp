@@ -119,15 +119,13 @@ std::optional<DropletFault> simulateDroplets(std::span<Vertex> vertices, Positio
                                              Random15& random, int32_t count, MovedVertices& moved,
                                              ErosionMaps* maps) {
     keepMovedVerticesBounded(moved, vertices.size(), brush.reach);
-    const MovedSince since = movedSoFar(moved);
     const std::span<CopiedPosition> positions = copy.positions;
     try {
-        const std::optional<DropletFault> fault = faultOf([&] {
-            runDroplets(CopiedPositions{positions}, std::span<const CopiedPosition>(positions), vertices, n,
-                        brush, settings, random, count, moved, maps);
+        return faultOf([&] {
+            runDroplets(CopiedPositions{positions, copy.marked.data(), n},
+                        std::span<const CopiedPosition>(positions), vertices, n, brush, settings, random,
+                        count, moved, maps);
         });
-        markMoved(copy, n, moved, since);
-        return fault;
     } catch (...) {
         // Memory ran out part way (the notes of what moved may lack the last write): everything goes back.
         writeBackAll(copy, vertices);

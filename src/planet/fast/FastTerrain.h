@@ -53,8 +53,15 @@ template <typename Store> struct DirectPositions {
     void forWriteMany(const int32_t* vs, size_t count, glm::vec3** out) const {
         for (size_t k = 0; k < count; ++k) out[k] = forWrite(vs[k]);
     }
-    void noteMoved(int32_t v) const { moved.vertices.push_back(v); }
-    void noteSquare(int32_t centre) const { moved.squareCentres.push_back(centre); }
+    // Marked first: a note that runs out of memory leaves no write unmarked.
+    void noteMoved(int32_t v) const {
+        store.markVertex(v);
+        moved.vertices.push_back(v);
+    }
+    void noteSquare(int32_t centre) const {
+        store.markSquare(centre, moved.squareReach);
+        moved.squareCentres.push_back(centre);
+    }
     [[noreturn]] void fail(DropletFault fault) const { throwFault(fault); }
 };
 
@@ -69,9 +76,9 @@ template <typename Positions> struct FastTerrain {
 
     // The droplet's next step samples the cell at p and may wear the brush around it: a step later
     // than the brush's lines would otherwise arrive one miss after another.
-    void prefetchNear(DropletPosition p) const {
+    [[gnu::always_inline]] void prefetchNear(DropletPosition p) const {
         if constexpr (prefetchesSteps<Positions>)
-            forRowsAround(n, p, brush.reach, [&](int32_t first, int32_t last) {
+            forRowsAround(n, p, brush.reach, [&](int32_t first, int32_t last) [[gnu::always_inline]] {
                 prefetchSpan(positions.at(first), positions.at(last) + 1, PrefetchFor::Writing);
             });
     }

@@ -12,7 +12,8 @@ namespace fast {
 
 // Calls row(first, last) with the first and last vertex of each grid row within `reach` of the cell at p,
 // on its face (the square clipped to it).
-template <typename Row> void forRowsAround(int32_t n, DropletPosition p, int32_t reach, Row&& row) {
+template <typename Row>
+[[gnu::always_inline]] inline void forRowsAround(int32_t n, DropletPosition p, int32_t reach, Row&& row) {
     const int32_t column = std::clamp(int32_t(p.x), 0, n - 1), r = std::clamp(int32_t(p.y), 0, n - 1);
     const int32_t firstColumn = std::max(0, column - reach), lastColumn = std::min(n - 1, column + reach + 1);
     const int32_t lastRow = std::min(n - 1, r + reach + 1);
@@ -26,7 +27,7 @@ enum class PrefetchFor { Reading, Writing };
 // forRowsAround's (nothing else there has an effect), and without the PRFCHW instructions (not in the
 // x86-64 baseline) it drops a prefetch for writing altogether; so on x86 the instruction is written out.
 // A read prefetch brings the line all the same, and on one core it arrives ready to be written.
-inline void prefetchLine(const char* line, PrefetchFor use) {
+[[gnu::always_inline]] inline void prefetchLine(const char* line, PrefetchFor use) {
 #if defined(__x86_64__) || defined(__i386__)
 #if defined(__PRFCHW__)
     if (use == PrefetchFor::Writing) {
@@ -45,7 +46,7 @@ inline void prefetchLine(const char* line, PrefetchFor use) {
 }
 
 // Asks for the cache lines of [first, end).
-inline void prefetchSpan(const void* first, const void* end, PrefetchFor use) {
+[[gnu::always_inline]] inline void prefetchSpan(const void* first, const void* end, PrefetchFor use) {
     const char* line = static_cast<const char*>(first);
     const char* stop = static_cast<const char*>(end);
     for (; line < stop; line += 64) prefetchLine(line, use);
