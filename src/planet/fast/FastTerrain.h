@@ -74,13 +74,38 @@ template <typename Positions> struct FastTerrain {
     float height(int32_t v) const { return glm::length(*positions.at(v)); }
     [[noreturn]] void fail(DropletFault fault) const { positions.fail(fault); }
 
-    // The droplet's next step samples the cell at p and may wear the brush around it: a step later
-    // than the brush's lines would otherwise arrive one miss after another.
-    [[gnu::always_inline]] void prefetchNear(DropletPosition p) const {
-        if constexpr (prefetchesSteps<Positions>)
-            forRowsAround(n, p, brush.reach, [&](int32_t first, int32_t last) [[gnu::always_inline]] {
-                prefetchSpan(positions.at(first), positions.at(last) + 1, PrefetchFor::Writing);
-            });
+    // The droplet moves from the cell at `from` to the one at `to`, where its next step samples and may
+    // wear the brush: a step later than the brush's lines would otherwise arrive one miss after another.
+    // The lines within reach of `from` were asked for a step earlier (or with the droplet's start), so
+    // only the row and the column that the move brings within reach are asked for; a move onto another
+    // face asks for the whole square.
+    [[gnu::always_inline]] void prefetchNear(DropletPosition from, DropletPosition to) const {
+        if constexpr (prefetchesSteps<Positions>) {
+            const int32_t r = brush.reach;
+            auto line = [&](int32_t column, int32_t row) {
+                prefetchLine(reinterpret_cast<const char*>(positions.at(vertexAt(n, {column, row, to.face}))),
+                             PrefetchFor::Writing);
+            };
+            if (to.face != from.face) [[unlikely]] {
+                forRowsAround(n, to, r, [&](int32_t first, int32_t last) {
+                    prefetchSpan(positions.at(first), positions.at(last) + 1, PrefetchFor::Writing);
+                });
+                return;
+            }
+            const int32_t column = int32_t(to.x), row = int32_t(to.y);
+            const int32_t firstColumn = std::max(0, column - r), lastColumn = std::min(n - 1, column + r + 1);
+            const int32_t firstRow = std::max(0, row - r), lastRow = std::min(n - 1, row + r + 1);
+            const int32_t dRow = row - int32_t(from.y), dColumn = column - int32_t(from.x);
+            if (dRow != 0) {
+                const int32_t y = dRow > 0 ? lastRow : firstRow;
+                prefetchSpan(positions.at(vertexAt(n, {firstColumn, y, to.face})),
+                             positions.at(vertexAt(n, {lastColumn, y, to.face})) + 1, PrefetchFor::Writing);
+            }
+            if (dColumn != 0) {
+                const int32_t x = dColumn > 0 ? lastColumn : firstColumn;
+                for (int32_t y = firstRow; y <= lastRow; ++y) line(x, y);
+            }
+        }
     }
 
     // Inside its face a cell's corners are base + 1, + N, + N + 1; a cell in the last column or row
