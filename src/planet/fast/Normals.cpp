@@ -22,22 +22,26 @@ struct CellRowTriangles {
     explicit CellRowTriangles(int32_t n) : first(size_t(n)), second(size_t(n)) {}
 };
 
+// The positions are read from `Item`s: the vertices themselves, or the droplets' copy of their positions
+// (PositionCopy.h), which holds the same floats in a quarter of the memory.
+
 // The unnormalised normals of the two triangles of cell (a, j), as the full pass computes them.
-glm::vec3 firstTriangle(const Vertex* face, int32_t n, int32_t a, int32_t j) {
-    const Vertex* low = face + size_t(j) * size_t(n);
+template <typename Item> glm::vec3 firstTriangle(const Item* face, int32_t n, int32_t a, int32_t j) {
+    const Item* low = face + size_t(j) * size_t(n);
     const glm::vec3 p01 = low[a + n].position;
     return glm::cross(low[a + 1].position - p01, low[a].position - p01);
 }
-glm::vec3 secondTriangle(const Vertex* face, int32_t n, int32_t a, int32_t j) {
-    const Vertex* high = face + size_t(j + 1) * size_t(n);
+template <typename Item> glm::vec3 secondTriangle(const Item* face, int32_t n, int32_t a, int32_t j) {
+    const Item* high = face + size_t(j + 1) * size_t(n);
     const glm::vec3 p11 = high[a + 1].position;
     return glm::cross(high[a + 1 - n].position - p11, high[a].position - p11);
 }
 
 // The unnormalised triangle normals of cells [a0, a1) of cell row j, as the full pass computes them.
-void computeCellRow(const Vertex* face, int32_t n, int32_t j, int32_t a0, int32_t a1, CellRowTriangles& t) {
-    const Vertex* low = face + size_t(j) * size_t(n);
-    const Vertex* high = low + n;
+template <typename Item>
+void computeCellRow(const Item* face, int32_t n, int32_t j, int32_t a0, int32_t a1, CellRowTriangles& t) {
+    const Item* low = face + size_t(j) * size_t(n);
+    const Item* high = low + n;
     for (int32_t a = a0; a < a1; ++a) {
         const glm::vec3 p00 = low[a].position, p10 = low[a + 1].position;
         const glm::vec3 p01 = high[a].position, p11 = high[a + 1].position;
@@ -47,8 +51,8 @@ void computeCellRow(const Vertex* face, int32_t n, int32_t j, int32_t a0, int32_
 }
 
 // The unnormalised sum over the grid triangles of one face around vertex (c, r), in sumRowSegment's order.
-glm::vec3 faceSum(std::span<const Vertex> vertices, int32_t n, GridPlace p) {
-    const Vertex* face = vertices.data() + size_t(p.face) * size_t(n) * size_t(n);
+template <typename Item> glm::vec3 faceSum(std::span<const Item> items, int32_t n, GridPlace p) {
+    const Item* face = items.data() + size_t(p.face) * size_t(n) * size_t(n);
     const int32_t c = p.column, r = p.row;
     glm::vec3 sum(0.0f);
     if (r > 0) {
@@ -70,10 +74,11 @@ glm::vec3 faceSum(std::span<const Vertex> vertices, int32_t n, GridPlace p) {
 
 // An edge or corner point's normal: its copies' face sums added in ascending index, as the reference
 // adds them (EdgeCopies.h). `ownSum` is the face sum of the copy at p, already known.
-glm::vec3 pointNormal(std::span<const Vertex> vertices, int32_t n, GridPlace p, glm::vec3 ownSum) {
+template <typename Item>
+glm::vec3 pointNormal(std::span<const Item> items, int32_t n, GridPlace p, glm::vec3 ownSum) {
     const PointCopies copies = copiesOfPoint(p, n);
     const int32_t own = vertexAt(n, p);
-    auto sumOf = [&](int32_t copy) { return copy == own ? ownSum : faceSum(vertices, n, placeOf(n, copy)); };
+    auto sumOf = [&](int32_t copy) { return copy == own ? ownSum : faceSum(items, n, placeOf(n, copy)); };
     glm::vec3 sum = sumOf(copies.vertices[0]);
     for (int32_t k = 1; k < copies.count; ++k) sum += sumOf(copies.vertices[k]);
     return sum / glm::length(sum);
@@ -81,11 +86,12 @@ glm::vec3 pointNormal(std::span<const Vertex> vertices, int32_t n, GridPlace p, 
 
 // Gives the border vertices among [c0, c1) of row r of `face` their point's normal; sumRowSegment has
 // just left them their own face's sum.
-void setBorderNormals(std::span<Vertex> vertices, int32_t n, int32_t face, int32_t r, int32_t c0,
-                      int32_t c1) {
+template <typename Item>
+void setBorderNormals(std::span<Vertex> vertices, std::span<const Item> items, int32_t n, int32_t face,
+                      int32_t r, int32_t c0, int32_t c1) {
     auto set = [&](int32_t c) {
         glm::vec3& normal = vertices[size_t(vertexAt(n, {c, r, face}))].normal;
-        normal = pointNormal(vertices, n, {c, r, face}, normal);
+        normal = pointNormal(items, n, {c, r, face}, normal);
     };
     if (r == 0 || r == n - 1) {
         for (int32_t c = c0; c < c1; ++c) set(c);
@@ -132,7 +138,7 @@ void recomputeRows(std::span<Vertex> vertices, int32_t n, int32_t firstRow, int3
         if (r > 0 && g == firstRow) computeCellRow(face, n, r - 1, 0, n - 1, *below);
         if (r < n - 1) computeCellRow(face, n, r, 0, n - 1, *above);
         sumRowSegment(face, n, r, 0, n, r > 0 ? below : nullptr, r < n - 1 ? above : nullptr);
-        setBorderNormals(vertices, n, g / n, r, 0, n);
+        setBorderNormals(vertices, std::span<const Vertex>(vertices), n, g / n, r, 0, n);
         std::swap(below, above);
     }
 }
@@ -154,7 +160,8 @@ struct CellRowCache {
         row = r;
     }
     // Cells [a0, a1) of this row, computing the ones not yet known.
-    const CellRowTriangles& cells(const Vertex* faceVertices, int32_t n, int32_t a0, int32_t a1) {
+    template <typename Item>
+    const CellRowTriangles& cells(const Item* faceItems, int32_t n, int32_t a0, int32_t a1) {
         for (int32_t a = a0; a < a1;) {
             if (ready[size_t(a)]) {
                 ++a;
@@ -162,7 +169,7 @@ struct CellRowCache {
             }
             int32_t end = a + 1;
             while (end < a1 && !ready[size_t(end)]) ++end;
-            computeCellRow(faceVertices, n, row, a, end, triangles);
+            computeCellRow(faceItems, n, row, a, end, triangles);
             for (int32_t k = a; k < end; ++k) {
                 ready[size_t(k)] = 1;
                 readyColumns.push_back(k);
@@ -173,9 +180,12 @@ struct CellRowCache {
     }
 };
 
-// The vertices [first, end), row segment by row segment, with two cell rows kept between segments.
-void recomputeRange(std::span<Vertex> vertices, int32_t n, int32_t first, int32_t end, CellRowCache& one,
-                    CellRowCache& other) {
+// The vertices [first, end), row segment by row segment, with two cell rows kept between segments; the
+// positions read from `items`. With `copyPositions` each vertex of the range also takes its item's
+// position.
+template <typename Item>
+void recomputeRange(std::span<Vertex> vertices, std::span<const Item> items, int32_t n, int32_t first,
+                    int32_t end, CellRowCache& one, CellRowCache& other, bool copyPositions) {
     const int32_t perFace = n * n;
     auto cached = [&](int32_t f, int32_t r) -> CellRowCache* {
         if (one.face == f && one.row == r) return &one;
@@ -193,17 +203,23 @@ void recomputeRange(std::span<Vertex> vertices, int32_t n, int32_t first, int32_
         const int32_t f = v / perFace, inFace = v % perFace, r = inFace / n, c0 = inFace % n;
         const int32_t c1 = std::min(n, c0 + (end - v));
         Vertex* face = vertices.data() + size_t(f) * size_t(perFace);
+        const Item* faceItems = items.data() + size_t(f) * size_t(perFace);
         const int32_t a0 = std::max(0, c0 - 1), a1 = std::min(n - 1, c1);
         const CellRowTriangles* below = nullptr;
         const CellRowTriangles* above = nullptr;
         CellRowCache* belowCache = nullptr;
         if (r > 0) {
             belowCache = &rowCache(f, r - 1, cached(f, r)); // keeping the row above, if held
-            below = &belowCache->cells(face, n, a0, a1);
+            below = &belowCache->cells(faceItems, n, a0, a1);
         }
-        if (r < n - 1) above = &rowCache(f, r, belowCache).cells(face, n, a0, a1);
+        if (r < n - 1) above = &rowCache(f, r, belowCache).cells(faceItems, n, a0, a1);
         sumRowSegment(face, n, r, c0, c1, below, above);
-        setBorderNormals(vertices, n, f, r, c0, c1);
+        setBorderNormals(vertices, items, n, f, r, c0, c1);
+        if (copyPositions) {
+            Vertex* row = face + size_t(r) * size_t(n);
+            const Item* from = faceItems + size_t(r) * size_t(n);
+            for (int32_t c = c0; c < c1; ++c) row[c].position = from[c].position;
+        }
         v += c1 - c0;
     }
 }
@@ -325,8 +341,21 @@ void recomputeNormals(std::span<Vertex> vertices, int32_t n, std::span<const Ver
     parallelFor(ranges.size(), 256, [&](size_t first, size_t end) {
         CellRowCache one(n), other(n);
         for (size_t i = first; i < end; ++i)
-            recomputeRange(vertices, n, ranges[i].first, ranges[i].end, one, other);
+            recomputeRange(vertices, std::span<const Vertex>(vertices), n, ranges[i].first, ranges[i].end,
+                           one, other, false);
     });
+}
+
+void recomputeNormalsFromCopy(std::span<Vertex> vertices, PositionCopy& copy, int32_t n,
+                              std::span<const VertexRange> ranges) {
+    const std::span<const CopiedPosition> positions = copy.positions;
+    parallelFor(ranges.size(), 256, [&](size_t first, size_t end) {
+        CellRowCache one(n), other(n);
+        for (size_t i = first; i < end; ++i)
+            recomputeRange(vertices, positions, n, ranges[i].first, ranges[i].end, one, other, true);
+    });
+    // Every vertex the copy marked lay in a run and took the copy's position.
+    std::fill(copy.marked.begin(), copy.marked.end(), 0);
 }
 
 } // namespace fast
