@@ -7,6 +7,7 @@
 #include "planet/EdgeCopies.h"
 #include "planet/GridPlace.h"
 #include "planet/ParallelFor.h"
+#include "planet/fast/Prefetch.h"
 
 namespace fast {
 
@@ -349,10 +350,22 @@ void recomputeNormals(std::span<Vertex> vertices, int32_t n, std::span<const Ver
 void recomputeNormalsFromCopy(std::span<Vertex> vertices, PositionCopy& copy, int32_t n,
                               std::span<const VertexRange> ranges) {
     const std::span<const CopiedPosition> positions = copy.positions;
+    // A frame's runs are short pieces of rows here and there (a brush's width): a run's positions, the
+    // row above it and its vertices are asked for a few runs ahead, or each would wait on memory in turn.
+    constexpr size_t kRunsAhead = 4;
+    auto prefetchRun = [&](const VertexRange& r) {
+        const size_t first = size_t(r.first), end = std::min(size_t(r.end), first + size_t(2 * n));
+        const size_t above = std::min(end + size_t(n), positions.size());
+        prefetchSpan(&positions[first], &positions[0] + above, PrefetchFor::Reading);
+        prefetchSpan(&vertices[first], &vertices[0] + end, PrefetchFor::Writing);
+    };
     parallelFor(ranges.size(), 256, [&](size_t first, size_t end) {
         CellRowCache one(n), other(n);
-        for (size_t i = first; i < end; ++i)
+        for (size_t i = first; i < std::min(end, first + kRunsAhead); ++i) prefetchRun(ranges[i]);
+        for (size_t i = first; i < end; ++i) {
+            if (i + kRunsAhead < end) prefetchRun(ranges[i + kRunsAhead]);
             recomputeRange(vertices, positions, n, ranges[i].first, ranges[i].end, one, other, true);
+        }
     });
     // Every vertex the copy marked lay in a run and took the copy's position.
     std::fill(copy.marked.begin(), copy.marked.end(), 0);
