@@ -252,6 +252,39 @@ void markCopiesOfMarkedBorders(std::vector<uint64_t>& bits, int32_t n) {
     });
 }
 
+// Places of vertices by multiplying with reciprocals instead of dividing (a frame's moved vertices are
+// many): the double product's quotient is off by at most one, which the checks put right.
+struct PlaceFinder {
+    int32_t n, perFace;
+    double perN, perFaceInverse;
+
+    explicit PlaceFinder(int32_t detail)
+        : n(detail), perFace(detail * detail), perN(1.0 / detail),
+          perFaceInverse(1.0 / (double(detail) * detail)) {}
+
+    static int32_t quotient(int32_t x, int32_t divisor, double inverse) {
+        int32_t q = int32_t(double(x) * inverse);
+        if (int64_t(q) * divisor > x)
+            --q;
+        else if (int64_t(q + 1) * divisor <= x)
+            ++q;
+        return q;
+    }
+    GridPlace place(int32_t v) const {
+        const int32_t face = quotient(v, perFace, perFaceInverse), inFace = v - face * perFace;
+        const int32_t row = quotient(inFace, n, perN);
+        return {inFace - row * n, row, face};
+    }
+};
+
+// Sets bits [first, first + width), width < 64: one shifted mask a word.
+void markShortRun(std::vector<uint64_t>& bits, size_t first, size_t width) {
+    const uint64_t run = (uint64_t(1) << width) - 1;
+    const size_t word = first / 64, bit = first % 64;
+    bits[word] |= run << bit;
+    if (bit + width > 64) bits[word + 1] |= run >> (64 - bit);
+}
+
 } // namespace
 
 void computeNormals(std::span<Vertex> vertices, int32_t n) {
@@ -271,8 +304,9 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
     }
     std::vector<uint64_t>& bits = moved.affected;
     auto mark = [&bits](int32_t v) { bits[size_t(v) >> 6] |= uint64_t(1) << (uint32_t(v) & 63u); };
+    const PlaceFinder places(n);
     for (const int32_t v : moved.vertices) {
-        const GridPlace p = placeOf(n, v);
+        const GridPlace p = places.place(v);
         // The vertices of the six triangles around (c, r): itself and six of its eight neighbours.
         const bool left = p.column > 0, right = p.column < n - 1;
         const bool down = p.row > 0, up = p.row < n - 1;
@@ -287,13 +321,18 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
     // A square of moved vertices, grown by one (its triangles' other corners) within the face.
     const int32_t reach = moved.squareReach + 1;
     for (const int32_t centre : moved.squareCentres) {
-        const GridPlace p = placeOf(n, centre);
+        const GridPlace p = places.place(centre);
         const int32_t firstColumn = std::max(0, p.column - reach),
                       lastColumn = std::min(n - 1, p.column + reach);
         const int32_t lastRow = std::min(n - 1, p.row + reach);
-        for (int32_t row = std::max(0, p.row - reach); row <= lastRow; ++row)
-            markRun(bits, vertexAt(n, {firstColumn, row, p.face}),
-                    vertexAt(n, {lastColumn, row, p.face}) + 1);
+        const int32_t width = lastColumn - firstColumn + 1;
+        for (int32_t row = std::max(0, p.row - reach); row <= lastRow; ++row) {
+            const int32_t first = vertexAt(n, {firstColumn, row, p.face});
+            if (width < 64)
+                markShortRun(bits, size_t(first), size_t(width));
+            else
+                markRun(bits, first, first + width);
+        }
     }
     markCopiesOfMarkedBorders(bits, n);
     moved.vertices.clear();
