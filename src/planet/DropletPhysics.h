@@ -278,6 +278,8 @@ void simulateDroplet(Terrain& t, const PlanetSettings& s, Random15& random, cons
             if (!crossed) return;
             next = *crossed;
         }
+        // A terrain that can ask for memory ahead hears where the next step samples and wears.
+        if constexpr (requires { t.prefetchNear(p, next); }) t.prefetchNear(p, next);
 
         const float newHeight = sampleCell(t, cellBase(n, next.x, next.y, next.face), next.x, next.y).height;
         if (double(newHeight) <= kSeaLevel) return;

@@ -201,6 +201,12 @@ bool PlanetModel::simulateBatch() {
 }
 
 bool PlanetModel::simulateBatchesFor(double seconds) {
+    const bool ran = runBatchesFor(seconds);
+    bringVerticesUpToDate();
+    return ran;
+}
+
+bool PlanetModel::runBatchesFor(double seconds) {
     const auto start = std::chrono::steady_clock::now();
     bool ran = false;
     try {
@@ -214,7 +220,6 @@ bool PlanetModel::simulateBatchesFor(double seconds) {
         bringVerticesUpToDate(); // the batches before the one that ran out of memory
         throw;
     }
-    bringVerticesUpToDate();
     return ran;
 }
 
@@ -270,14 +275,27 @@ bool PlanetModel::erodeArrays(std::vector<VertexRange>& changed) {
 
 bool PlanetModel::erodeArraysFor(double seconds, std::vector<VertexRange>& changed) {
     changed.clear();
-    if (!simulateBatchesFor(seconds)) return false;
     if (fastPath()) {
-        // Only the vertices that share a triangle with a moved one have new normals.
-        const std::vector<VertexRange> affected =
-            fast::takeAffectedRanges(movedVertices, settings.meshDetail, kNormalsJoinGap);
-        fast::recomputeNormals(vertices, settings.meshDetail, affected);
-        changed = fast::joinRanges(affected, kUploadJoinGap);
+        if (!runBatchesFor(seconds)) {
+            bringVerticesUpToDate();
+            return false;
+        }
+        try {
+            // Only the vertices that share a triangle with a moved one have new normals. The moves still
+            // in the copy reach the vertices with them.
+            const std::vector<VertexRange> affected =
+                fast::takeAffectedRanges(movedVertices, settings.meshDetail, kNormalsJoinGap);
+            if (positionCopyInStep)
+                fast::recomputeNormalsFromCopy(vertices, positionCopy, settings.meshDetail, affected);
+            else
+                fast::recomputeNormals(vertices, settings.meshDetail, affected);
+            changed = fast::joinRanges(affected, kUploadJoinGap);
+        } catch (...) {
+            bringVerticesUpToDate();
+            throw;
+        }
     } else {
+        if (!simulateBatchesFor(seconds)) return false;
         computeNormals();
         changed.push_back({0, int32_t(vertices.size())});
     }

@@ -120,6 +120,8 @@ private:
     fast::PositionCopy* positionCopyInStepWithVertices();
     // A batch whose moves may stay in positionCopy alone, and what brings them to the vertices.
     bool runBatch();
+    // simulateBatchesFor without the last step: the moves may stay in positionCopy.
+    bool runBatchesFor(double seconds);
     void bringVerticesUpToDate();
 
     ComputePath mPath;

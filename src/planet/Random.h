@@ -14,7 +14,15 @@ public:
         step();
     }
 
-    int32_t next(); // 0 ... kMax
+    // 0 ... kMax. Inline: a droplet draws several, and the fast path's prefetching draws ahead too.
+    constexpr int32_t next() {
+        const uint64_t old = mState;
+        step();
+        const uint32_t xorShifted = uint32_t(((old >> 18u) ^ old) >> 27u);
+        const uint32_t rotation = uint32_t(old >> 59u);
+        const uint32_t bits = (xorShifted >> rotation) | (xorShifted << ((32u - rotation) & 31u));
+        return int32_t(bits >> 17u);
+    }
 
     // The same state: the same numbers from here on.
     friend constexpr bool operator==(const Random15&, const Random15&) = default;

@@ -68,13 +68,16 @@ float erodePositions(glm::vec3* const* positions, const float* weights, size_t c
 
 namespace {
 
-// Where the next droplet will most likely start (unless this one draws a fresh direction): its memory
-// loads while this one runs.
-template <typename Item>
-void prefetchNextStart(std::span<const Item> items, int32_t n, const CompactBrush& brush, Random15 ahead) {
-    dropletStart(n, ahead);
-    prefetchAround(items, n, dropletStart(n, ahead), brush.reach + 1);
+// The draws of `droplets` more droplets' starts from `random`: where those droplets start unless one of
+// them draws a fresh direction on the way (steerDroplet), which shifts the ones after it.
+Random15 afterStarts(Random15 random, int32_t droplets) {
+    for (int32_t k = 0; k < 3 * droplets; ++k) random.next();
+    return random;
 }
+
+// Droplets this far ahead have their first cells asked for. More than half of all droplets end at sea
+// on their first step, far sooner than memory answers: one droplet ahead would leave them waiting.
+constexpr int32_t kFirstCellsAhead = 8;
 
 template <typename Store, typename Item>
 void runDroplets(Store store, std::span<const Item> items, std::span<const Vertex> grid, int32_t n,
@@ -82,12 +85,20 @@ void runDroplets(Store store, std::span<const Item> items, std::span<const Verte
                  MovedVertices& moved, ErosionMaps* maps) {
     DirectPositions<Store> positions{store, moved};
     const FastTerrain<DirectPositions<Store>> t{grid, n, brush, positions};
+    Random15 far = afterStarts(random, kFirstCellsAhead);
     for (int32_t i = 0; i < count; ++i) {
-        prefetchNextStart(items, n, brush, random);
+        // The first cells (and their neighbours, for the first step) of a droplet far ahead, then the
+        // brush around the next droplet's start.
+        prefetchAround(items, n, dropletStart(n, far), 1);
+        const Random15 nextDroplet = afterStarts(random, 1);
+        Random15 next = nextDroplet;
+        prefetchAround(items, n, dropletStart(n, next), brush.reach + 1);
         if (maps != nullptr)
             simulateDroplet(t, settings, random, RecordInMaps{*maps});
         else
             simulateDroplet(t, settings, random);
+        if (random != nextDroplet) [[unlikely]]
+            far = afterStarts(random, kFirstCellsAhead);
     }
 }
 
@@ -108,15 +119,13 @@ std::optional<DropletFault> simulateDroplets(std::span<Vertex> vertices, Positio
                                              Random15& random, int32_t count, MovedVertices& moved,
                                              ErosionMaps* maps) {
     keepMovedVerticesBounded(moved, vertices.size(), brush.reach);
-    const MovedSince since = movedSoFar(moved);
     const std::span<CopiedPosition> positions = copy.positions;
     try {
-        const std::optional<DropletFault> fault = faultOf([&] {
-            runDroplets(CopiedPositions{positions}, std::span<const CopiedPosition>(positions), vertices, n,
-                        brush, settings, random, count, moved, maps);
+        return faultOf([&] {
+            runDroplets(CopiedPositions{positions, copy.marked.data(), n},
+                        std::span<const CopiedPosition>(positions), vertices, n, brush, settings, random,
+                        count, moved, maps);
         });
-        markMoved(copy, n, moved, since);
-        return fault;
     } catch (...) {
         // Memory ran out part way (the notes of what moved may lack the last write): everything goes back.
         writeBackAll(copy, vertices);

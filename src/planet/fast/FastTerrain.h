@@ -8,6 +8,8 @@
 //   void forWriteMany(const int32_t* vs, size_t count, glm::vec3** out)  forWrite of different vertices
 //   void noteMoved(int32_t v), noteSquare(int32_t centre)  what moved, for the normals
 //   [[noreturn]] void fail(DropletFault)
+//   static constexpr bool kPrefetchesSteps (optional)  true: each step asks for the lines of the next
+//                                   one's brush (prefetchNear)
 // DirectPositions reads and writes a store of positions (PositionCopy.h: the vertex array, or a copy of
 // its positions); UndoablePositions (ParallelDroplets.cpp) also notes what a droplet overwrites, so that it
 // can be undone.
@@ -26,6 +28,7 @@
 #include "planet/fast/ErosionBrush.h"
 #include "planet/fast/MovedVertices.h"
 #include "planet/fast/PositionCopy.h"
+#include "planet/fast/Prefetch.h"
 
 namespace fast {
 
@@ -35,8 +38,13 @@ namespace fast {
 float erodePositions(glm::vec3* const* positions, const float* weights, size_t count, float amount,
                      float total);
 
+template <typename Positions> constexpr bool prefetchesSteps = requires {
+    requires Positions::kPrefetchesSteps;
+};
+
 // The positions of `store`, noting what moved in `moved`.
 template <typename Store> struct DirectPositions {
+    static constexpr bool kPrefetchesSteps = true;
     Store store;
     MovedVertices& moved;
 
@@ -45,8 +53,15 @@ template <typename Store> struct DirectPositions {
     void forWriteMany(const int32_t* vs, size_t count, glm::vec3** out) const {
         for (size_t k = 0; k < count; ++k) out[k] = forWrite(vs[k]);
     }
-    void noteMoved(int32_t v) const { moved.vertices.push_back(v); }
-    void noteSquare(int32_t centre) const { moved.squareCentres.push_back(centre); }
+    // Marked first: a note that runs out of memory leaves no write unmarked.
+    void noteMoved(int32_t v) const {
+        store.markVertex(v);
+        moved.vertices.push_back(v);
+    }
+    void noteSquare(int32_t centre) const {
+        store.markSquare(centre, moved.squareReach);
+        moved.squareCentres.push_back(centre);
+    }
     [[noreturn]] void fail(DropletFault fault) const { throwFault(fault); }
 };
 
@@ -58,6 +73,40 @@ template <typename Positions> struct FastTerrain {
 
     float height(int32_t v) const { return glm::length(*positions.at(v)); }
     [[noreturn]] void fail(DropletFault fault) const { positions.fail(fault); }
+
+    // The droplet moves from the cell at `from` to the one at `to`, where its next step samples and may
+    // wear the brush: a step later than the brush's lines would otherwise arrive one miss after another.
+    // The lines within reach of `from` were asked for a step earlier (or with the droplet's start), so
+    // only the row and the column that the move brings within reach are asked for; a move onto another
+    // face asks for the whole square.
+    [[gnu::always_inline]] void prefetchNear(DropletPosition from, DropletPosition to) const {
+        if constexpr (prefetchesSteps<Positions>) {
+            const int32_t r = brush.reach;
+            auto line = [&](int32_t column, int32_t row) {
+                prefetchLine(reinterpret_cast<const char*>(positions.at(vertexAt(n, {column, row, to.face}))),
+                             PrefetchFor::Writing);
+            };
+            if (to.face != from.face) [[unlikely]] {
+                forRowsAround(n, to, r, [&](int32_t first, int32_t last) {
+                    prefetchSpan(positions.at(first), positions.at(last) + 1, PrefetchFor::Writing);
+                });
+                return;
+            }
+            const int32_t column = int32_t(to.x), row = int32_t(to.y);
+            const int32_t firstColumn = std::max(0, column - r), lastColumn = std::min(n - 1, column + r + 1);
+            const int32_t firstRow = std::max(0, row - r), lastRow = std::min(n - 1, row + r + 1);
+            const int32_t dRow = row - int32_t(from.y), dColumn = column - int32_t(from.x);
+            if (dRow != 0) {
+                const int32_t y = dRow > 0 ? lastRow : firstRow;
+                prefetchSpan(positions.at(vertexAt(n, {firstColumn, y, to.face})),
+                             positions.at(vertexAt(n, {lastColumn, y, to.face})) + 1, PrefetchFor::Writing);
+            }
+            if (dColumn != 0) {
+                const int32_t x = dColumn > 0 ? lastColumn : firstColumn;
+                for (int32_t y = firstRow; y <= lastRow; ++y) line(x, y);
+            }
+        }
+    }
 
     // Inside its face a cell's corners are base + 1, + N, + N + 1; a cell in the last column or row
     // takes the reference's lookups, which cross the edge.

@@ -8,6 +8,7 @@
 #include "planet/GridPlace.h"
 #include "planet/GridSize.h"
 #include "planet/ParallelFor.h"
+#include "planet/fast/Prefetch.h"
 
 namespace fast {
 
@@ -23,22 +24,26 @@ struct CellRowTriangles {
     explicit CellRowTriangles(int32_t n) : first(size_t(n)), second(size_t(n)) {}
 };
 
+// The positions are read from `Item`s: the vertices themselves, or the droplets' copy of their positions
+// (PositionCopy.h), which holds the same floats in a quarter of the memory.
+
 // The unnormalised normals of the two triangles of cell (a, j), as the full pass computes them.
-glm::vec3 firstTriangle(const Vertex* face, int32_t n, int32_t a, int32_t j) {
-    const Vertex* low = face + size_t(j) * size_t(n);
+template <typename Item> glm::vec3 firstTriangle(const Item* face, int32_t n, int32_t a, int32_t j) {
+    const Item* low = face + size_t(j) * size_t(n);
     const glm::vec3 p01 = low[a + n].position;
     return glm::cross(low[a + 1].position - p01, low[a].position - p01);
 }
-glm::vec3 secondTriangle(const Vertex* face, int32_t n, int32_t a, int32_t j) {
-    const Vertex* high = face + size_t(j + 1) * size_t(n);
+template <typename Item> glm::vec3 secondTriangle(const Item* face, int32_t n, int32_t a, int32_t j) {
+    const Item* high = face + size_t(j + 1) * size_t(n);
     const glm::vec3 p11 = high[a + 1].position;
     return glm::cross(high[a + 1 - n].position - p11, high[a].position - p11);
 }
 
 // The unnormalised triangle normals of cells [a0, a1) of cell row j, as the full pass computes them.
-void computeCellRow(const Vertex* face, int32_t n, int32_t j, int32_t a0, int32_t a1, CellRowTriangles& t) {
-    const Vertex* low = face + size_t(j) * size_t(n);
-    const Vertex* high = low + n;
+template <typename Item>
+void computeCellRow(const Item* face, int32_t n, int32_t j, int32_t a0, int32_t a1, CellRowTriangles& t) {
+    const Item* low = face + size_t(j) * size_t(n);
+    const Item* high = low + n;
     for (int32_t a = a0; a < a1; ++a) {
         const glm::vec3 p00 = low[a].position, p10 = low[a + 1].position;
         const glm::vec3 p01 = high[a].position, p11 = high[a + 1].position;
@@ -48,8 +53,8 @@ void computeCellRow(const Vertex* face, int32_t n, int32_t j, int32_t a0, int32_
 }
 
 // The unnormalised sum over the grid triangles of one face around vertex (c, r), in sumRowSegment's order.
-glm::vec3 faceSum(std::span<const Vertex> vertices, int32_t n, GridPlace p) {
-    const Vertex* face = vertices.data() + size_t(p.face) * size_t(n) * size_t(n);
+template <typename Item> glm::vec3 faceSum(std::span<const Item> items, int32_t n, GridPlace p) {
+    const Item* face = items.data() + size_t(p.face) * size_t(n) * size_t(n);
     const int32_t c = p.column, r = p.row;
     glm::vec3 sum(0.0f);
     if (r > 0) {
@@ -71,10 +76,11 @@ glm::vec3 faceSum(std::span<const Vertex> vertices, int32_t n, GridPlace p) {
 
 // An edge or corner point's normal: its copies' face sums added in ascending index, as the reference
 // adds them (EdgeCopies.h). `ownSum` is the face sum of the copy at p, already known.
-glm::vec3 pointNormal(std::span<const Vertex> vertices, int32_t n, GridPlace p, glm::vec3 ownSum) {
+template <typename Item>
+glm::vec3 pointNormal(std::span<const Item> items, int32_t n, GridPlace p, glm::vec3 ownSum) {
     const PointCopies copies = copiesOfPoint(p, n);
     const int32_t own = vertexAt(n, p);
-    auto sumOf = [&](int32_t copy) { return copy == own ? ownSum : faceSum(vertices, n, placeOf(n, copy)); };
+    auto sumOf = [&](int32_t copy) { return copy == own ? ownSum : faceSum(items, n, placeOf(n, copy)); };
     glm::vec3 sum = sumOf(copies.vertices[0]);
     for (int32_t k = 1; k < copies.count; ++k) sum += sumOf(copies.vertices[k]);
     return sum / glm::length(sum);
@@ -82,11 +88,12 @@ glm::vec3 pointNormal(std::span<const Vertex> vertices, int32_t n, GridPlace p, 
 
 // Gives the border vertices among [c0, c1) of row r of `face` their point's normal; sumRowSegment has
 // just left them their own face's sum.
-void setBorderNormals(std::span<Vertex> vertices, int32_t n, int32_t face, int32_t r, int32_t c0,
-                      int32_t c1) {
+template <typename Item>
+void setBorderNormals(std::span<Vertex> vertices, std::span<const Item> items, int32_t n, int32_t face,
+                      int32_t r, int32_t c0, int32_t c1) {
     auto set = [&](int32_t c) {
         glm::vec3& normal = vertices[size_t(vertexAt(n, {c, r, face}))].normal;
-        normal = pointNormal(vertices, n, {c, r, face}, normal);
+        normal = pointNormal(items, n, {c, r, face}, normal);
     };
     if (r == 0 || r == n - 1) {
         for (int32_t c = c0; c < c1; ++c) set(c);
@@ -133,7 +140,7 @@ void recomputeRows(std::span<Vertex> vertices, int32_t n, int32_t firstRow, int3
         if (r > 0 && g == firstRow) computeCellRow(face, n, r - 1, 0, n - 1, *below);
         if (r < n - 1) computeCellRow(face, n, r, 0, n - 1, *above);
         sumRowSegment(face, n, r, 0, n, r > 0 ? below : nullptr, r < n - 1 ? above : nullptr);
-        setBorderNormals(vertices, n, g / n, r, 0, n);
+        setBorderNormals(vertices, std::span<const Vertex>(vertices), n, g / n, r, 0, n);
         std::swap(below, above);
     }
 }
@@ -155,7 +162,8 @@ struct CellRowCache {
         row = r;
     }
     // Cells [a0, a1) of this row, computing the ones not yet known.
-    const CellRowTriangles& cells(const Vertex* faceVertices, int32_t n, int32_t a0, int32_t a1) {
+    template <typename Item>
+    const CellRowTriangles& cells(const Item* faceItems, int32_t n, int32_t a0, int32_t a1) {
         for (int32_t a = a0; a < a1;) {
             if (ready[size_t(a)]) {
                 ++a;
@@ -163,7 +171,7 @@ struct CellRowCache {
             }
             int32_t end = a + 1;
             while (end < a1 && !ready[size_t(end)]) ++end;
-            computeCellRow(faceVertices, n, row, a, end, triangles);
+            computeCellRow(faceItems, n, row, a, end, triangles);
             for (int32_t k = a; k < end; ++k) {
                 ready[size_t(k)] = 1;
                 readyColumns.push_back(k);
@@ -174,9 +182,12 @@ struct CellRowCache {
     }
 };
 
-// The vertices [first, end), row segment by row segment, with two cell rows kept between segments.
-void recomputeRange(std::span<Vertex> vertices, int32_t n, int32_t first, int32_t end, CellRowCache& one,
-                    CellRowCache& other) {
+// The vertices [first, end), row segment by row segment, with two cell rows kept between segments; the
+// positions read from `items`. With `copyPositions` each vertex of the range also takes its item's
+// position.
+template <typename Item>
+void recomputeRange(std::span<Vertex> vertices, std::span<const Item> items, int32_t n, int32_t first,
+                    int32_t end, CellRowCache& one, CellRowCache& other, bool copyPositions) {
     const int32_t perFace = n * n;
     auto cached = [&](int32_t f, int32_t r) -> CellRowCache* {
         if (one.face == f && one.row == r) return &one;
@@ -194,17 +205,23 @@ void recomputeRange(std::span<Vertex> vertices, int32_t n, int32_t first, int32_
         const int32_t f = v / perFace, inFace = v % perFace, r = inFace / n, c0 = inFace % n;
         const int32_t c1 = std::min(n, c0 + (end - v));
         Vertex* face = vertices.data() + size_t(f) * size_t(perFace);
+        const Item* faceItems = items.data() + size_t(f) * size_t(perFace);
         const int32_t a0 = std::max(0, c0 - 1), a1 = std::min(n - 1, c1);
         const CellRowTriangles* below = nullptr;
         const CellRowTriangles* above = nullptr;
         CellRowCache* belowCache = nullptr;
         if (r > 0) {
             belowCache = &rowCache(f, r - 1, cached(f, r)); // keeping the row above, if held
-            below = &belowCache->cells(face, n, a0, a1);
+            below = &belowCache->cells(faceItems, n, a0, a1);
         }
-        if (r < n - 1) above = &rowCache(f, r, belowCache).cells(face, n, a0, a1);
+        if (r < n - 1) above = &rowCache(f, r, belowCache).cells(faceItems, n, a0, a1);
         sumRowSegment(face, n, r, c0, c1, below, above);
-        setBorderNormals(vertices, n, f, r, c0, c1);
+        setBorderNormals(vertices, items, n, f, r, c0, c1);
+        if (copyPositions) {
+            Vertex* row = face + size_t(r) * size_t(n);
+            const Item* from = faceItems + size_t(r) * size_t(n);
+            for (int32_t c = c0; c < c1; ++c) row[c].position = from[c].position;
+        }
         v += c1 - c0;
     }
 }
@@ -236,6 +253,39 @@ void markCopiesOfMarkedBorders(std::vector<uint64_t>& bits, int32_t n) {
     });
 }
 
+// Places of vertices by multiplying with reciprocals instead of dividing (a frame's moved vertices are
+// many): the double product's quotient is off by at most one, which the checks put right.
+struct PlaceFinder {
+    int32_t n, perFace;
+    double perN, perFaceInverse;
+
+    explicit PlaceFinder(int32_t detail)
+        : n(detail), perFace(detail * detail), perN(1.0 / detail),
+          perFaceInverse(1.0 / (double(detail) * detail)) {}
+
+    static int32_t quotient(int32_t x, int32_t divisor, double inverse) {
+        int32_t q = int32_t(double(x) * inverse);
+        if (int64_t(q) * divisor > x)
+            --q;
+        else if (int64_t(q + 1) * divisor <= x)
+            ++q;
+        return q;
+    }
+    GridPlace place(int32_t v) const {
+        const int32_t face = quotient(v, perFace, perFaceInverse), inFace = v - face * perFace;
+        const int32_t row = quotient(inFace, n, perN);
+        return {inFace - row * n, row, face};
+    }
+};
+
+// Sets bits [first, first + width), width < 64: one shifted mask a word.
+void markShortRun(std::vector<uint64_t>& bits, size_t first, size_t width) {
+    const uint64_t run = (uint64_t(1) << width) - 1;
+    const size_t word = first / 64, bit = first % 64;
+    bits[word] |= run << bit;
+    if (bit + width > 64) bits[word + 1] |= run >> (64 - bit);
+}
+
 } // namespace
 
 void computeNormals(std::span<Vertex> vertices, int32_t n) {
@@ -255,8 +305,9 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
     }
     std::vector<uint64_t>& bits = moved.affected;
     auto mark = [&bits](int32_t v) { bits[size_t(v) >> 6] |= uint64_t(1) << (uint32_t(v) & 63u); };
+    const PlaceFinder places(n);
     for (const int32_t v : moved.vertices) {
-        const GridPlace p = placeOf(n, v);
+        const GridPlace p = places.place(v);
         // The vertices of the six triangles around (c, r): itself and six of its eight neighbours.
         const bool left = p.column > 0, right = p.column < n - 1;
         const bool down = p.row > 0, up = p.row < n - 1;
@@ -271,13 +322,18 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
     // A square of moved vertices, grown by one (its triangles' other corners) within the face.
     const int32_t reach = moved.squareReach + 1;
     for (const int32_t centre : moved.squareCentres) {
-        const GridPlace p = placeOf(n, centre);
+        const GridPlace p = places.place(centre);
         const int32_t firstColumn = std::max(0, p.column - reach),
                       lastColumn = std::min(n - 1, p.column + reach);
         const int32_t lastRow = std::min(n - 1, p.row + reach);
-        for (int32_t row = std::max(0, p.row - reach); row <= lastRow; ++row)
-            markRun(bits, vertexAt(n, {firstColumn, row, p.face}),
-                    vertexAt(n, {lastColumn, row, p.face}) + 1);
+        const int32_t width = lastColumn - firstColumn + 1;
+        for (int32_t row = std::max(0, p.row - reach); row <= lastRow; ++row) {
+            const int32_t first = vertexAt(n, {firstColumn, row, p.face});
+            if (width < 64)
+                markShortRun(bits, size_t(first), size_t(width));
+            else
+                markRun(bits, first, first + width);
+        }
     }
     markCopiesOfMarkedBorders(bits, n);
     moved.vertices.clear();
@@ -326,8 +382,33 @@ void recomputeNormals(std::span<Vertex> vertices, int32_t n, std::span<const Ver
     parallelFor(ranges.size(), 256, [&](size_t first, size_t end) {
         CellRowCache one(n), other(n);
         for (size_t i = first; i < end; ++i)
-            recomputeRange(vertices, n, ranges[i].first, ranges[i].end, one, other);
+            recomputeRange(vertices, std::span<const Vertex>(vertices), n, ranges[i].first, ranges[i].end,
+                           one, other, false);
     });
+}
+
+void recomputeNormalsFromCopy(std::span<Vertex> vertices, PositionCopy& copy, int32_t n,
+                              std::span<const VertexRange> ranges) {
+    const std::span<const CopiedPosition> positions = copy.positions;
+    // A frame's runs are short pieces of rows here and there (a brush's width): a run's positions, the
+    // row above it and its vertices are asked for a few runs ahead, or each would wait on memory in turn.
+    constexpr size_t kRunsAhead = 4;
+    auto prefetchRun = [&](const VertexRange& r) {
+        const size_t first = size_t(r.first), end = std::min(size_t(r.end), first + size_t(2 * n));
+        const size_t above = std::min(end + size_t(n), positions.size());
+        prefetchSpan(&positions[first], &positions[0] + above, PrefetchFor::Reading);
+        prefetchSpan(&vertices[first], &vertices[0] + end, PrefetchFor::Writing);
+    };
+    parallelFor(ranges.size(), 256, [&](size_t first, size_t end) {
+        CellRowCache one(n), other(n);
+        for (size_t i = first; i < std::min(end, first + kRunsAhead); ++i) prefetchRun(ranges[i]);
+        for (size_t i = first; i < end; ++i) {
+            if (i + kRunsAhead < end) prefetchRun(ranges[i + kRunsAhead]);
+            recomputeRange(vertices, positions, n, ranges[i].first, ranges[i].end, one, other, true);
+        }
+    });
+    // Every vertex the copy marked lay in a run and took the copy's position.
+    std::fill(copy.marked.begin(), copy.marked.end(), 0);
 }
 
 } // namespace fast

@@ -10,6 +10,7 @@
 #include "planet/Vertex.h"
 #include "planet/VertexRange.h"
 #include "planet/fast/MovedVertices.h"
+#include "planet/fast/PositionCopy.h"
 
 namespace fast {
 
@@ -24,5 +25,14 @@ std::vector<VertexRange> takeAffectedRanges(MovedVertices& moved, int32_t n, int
 std::vector<VertexRange> joinRanges(std::span<const VertexRange> ranges, int32_t joinGap);
 
 void recomputeNormals(std::span<Vertex> vertices, int32_t n, std::span<const VertexRange> ranges);
+
+// recomputeNormals while the droplets' copy of the positions (PositionCopy.h) is ahead of the vertices:
+// reads the positions from the copy, gives the vertices of the runs the copy's positions with their
+// normals in the same pass, and clears the copy's marks. The vertices then hold the copy's positions
+// throughout, as writeBackMarked then recomputeNormals would leave them, sooner: the positions are read
+// from a quarter of the memory, and each vertex's cache line is written once. Precondition: the runs
+// cover every marked vertex (takeAffectedRanges of what the droplets behind the marks noted).
+void recomputeNormalsFromCopy(std::span<Vertex> vertices, PositionCopy& copy, int32_t n,
+                              std::span<const VertexRange> ranges);
 
 } // namespace fast

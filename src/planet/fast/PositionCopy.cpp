@@ -20,33 +20,6 @@ bool positionsInStep(std::span<const Vertex> vertices, const PositionCopy& copy)
     return true;
 }
 
-namespace {
-
-// Sets the bits of vertices [first, first + count) in `bits`.
-void markRun(uint64_t* bits, size_t first, size_t count) {
-    while (count > 0) {
-        const size_t word = first / 64, bit = first % 64;
-        const size_t inWord = std::min(count, 64 - bit);
-        bits[word] |= (inWord == 64 ? ~uint64_t(0) : ((uint64_t(1) << inWord) - 1)) << bit;
-        first += inWord;
-        count -= inWord;
-    }
-}
-
-} // namespace
-
-void markMoved(PositionCopy& copy, int32_t n, const MovedVertices& moved, MovedSince since) {
-    uint64_t* bits = copy.marked.data();
-    for (size_t k = since.vertices; k < moved.vertices.size(); ++k)
-        markRun(bits, size_t(moved.vertices[k]), 1);
-    const int32_t reach = moved.squareReach;
-    for (size_t k = since.squareCentres; k < moved.squareCentres.size(); ++k) {
-        const int32_t centre = moved.squareCentres[k];
-        for (int32_t dy = -reach; dy <= reach; ++dy)
-            markRun(bits, size_t(centre + dy * n - reach), size_t(2 * reach + 1));
-    }
-}
-
 void writeBackMarked(PositionCopy& copy, std::span<Vertex> vertices) {
     uint64_t* bits = copy.marked.data();
     const size_t words = copy.marked.size();

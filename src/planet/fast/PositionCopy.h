@@ -38,30 +38,42 @@ void copyPositions(std::span<const Vertex> vertices, PositionCopy& copy);
 bool positionsInStep(std::span<const Vertex> vertices, const PositionCopy& copy);
 
 // Where the droplets read and write positions (DirectPositions in FastTerrain.h takes either): `at(v)`
-// is v's position.
+// is v's position; markVertex and markSquare hear what the droplets note as moved (MovedVertices.h).
 struct VertexPositions {
     std::span<Vertex> vertices;
     glm::vec3* at(int32_t v) const { return &vertices[size_t(v)].position; }
+    void markVertex(int32_t) const {}
+    void markSquare(int32_t, int32_t) const {}
 };
+
+// The copy's positions, each one noted as moved also marked in `marked` (PositionCopy::marked) for
+// writeBackMarked, at once: a second pass over the notes would read them all again. `n` is the grid's
+// detail.
 struct CopiedPositions {
     std::span<CopiedPosition> copy;
+    uint64_t* marked;
+    int32_t n;
+
     glm::vec3* at(int32_t v) const { return &copy[size_t(v)].position; }
+    void markVertex(int32_t v) const { marked[size_t(v) / 64] |= uint64_t(1) << (size_t(v) % 64); }
+    // The square of `reach` rows and columns around `centre`, inside its face.
+    void markSquare(int32_t centre, int32_t reach) const {
+        const size_t side = size_t(2 * reach + 1);
+        size_t first = size_t(centre - reach * n - reach);
+        if (side >= 64) {
+            for (size_t dy = 0; dy < side; ++dy, first += size_t(n))
+                for (size_t k = 0; k < side; ++k) markVertex(int32_t(first + k));
+            return;
+        }
+        // A row spans one word or two: a shifted mask each.
+        const uint64_t row = (uint64_t(1) << side) - 1;
+        for (size_t dy = 0; dy < side; ++dy, first += size_t(n)) {
+            const size_t word = first / 64, bit = first % 64;
+            marked[word] |= row << bit;
+            if (bit + side > 64) marked[word + 1] |= row >> (64 - bit);
+        }
+    }
 };
-
-// Where the notes of `moved` stood before some droplets ran (MovedVertices.h), so that what those
-// droplets moved can be found.
-struct MovedSince {
-    size_t vertices = 0;
-    size_t squareCentres = 0;
-};
-
-inline MovedSince movedSoFar(const MovedVertices& moved) {
-    return {moved.vertices.size(), moved.squareCentres.size()};
-}
-
-// Marks in `copy` what `moved` noted after `since` (a vertex, or a brush's square of moved.squareReach
-// around its centre inside a face) for writeBackMarked. `n` is the grid's detail.
-void markMoved(PositionCopy& copy, int32_t n, const MovedVertices& moved, MovedSince since);
 
 // Gives each marked vertex the copy's position, once, and clears the marks. Precondition: the copy and
 // the vertices differ only at marked vertices.
