@@ -45,6 +45,7 @@ struct alignas(64) DropletThread {
     std::vector<MapUndoEntry> mapUndo; // the same for the erosion maps, when they are recorded
     size_t mapNoted = 0;
     MovedVertices moved;
+    int32_t firstUnfinished = 0; // of the stretch, as far as this thread has seen: see firstUnfinishedSeen
 };
 
 // Where one droplet of a stretch starts, predicted before the stretch on the thread that runs it and
@@ -94,13 +95,20 @@ const ParallelDropletsState* stateOf(const ParallelDroplets& droplets) {
 
 namespace {
 
-// Where a stretch stands, for the droplets running in it. Each on a cache line of its own: a running
-// droplet reads them at every step, and other threads write them (rarely) or write next to them (often).
-struct StretchProgress {
-    alignas(64) std::atomic<int32_t> firstUnfinished{0}; // every droplet before it is done
-    alignas(64) std::atomic<int32_t> firstOff{
-        std::numeric_limits<int32_t>::max()}; // the first that drew more, or failed
-};
+bool isDone(const DropletOutcome& d, uint32_t stretch) {
+    return d.doneIn.load(std::memory_order_acquire) == stretch;
+}
+
+// The first droplet of the stretch before `upTo` that is not done (or `upTo`), found from the first
+// that `own` saw unfinished. Each thread keeps its own: no line that every droplet writes goes between
+// the cores, and while that droplet runs its line stays in this core's cache.
+int32_t firstUnfinishedSeen(DropletThread& own, const DropletOutcome* outcomes, uint32_t stretch,
+                            int32_t upTo) {
+    int32_t w = own.firstUnfinished;
+    while (w < upTo && isDone(outcomes[size_t(w)], stretch)) ++w;
+    own.firstUnfinished = w;
+    return w;
+}
 
 // The Positions policy of FastTerrain for droplet `droplet` of a stretch: the vertex array itself, every
 // overwritten position noted first so that the droplet can be undone, as long as it may have to be: once
@@ -108,7 +116,9 @@ struct StretchProgress {
 struct UndoablePositions {
     std::span<Vertex> vertices;
     DropletThread& own;
-    const StretchProgress& progress;
+    const DropletOutcome* outcomes; // the stretch's
+    uint32_t stretch;
+    const std::atomic<int32_t>& firstOff; // Stretch::firstOff
     int32_t droplet;
     mutable bool noting = true;
 
@@ -135,8 +145,8 @@ struct UndoablePositions {
         return notes;
     }
     bool stillNoting() const {
-        if (noting && progress.firstUnfinished.load(std::memory_order_acquire) >= droplet &&
-            progress.firstOff.load(std::memory_order_acquire) > droplet)
+        if (noting && firstUnfinishedSeen(own, outcomes, stretch, droplet) >= droplet &&
+            firstOff.load(std::memory_order_acquire) > droplet)
             noting = false;
         return noting;
     }
@@ -198,12 +208,16 @@ struct Stretch {
     uint32_t number;   // of the stretch (DropletOutcome)
 
     alignas(64) std::atomic<int32_t> next{0};
-    StretchProgress progress{};
+    // Read by every running droplet, written once at most.
+    alignas(64) std::atomic<int32_t> firstOff{std::numeric_limits<int32_t>::max()}; // the first that drew
+                                                                                    // more, or failed
     alignas(64) std::atomic<int64_t> waited{0};
     std::atomic<int64_t> putOffs{0};
 
-    bool done(int32_t k) const {
-        return scratch.outcomes[size_t(k)].doneIn.load(std::memory_order_acquire) == number;
+    bool done(int32_t k) const { return isDone(scratch.outcomes[size_t(k)], number); }
+
+    int32_t firstUnfinished(unsigned thread, int32_t upTo) const {
+        return firstUnfinishedSeen(scratch.threads[thread], scratch.outcomes.get(), number, upTo);
     }
 
     bool near(const PredictedStart& a, const PredictedStart& b) const {
@@ -212,18 +226,18 @@ struct Stretch {
     }
 
     // An earlier droplet near droplet k that has not finished (running, or put off by its thread).
-    bool blocked(int32_t k) const {
+    bool blocked(int32_t k, unsigned thread) const {
         const PredictedStart& d = scratch.predicted[size_t(k)];
-        for (int32_t j = progress.firstUnfinished.load(std::memory_order_acquire); j < k; ++j)
+        for (int32_t j = firstUnfinished(thread, k); j < k; ++j)
             if (!done(j) && near(scratch.predicted[size_t(j)], d)) return true;
         return false;
     }
 
     // Waits for the earlier droplets near droplet k that have not finished.
-    void waitForNeighbours(int32_t k) {
+    void waitForNeighbours(int32_t k, unsigned thread) {
         const PredictedStart& d = scratch.predicted[size_t(k)];
         bool hadToWait = false;
-        for (int32_t j = progress.firstUnfinished.load(std::memory_order_acquire); j < k; ++j) {
+        for (int32_t j = firstUnfinished(thread, k); j < k; ++j) {
             if (done(j) || !near(scratch.predicted[size_t(j)], d)) continue;
             hadToWait = true;
             // Then yield: with more threads than cores the awaited one may need this core to finish.
@@ -236,7 +250,7 @@ struct Stretch {
     void run(int32_t k, unsigned thread) {
         DropletThread& own = scratch.threads[thread];
         const size_t undoFirst = own.noted, mapUndoFirst = own.mapNoted;
-        UndoablePositions positions{vertices, own, progress, k};
+        UndoablePositions positions{vertices, own, scratch.outcomes.get(), number, firstOff, k};
         const FastTerrain<UndoablePositions> terrain{vertices, n, brush, positions};
         Random15 random = scratch.predicted[size_t(k)].start;
         bool faulted = false, interrupted = false;
@@ -266,26 +280,19 @@ struct Stretch {
         d.faulted = faulted;
         d.fault = fault;
         if (faulted || interrupted || !(random == scratch.predicted[size_t(k + 1)].start)) {
-            int32_t first = progress.firstOff.load(std::memory_order_relaxed);
-            while (k < first &&
-                   !progress.firstOff.compare_exchange_weak(first, k, std::memory_order_acq_rel)) {
+            int32_t first = firstOff.load(std::memory_order_relaxed);
+            while (k < first && !firstOff.compare_exchange_weak(first, k, std::memory_order_acq_rel)) {
             }
         }
     }
 
-    void markDone(int32_t k) {
-        scratch.outcomes[size_t(k)].doneIn.store(number, std::memory_order_release);
-        int32_t w = progress.firstUnfinished.load(std::memory_order_acquire);
-        while (w < size && done(w))
-            if (progress.firstUnfinished.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel)) ++w;
-    }
+    void markDone(int32_t k) { scratch.outcomes[size_t(k)].doneIn.store(number, std::memory_order_release); }
 
     // Runs droplet k once the earlier droplets near it have finished, unless it lies past a shift.
     void runInTurn(int32_t k, unsigned thread) {
         // Past a droplet that drew more, every start is wrong: nothing to run.
-        if (scratch.pastAShift == PastAShift::RunAndUndo ||
-            k <= progress.firstOff.load(std::memory_order_acquire)) {
-            waitForNeighbours(k);
+        if (scratch.pastAShift == PastAShift::RunAndUndo || k <= firstOff.load(std::memory_order_acquire)) {
+            waitForNeighbours(k, thread);
             run(k, thread);
         }
         markDone(k);
@@ -312,18 +319,18 @@ struct Stretch {
     void work(unsigned thread) {
         int32_t putOff = -1;
         for (;;) {
-            if (putOff >= 0 && !blocked(putOff)) {
+            if (putOff >= 0 && !blocked(putOff, thread)) {
                 runInTurn(std::exchange(putOff, -1), thread);
                 continue;
             }
             const int32_t k = take();
             if (k >= size) break;
-            if (putOff < 0 && blocked(k)) {
+            if (putOff < 0 && blocked(k, thread)) {
                 putOff = k;
                 putOffs.fetch_add(1, std::memory_order_relaxed);
                 continue;
             }
-            if (putOff >= 0 && blocked(k)) runInTurn(std::exchange(putOff, -1), thread);
+            if (putOff >= 0 && blocked(k, thread)) runInTurn(std::exchange(putOff, -1), thread);
             runInTurn(k, thread);
         }
         if (putOff >= 0) runInTurn(putOff, thread);
@@ -355,13 +362,14 @@ int32_t runStretch(ParallelDropletsState& scratch, std::span<Vertex> vertices, i
     const int32_t size = std::min(count, scratch.stretchSize);
     predictStarts(scratch, n, random, size);
     beginStretch(scratch);
+    for (DropletThread& own : scratch.threads) own.firstUnfinished = 0;
     Stretch stretch{scratch, vertices, n, brush, settings, size, nearSquared, maps, scratch.stretch};
     const Clock::time_point parallelStart = Clock::now();
     pool.run([&](unsigned thread) { stretch.work(thread); });
     const Clock::time_point parallelEnd = Clock::now();
 
     int32_t kept = size;
-    const int32_t off = stretch.progress.firstOff.load();
+    const int32_t off = stretch.firstOff.load();
     if (off < size) {
         for (int32_t m = size - 1; m > off; --m)
             if (scratch.outcomes[size_t(m)].ranIn == scratch.stretch) {
