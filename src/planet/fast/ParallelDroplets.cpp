@@ -59,8 +59,8 @@ struct PredictedStart {
 // own, so that a core that looks whether it is done takes no line another core is writing. The stretch
 // numbers say which stretch it ran and finished in, so that nothing is cleared between stretches.
 struct alignas(64) DropletOutcome {
-    std::atomic<uint32_t> doneIn{0}; // the stretch in which it is done (run, or passed over past a shift)
-    uint32_t ranIn = 0;              // the stretch in which it ran
+    std::atomic<uint64_t> doneIn{0}; // the stretch in which it is done (run, or passed over past a shift)
+    uint64_t ranIn = 0;              // the stretch in which it ran
     Random15 end;                    // its state after it ran
     int32_t thread = 0;
     uint32_t undoFirst = 0, undoLast = 0;       // its notes in that thread's undo
@@ -79,7 +79,7 @@ struct ParallelDropletsState {
     std::vector<PredictedStart> predicted;      // the stretch's, and the start state after it
     std::unique_ptr<DropletOutcome[]> outcomes; // one a droplet of the stretch
     int32_t stretchSize = 0;
-    uint32_t stretch = 0;        // the number of the current stretch: never 0 while one runs
+    uint64_t stretch = 0;        // the number of the current stretch: from 1, and never wraps
     int32_t sequentialAhead = 0; // droplets to run one after another before the next stretch
     PastAShift pastAShift = PastAShift::Skip;
     ParallelCounts counts;
@@ -95,14 +95,14 @@ const ParallelDropletsState* stateOf(const ParallelDroplets& droplets) {
 
 namespace {
 
-bool isDone(const DropletOutcome& d, uint32_t stretch) {
+bool isDone(const DropletOutcome& d, uint64_t stretch) {
     return d.doneIn.load(std::memory_order_acquire) == stretch;
 }
 
 // The first droplet of the stretch before `upTo` that is not done (or `upTo`), found from the first
 // that `own` saw unfinished. Each thread keeps its own: no line that every droplet writes goes between
 // the cores, and while that droplet runs its line stays in this core's cache.
-int32_t firstUnfinishedSeen(DropletThread& own, const DropletOutcome* outcomes, uint32_t stretch,
+int32_t firstUnfinishedSeen(DropletThread& own, const DropletOutcome* outcomes, uint64_t stretch,
                             int32_t upTo) {
     int32_t w = own.firstUnfinished;
     while (w < upTo && isDone(outcomes[size_t(w)], stretch)) ++w;
@@ -117,7 +117,7 @@ struct UndoablePositions {
     std::span<Vertex> vertices;
     DropletThread& own;
     const DropletOutcome* outcomes; // the stretch's
-    uint32_t stretch;
+    uint64_t stretch;
     const std::atomic<int32_t>& firstOff; // Stretch::firstOff
     int32_t droplet;
     mutable bool noting = true;
@@ -186,16 +186,6 @@ void predictStarts(ParallelDropletsState& scratch, int32_t n, Random15 random, i
     scratch.predicted[size_t(count)].start = random;
 }
 
-// Numbers the next stretch. After the numbers wrap around, no outcome may keep an old stretch's number.
-void beginStretch(ParallelDropletsState& scratch) {
-    if (++scratch.stretch != 0) return;
-    for (int32_t k = 0; k < scratch.stretchSize; ++k) {
-        scratch.outcomes[size_t(k)].doneIn.store(0, std::memory_order_relaxed);
-        scratch.outcomes[size_t(k)].ranIn = 0;
-    }
-    scratch.stretch = 1;
-}
-
 struct Stretch {
     ParallelDropletsState& scratch;
     std::span<Vertex> vertices;
@@ -205,7 +195,7 @@ struct Stretch {
     int32_t size;
     float nearSquared; // droplets whose centres are closer than this (squared) may touch the same vertex
     ErosionMaps* maps; // recorded into, when not null
-    uint32_t number;   // of the stretch (DropletOutcome)
+    uint64_t number;   // of the stretch (DropletOutcome)
 
     alignas(64) std::atomic<int32_t> next{0};
     // Read by every running droplet, written once at most.
@@ -361,7 +351,7 @@ int32_t runStretch(ParallelDropletsState& scratch, std::span<Vertex> vertices, i
     const Clock::time_point start = Clock::now();
     const int32_t size = std::min(count, scratch.stretchSize);
     predictStarts(scratch, n, random, size);
-    beginStretch(scratch);
+    ++scratch.stretch;
     for (DropletThread& own : scratch.threads) own.firstUnfinished = 0;
     Stretch stretch{scratch, vertices, n, brush, settings, size, nearSquared, maps, scratch.stretch};
     const Clock::time_point parallelStart = Clock::now();
