@@ -48,8 +48,8 @@ struct alignas(64) DropletThread {
     int32_t firstUnfinished = 0; // of the stretch, as far as this thread has seen: see firstUnfinishedSeen
 };
 
-// Where one droplet of a stretch starts, predicted before the stretch on the thread that runs it and
-// only read while it runs: the lines of these stay shared by every core.
+// Where one droplet of a stretch starts, predicted before the stretch on the thread that holds the pool
+// and only read while the stretch runs: their lines stay shared by every core, and are packed.
 struct PredictedStart {
     Random15 start;   // its state if the droplets before it drew three numbers each
     glm::vec3 centre; // where it starts, on the unit sphere (near enough: the reach allows for it)
@@ -198,9 +198,9 @@ struct Stretch {
     uint64_t number;   // of the stretch (DropletOutcome)
 
     alignas(64) std::atomic<int32_t> next{0};
-    // Read by every running droplet, written once at most.
-    alignas(64) std::atomic<int32_t> firstOff{std::numeric_limits<int32_t>::max()}; // the first that drew
-                                                                                    // more, or failed
+    // The first droplet that drew more than three numbers, or failed: read by every running droplet,
+    // written once at most.
+    alignas(64) std::atomic<int32_t> firstOff{std::numeric_limits<int32_t>::max()};
     alignas(64) std::atomic<int64_t> waited{0};
     std::atomic<int64_t> putOffs{0};
 
