@@ -45,17 +45,26 @@ struct alignas(64) DropletThread {
     std::vector<MapUndoEntry> mapUndo; // the same for the erosion maps, when they are recorded
     size_t mapNoted = 0;
     MovedVertices moved;
+    int32_t firstUnfinished = 0; // of the stretch, as far as this thread has seen: see firstUnfinishedSeen
 };
 
-// One droplet of a stretch run in parallel; on a cache line of its own, as threads write them side by side.
-struct alignas(64) StretchDroplet {
+// Where one droplet of a stretch starts, predicted before the stretch on the thread that holds the pool
+// and only read while the stretch runs: their lines stay shared by every core, and are packed.
+struct PredictedStart {
     Random15 start;   // its state if the droplets before it drew three numbers each
-    Random15 end;     // its state after it ran
     glm::vec3 centre; // where it starts, on the unit sphere (near enough: the reach allows for it)
+};
+
+// What became of one droplet of a stretch, written by the thread that ran it alone and on a line of its
+// own, so that a core that looks whether it is done takes no line another core is writing. The stretch
+// numbers say which stretch it ran and finished in, so that nothing is cleared between stretches.
+struct alignas(64) DropletOutcome {
+    std::atomic<uint64_t> doneIn{0}; // the stretch in which it is done (run, or passed over past a shift)
+    uint64_t ranIn = 0;              // the stretch in which it ran
+    Random15 end;                    // its state after it ran
     int32_t thread = 0;
-    size_t undoFirst = 0, undoLast = 0;       // its notes in that thread's undo
-    size_t mapUndoFirst = 0, mapUndoLast = 0; // its notes in that thread's mapUndo
-    bool ran = false;
+    uint32_t undoFirst = 0, undoLast = 0;       // its notes in that thread's undo
+    uint32_t mapUndoFirst = 0, mapUndoLast = 0; // its notes in that thread's mapUndo
     bool notedAll = true;     // it noted every position it overwrote (it stops once nothing can undo it)
     bool interrupted = false; // memory ran out for its notes: undone, then run in turn
     bool faulted = false;
@@ -67,10 +76,11 @@ struct alignas(64) StretchDroplet {
 // The threads' scratch between batches. The threads themselves are the shared pool's.
 struct ParallelDropletsState {
     std::vector<DropletThread> threads;
-    std::vector<StretchDroplet> droplets;         // the stretch's
-    std::vector<Random15> starts;                 // the stretch's start states, and the one after it
-    std::unique_ptr<std::atomic<uint8_t>[]> done; // per droplet of the stretch
-    int32_t sequentialAhead = 0;                  // droplets to run one after another before the next stretch
+    std::vector<PredictedStart> predicted;      // the stretch's, and the start state after it
+    std::unique_ptr<DropletOutcome[]> outcomes; // one a droplet of the stretch
+    int32_t stretchSize = 0;
+    uint64_t stretch = 0;        // the number of the current stretch: from 1, and never wraps
+    int32_t sequentialAhead = 0; // droplets to run one after another before the next stretch
     PastAShift pastAShift = PastAShift::Skip;
     ParallelCounts counts;
 };
@@ -85,13 +95,20 @@ const ParallelDropletsState* stateOf(const ParallelDroplets& droplets) {
 
 namespace {
 
-// Where a stretch stands, for the droplets running in it. Each on a cache line of its own: a running
-// droplet reads them at every step, and other threads write them (rarely) or write next to them (often).
-struct StretchProgress {
-    alignas(64) std::atomic<int32_t> firstUnfinished{0}; // every droplet before it is done
-    alignas(64) std::atomic<int32_t> firstOff{
-        std::numeric_limits<int32_t>::max()}; // the first that drew more, or failed
-};
+bool isDone(const DropletOutcome& d, uint64_t stretch) {
+    return d.doneIn.load(std::memory_order_acquire) == stretch;
+}
+
+// The first droplet of the stretch before `upTo` that is not done (or `upTo`), found from the first
+// that `own` saw unfinished. Each thread keeps its own: no line that every droplet writes goes between
+// the cores, and while that droplet runs its line stays in this core's cache.
+int32_t firstUnfinishedSeen(DropletThread& own, const DropletOutcome* outcomes, uint64_t stretch,
+                            int32_t upTo) {
+    int32_t w = own.firstUnfinished;
+    while (w < upTo && isDone(outcomes[size_t(w)], stretch)) ++w;
+    own.firstUnfinished = w;
+    return w;
+}
 
 // The Positions policy of FastTerrain for droplet `droplet` of a stretch: the vertex array itself, every
 // overwritten position noted first so that the droplet can be undone, as long as it may have to be: once
@@ -99,7 +116,9 @@ struct StretchProgress {
 struct UndoablePositions {
     std::span<Vertex> vertices;
     DropletThread& own;
-    const StretchProgress& progress;
+    const DropletOutcome* outcomes; // the stretch's
+    uint64_t stretch;
+    const std::atomic<int32_t>& firstOff; // Stretch::firstOff
     int32_t droplet;
     mutable bool noting = true;
 
@@ -126,8 +145,8 @@ struct UndoablePositions {
         return notes;
     }
     bool stillNoting() const {
-        if (noting && progress.firstUnfinished.load(std::memory_order_acquire) >= droplet &&
-            progress.firstOff.load(std::memory_order_acquire) > droplet)
+        if (noting && firstUnfinishedSeen(own, outcomes, stretch, droplet) >= droplet &&
+            firstOff.load(std::memory_order_acquire) > droplet)
             noting = false;
         return noting;
     }
@@ -161,15 +180,10 @@ struct UndoableRecord {
 // The start states of `count` droplets from `random`, each drawing three numbers, and where they start.
 void predictStarts(ParallelDropletsState& scratch, int32_t n, Random15 random, int32_t count) {
     for (int32_t k = 0; k < count; ++k) {
-        StretchDroplet& d = scratch.droplets[size_t(k)];
-        d.start = random;
-        scratch.starts[size_t(k)] = random;
-        d.centre = dropletCentre(n, random);
+        scratch.predicted[size_t(k)] = {random, dropletCentre(n, random)};
         dropletStart(n, random);
-        d.ran = d.interrupted = d.faulted = false;
-        scratch.done[size_t(k)].store(0, std::memory_order_relaxed);
     }
-    scratch.starts[size_t(count)] = random;
+    scratch.predicted[size_t(count)].start = random;
 }
 
 struct Stretch {
@@ -181,89 +195,94 @@ struct Stretch {
     int32_t size;
     float nearSquared; // droplets whose centres are closer than this (squared) may touch the same vertex
     ErosionMaps* maps; // recorded into, when not null
+    uint64_t number;   // of the stretch (DropletOutcome)
 
     alignas(64) std::atomic<int32_t> next{0};
-    StretchProgress progress{};
+    // The first droplet that drew more than three numbers, or failed: read by every running droplet,
+    // written once at most.
+    alignas(64) std::atomic<int32_t> firstOff{std::numeric_limits<int32_t>::max()};
     alignas(64) std::atomic<int64_t> waited{0};
     std::atomic<int64_t> putOffs{0};
 
-    bool near(const StretchDroplet& a, const StretchDroplet& b) const {
+    bool done(int32_t k) const { return isDone(scratch.outcomes[size_t(k)], number); }
+
+    int32_t firstUnfinished(unsigned thread, int32_t upTo) const {
+        return firstUnfinishedSeen(scratch.threads[thread], scratch.outcomes.get(), number, upTo);
+    }
+
+    bool near(const PredictedStart& a, const PredictedStart& b) const {
         const glm::vec3 d = a.centre - b.centre;
         return !(glm::dot(d, d) >= nearSquared); // a centre that is not a number is near everything
     }
 
     // An earlier droplet near droplet k that has not finished (running, or put off by its thread).
-    bool blocked(int32_t k) const {
-        const StretchDroplet& d = scratch.droplets[size_t(k)];
-        for (int32_t j = progress.firstUnfinished.load(std::memory_order_acquire); j < k; ++j)
-            if (!scratch.done[size_t(j)].load(std::memory_order_acquire) &&
-                near(scratch.droplets[size_t(j)], d))
-                return true;
+    bool blocked(int32_t k, unsigned thread) const {
+        const PredictedStart& d = scratch.predicted[size_t(k)];
+        for (int32_t j = firstUnfinished(thread, k); j < k; ++j)
+            if (!done(j) && near(scratch.predicted[size_t(j)], d)) return true;
         return false;
     }
 
     // Waits for the earlier droplets near droplet k that have not finished.
-    void waitForNeighbours(int32_t k) {
-        const StretchDroplet& d = scratch.droplets[size_t(k)];
+    void waitForNeighbours(int32_t k, unsigned thread) {
+        const PredictedStart& d = scratch.predicted[size_t(k)];
         bool hadToWait = false;
-        for (int32_t j = progress.firstUnfinished.load(std::memory_order_acquire); j < k; ++j) {
-            std::atomic<uint8_t>& doneJ = scratch.done[size_t(j)];
-            if (doneJ.load(std::memory_order_acquire) || !near(scratch.droplets[size_t(j)], d)) continue;
+        for (int32_t j = firstUnfinished(thread, k); j < k; ++j) {
+            if (done(j) || !near(scratch.predicted[size_t(j)], d)) continue;
             hadToWait = true;
             // Then yield: with more threads than cores the awaited one may need this core to finish.
             spinThen(
-                2000, [&] { return doneJ.load(std::memory_order_acquire) != 0; },
-                [] { std::this_thread::yield(); });
+                2000, [&] { return done(j); }, [] { std::this_thread::yield(); });
         }
         if (hadToWait) waited.fetch_add(1, std::memory_order_relaxed);
     }
 
     void run(int32_t k, unsigned thread) {
-        StretchDroplet& d = scratch.droplets[size_t(k)];
         DropletThread& own = scratch.threads[thread];
-        d.thread = int32_t(thread);
-        d.undoFirst = own.noted;
-        d.mapUndoFirst = own.mapNoted;
-        UndoablePositions positions{vertices, own, progress, k};
+        const size_t undoFirst = own.noted, mapUndoFirst = own.mapNoted;
+        UndoablePositions positions{vertices, own, scratch.outcomes.get(), number, firstOff, k};
         const FastTerrain<UndoablePositions> terrain{vertices, n, brush, positions};
-        Random15 random = d.start;
+        Random15 random = scratch.predicted[size_t(k)].start;
+        bool faulted = false, interrupted = false;
+        DropletFault fault = DropletFault::BrokenHeights;
         try {
             if (maps != nullptr)
                 simulateDroplet(terrain, settings, random, UndoableRecord{*maps, positions});
             else
                 simulateDroplet(terrain, settings, random);
         } catch (const DropletFaulted& f) {
-            d.faulted = true;
-            d.fault = f.fault;
+            faulted = true;
+            fault = f.fault;
         } catch (const std::bad_alloc&) {
-            d.interrupted = true;
+            interrupted = true;
         }
+        // Written at once, as the droplet ends: the line then goes to a core that waits for it once.
+        DropletOutcome& d = scratch.outcomes[size_t(k)];
+        d.ranIn = number;
         d.end = random;
-        d.undoLast = own.noted;
-        d.mapUndoLast = own.mapNoted;
+        d.thread = int32_t(thread);
+        d.undoFirst = uint32_t(undoFirst);
+        d.undoLast = uint32_t(own.noted);
+        d.mapUndoFirst = uint32_t(mapUndoFirst);
+        d.mapUndoLast = uint32_t(own.mapNoted);
         d.notedAll = positions.noting;
-        d.ran = true;
-        if (d.faulted || d.interrupted || !(d.end == scratch.starts[size_t(k + 1)])) {
-            int32_t first = progress.firstOff.load(std::memory_order_relaxed);
-            while (k < first &&
-                   !progress.firstOff.compare_exchange_weak(first, k, std::memory_order_acq_rel)) {
+        d.interrupted = interrupted;
+        d.faulted = faulted;
+        d.fault = fault;
+        if (faulted || interrupted || !(random == scratch.predicted[size_t(k + 1)].start)) {
+            int32_t first = firstOff.load(std::memory_order_relaxed);
+            while (k < first && !firstOff.compare_exchange_weak(first, k, std::memory_order_acq_rel)) {
             }
         }
     }
 
-    void markDone(int32_t k) {
-        scratch.done[size_t(k)].store(1, std::memory_order_release);
-        int32_t w = progress.firstUnfinished.load(std::memory_order_acquire);
-        while (w < size && scratch.done[size_t(w)].load(std::memory_order_acquire))
-            if (progress.firstUnfinished.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel)) ++w;
-    }
+    void markDone(int32_t k) { scratch.outcomes[size_t(k)].doneIn.store(number, std::memory_order_release); }
 
     // Runs droplet k once the earlier droplets near it have finished, unless it lies past a shift.
     void runInTurn(int32_t k, unsigned thread) {
         // Past a droplet that drew more, every start is wrong: nothing to run.
-        if (scratch.pastAShift == PastAShift::RunAndUndo ||
-            k <= progress.firstOff.load(std::memory_order_acquire)) {
-            waitForNeighbours(k);
+        if (scratch.pastAShift == PastAShift::RunAndUndo || k <= firstOff.load(std::memory_order_acquire)) {
+            waitForNeighbours(k, thread);
             run(k, thread);
         }
         markDone(k);
@@ -275,7 +294,7 @@ struct Stretch {
         // read: another thread may take it, and would have to take the lines back.
         const int32_t threads = int32_t(scratch.threads.size());
         if (k + threads < size) {
-            Random15 ahead = scratch.droplets[size_t(k + threads)].start;
+            Random15 ahead = scratch.predicted[size_t(k + threads)].start;
             prefetchAround(std::span<const Vertex>(vertices), n, dropletStart(n, ahead), brush.reach + 1,
                            PrefetchFor::Reading);
         }
@@ -290,25 +309,25 @@ struct Stretch {
     void work(unsigned thread) {
         int32_t putOff = -1;
         for (;;) {
-            if (putOff >= 0 && !blocked(putOff)) {
+            if (putOff >= 0 && !blocked(putOff, thread)) {
                 runInTurn(std::exchange(putOff, -1), thread);
                 continue;
             }
             const int32_t k = take();
             if (k >= size) break;
-            if (putOff < 0 && blocked(k)) {
+            if (putOff < 0 && blocked(k, thread)) {
                 putOff = k;
                 putOffs.fetch_add(1, std::memory_order_relaxed);
                 continue;
             }
-            if (putOff >= 0 && blocked(k)) runInTurn(std::exchange(putOff, -1), thread);
+            if (putOff >= 0 && blocked(k, thread)) runInTurn(std::exchange(putOff, -1), thread);
             runInTurn(k, thread);
         }
         if (putOff >= 0) runInTurn(putOff, thread);
     }
 };
 
-void undo(ParallelDropletsState& scratch, const StretchDroplet& d, std::span<Vertex> vertices,
+void undo(ParallelDropletsState& scratch, const DropletOutcome& d, std::span<Vertex> vertices,
           ErosionMaps* maps) {
     const DropletThread& own = scratch.threads[size_t(d.thread)];
     for (size_t k = d.undoLast; k > d.undoFirst; --k)
@@ -330,28 +349,30 @@ int32_t runStretch(ParallelDropletsState& scratch, std::span<Vertex> vertices, i
                    float nearSquared, MovedVertices& moved, ErosionMaps* maps, WorkerPool& pool) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    const int32_t size = std::min(count, int32_t(scratch.droplets.size()));
+    const int32_t size = std::min(count, scratch.stretchSize);
     predictStarts(scratch, n, random, size);
-    Stretch stretch{scratch, vertices, n, brush, settings, size, nearSquared, maps};
+    ++scratch.stretch;
+    for (DropletThread& own : scratch.threads) own.firstUnfinished = 0;
+    Stretch stretch{scratch, vertices, n, brush, settings, size, nearSquared, maps, scratch.stretch};
     const Clock::time_point parallelStart = Clock::now();
     pool.run([&](unsigned thread) { stretch.work(thread); });
     const Clock::time_point parallelEnd = Clock::now();
 
     int32_t kept = size;
-    const int32_t off = stretch.progress.firstOff.load();
+    const int32_t off = stretch.firstOff.load();
     if (off < size) {
         for (int32_t m = size - 1; m > off; --m)
-            if (scratch.droplets[size_t(m)].ran) {
-                undo(scratch, scratch.droplets[size_t(m)], vertices, maps);
+            if (scratch.outcomes[size_t(m)].ranIn == scratch.stretch) {
+                undo(scratch, scratch.outcomes[size_t(m)], vertices, maps);
                 ++scratch.counts.undone;
             }
-        StretchDroplet& d = scratch.droplets[size_t(off)];
+        const DropletOutcome& d = scratch.outcomes[size_t(off)];
         if (d.faulted) throwFault(d.fault); // once every droplet before it has run
         if (d.interrupted) {
             // Without its notes it stays as far as it came, as one after another it would have.
             if (!d.notedAll) throw std::bad_alloc();
             undo(scratch, d, vertices, maps);
-            random = d.start;
+            random = scratch.predicted[size_t(off)].start;
             DirectPositions<VertexPositions> positions{{vertices}, moved};
             const FastTerrain<DirectPositions<VertexPositions>> terrain{vertices, n, brush, positions};
             if (maps != nullptr)
@@ -364,7 +385,7 @@ int32_t runStretch(ParallelDropletsState& scratch, std::span<Vertex> vertices, i
         }
         kept = off + 1;
     } else {
-        random = scratch.droplets[size_t(size - 1)].end;
+        random = scratch.outcomes[size_t(size - 1)].end;
     }
     scratch.counts.waited += stretch.waited.load();
     scratch.counts.putOff += stretch.putOffs.load();
@@ -419,10 +440,11 @@ bool prepareParallelDroplets(ParallelDroplets& droplets, unsigned threads, PastA
             own.moved.squareCentres.reserve(kMovedAhead);
         }
         const size_t size = size_t(stretchSize(threads));
-        if (scratch.droplets.size() != size) {
-            scratch.droplets.resize(size);
-            scratch.starts.resize(size + 1);
-            scratch.done = std::make_unique<std::atomic<uint8_t>[]>(size);
+        if (size_t(scratch.stretchSize) != size) {
+            scratch.predicted.resize(size + 1);
+            scratch.outcomes = std::make_unique<DropletOutcome[]>(size);
+            scratch.stretchSize = int32_t(size);
+            scratch.stretch = 0;
         }
     });
     if (!ready) stateOf(droplets).reset();
@@ -471,14 +493,14 @@ void runInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& br
         const SharedPoolHold hold(threads);
         if (!hold.pool()) {
             // Held by another caller, or its threads cannot start: this stretch one after another.
-            oneAfterAnother(std::min(int32_t(scratch.droplets.size()), count - done));
+            oneAfterAnother(std::min(scratch.stretchSize, count - done));
             continue;
         }
         keepMovedVerticesBounded(moved, vertices.size(), brush.reach);
         const int64_t shifted = scratch.counts.shifted;
         done += runStretch(scratch, vertices, n, brush, settings, random, count - done, float(near * near),
                            moved, maps, *hold.pool());
-        if (scratch.counts.shifted != shifted) scratch.sequentialAhead = int32_t(scratch.droplets.size());
+        if (scratch.counts.shifted != shifted) scratch.sequentialAhead = scratch.stretchSize;
     }
 }
 
