@@ -70,7 +70,7 @@ bool buildPlanet(PlanetModel& planet, const HeadlessOptions& options, std::ostre
     }
     if (!options.quiet)
         out << "Built the planet at Mesh Detail " << planet.settings.meshDetail << ": "
-            << withThousands(int64_t(planet.vertices.size())) << " vertices, in "
+            << withThousands(int64_t(planet.pointCount())) << " vertices, in "
             << fixedText(secondsSince(start), 3) << " s" << std::endl;
     return true;
 }
@@ -113,6 +113,24 @@ bool erode(PlanetModel& planet, const HeadlessOptions& options, std::ostream& ou
         out << " (" << withThousands(int64_t(planet.dropletsSimulated / seconds)) << " droplets per second)";
     out << std::endl;
     return true;
+}
+
+// True when a file asked for needs the vertex records' normals (the meshes, the colour and normal maps),
+// not the heights alone.
+bool needsVertices(const HeadlessOptions& options) {
+    for (const std::string* path :
+         {&options.glb, &options.obj, &options.ply, &options.stl, &options.colourMap, &options.normalMap,
+          &options.colourFaces, &options.normalFaces})
+        if (!path->empty()) return true;
+    return false;
+}
+
+// The erosion is over: its brush and scratch go, and a planet of positions alone gets its vertex records
+// once when a file needs them (else each such file would make its own). Without the memory for them each
+// file still tries for itself, and says so if it cannot.
+void readyForFiles(PlanetModel& planet, const HeadlessOptions& options) {
+    planet.releaseErosionScratch();
+    if (needsVertices(options)) ranWithinMemory([&] { planet.makeVertices(); });
 }
 
 // Writes every file asked for, in the order of the options' help, each outcome said as it ends.
@@ -185,10 +203,14 @@ int stopOnDropletFault(DropletFault fault, std::ostream& out) {
 int runStages(const HeadlessOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
     if (options.threads) setWorkerCount(*options.threads);
     PlanetModel planet(computePathFromEnvironment());
+    // Batch mode never shows the planet: on the fast path it is kept as positions alone until a file
+    // needs more.
+    planet.positionsOnly = true;
     if (!applyOptions(planet, options, out, err)) return kExitUsage;
     if (!buildPlanet(planet, options, out, err)) return kExitFailed;
     if (!erode(planet, options, out, err, showProgress)) return kExitFailed;
     if (planet.fault) return stopOnDropletFault(*planet.fault, out);
+    readyForFiles(planet, options);
     return writeFiles(planet, options, out, err, showProgress);
 }
 

@@ -9,6 +9,7 @@
 #include "io/MeshPlacement.h"
 #include "io/Png16.h"
 #include "planet/PlanetSettings.h"
+#include "planet/PointPositions.h"
 #include "planet/SettingsLimits.h"
 #include "planet/Vertex.h"
 
@@ -22,6 +23,9 @@ struct PlanetMesh {
     // Above 0: the GLB, OBJ and PLY carry texture coordinates (TexturedMesh.h) and the colour and
     // tangent-space normal maps, equirectangular and this wide (within kHeightmapWidthRange).
     int32_t textureWidth = 0;
+    // The grid's positions, all that the height exports read (they need neither vertices nor indices):
+    // the vertices' when empty.
+    PointPositions positions = {};
 };
 
 // The files beside a textured OBJ or PLY, named from its stem (the path less its extension):

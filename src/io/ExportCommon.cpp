@@ -10,12 +10,29 @@
 #include "io/SurfaceMaps.h"
 #include "planet/CubeSphere.h"
 
-std::string planetMeshProblem(const PlanetMesh& mesh) {
-    if (mesh.vertices.empty()) return "there is no planet to export yet";
-    const int64_t n = mesh.meshDetail;
-    if (n < 2 || int64_t(mesh.vertices.size()) != 6 * n * n)
-        return "the mesh has " + std::to_string(mesh.vertices.size()) +
+PointPositions gridPositions(const PlanetMesh& mesh) {
+    return mesh.positions.empty() ? pointPositionsOf(mesh.vertices) : mesh.positions;
+}
+
+namespace {
+
+std::string pointCountProblem(size_t count, int64_t n) {
+    if (count == 0) return "there is no planet to export yet";
+    if (n < 2 || int64_t(count) != 6 * n * n)
+        return "the mesh has " + std::to_string(count) +
                " vertices, which is not a planet grid at Mesh Detail " + std::to_string(n);
+    return {};
+}
+
+} // namespace
+
+std::string planetGridProblem(const PlanetMesh& mesh) {
+    return pointCountProblem(gridPositions(mesh).size(), mesh.meshDetail);
+}
+
+std::string planetMeshProblem(const PlanetMesh& mesh) {
+    const int64_t n = mesh.meshDetail;
+    if (std::string problem = pointCountProblem(mesh.vertices.size(), n); !problem.empty()) return problem;
     if (mesh.indices.size() % 3 != 0) return "the triangle list does not hold whole triangles";
     if (int64_t(mesh.indices.size()) != totalIndexCount(int32_t(n)))
         return "the triangle list has " + std::to_string(mesh.indices.size()) +
@@ -83,9 +100,10 @@ glm::vec3 displayColour(const PlanetMesh& mesh, glm::vec3 position, glm::vec3 no
 }
 
 HeightRange heightRange(const PlanetMesh& mesh) {
-    HeightRange range{glm::length(mesh.vertices[0].position), glm::length(mesh.vertices[0].position)};
-    for (const Vertex& v : mesh.vertices) {
-        const float h = glm::length(v.position);
+    const PointPositions positions = gridPositions(mesh);
+    HeightRange range{glm::length(positions[0]), glm::length(positions[0])};
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const float h = glm::length(positions[i]);
         range.lowest = std::min(range.lowest, h);
         range.highest = std::max(range.highest, h);
     }

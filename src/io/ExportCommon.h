@@ -16,6 +16,12 @@ class AtomicFile;
 // range), else the problem in words.
 std::string planetMeshProblem(const PlanetMesh& mesh);
 
+// The positions of the grid: mesh.positions, or the vertices' when it has none.
+PointPositions gridPositions(const PlanetMesh& mesh);
+// "" when the grid's positions are a whole planet grid (6 N^2 of them), else the problem in words: all
+// that the height exports need of a mesh.
+std::string planetGridProblem(const PlanetMesh& mesh);
+
 // What a writer writes of `grid`: the grid itself, or when grid.welded asks for it the welded surface,
 // which `welded` then holds. For a grid planetMeshProblem has found nothing wrong with.
 PlanetMesh meshToWrite(const PlanetMesh& grid, WeldedMesh& welded);

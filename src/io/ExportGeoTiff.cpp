@@ -13,7 +13,7 @@
 FileResult exportGeoTiff(const std::string& path, const PlanetMesh& mesh, int32_t width,
                          const PngProgress& progress) {
     AtomicFile out(path);
-    if (const std::string problem = planetMeshProblem(mesh); !problem.empty()) return out.abandon(problem);
+    if (const std::string problem = planetGridProblem(mesh); !problem.empty()) return out.abandon(problem);
     if (const std::string problem = equirectangularWidthProblem(width, "GeoTIFF"); !problem.empty())
         return out.abandon(problem);
     if (!out.ok()) return out.finish("");
@@ -21,7 +21,7 @@ FileResult exportGeoTiff(const std::string& path, const PlanetMesh& mesh, int32_
     const float radius = exportRadius(mesh);
     const HeightRange range = heightRange(mesh);
     const EquirectangularGrid grid = equirectangularGrid(width);
-    const std::vector<float> heights = vertexHeights(mesh.vertices);
+    const std::vector<float> heights = vertexHeights(gridPositions(mesh));
     const std::string lowest = exactFloatText(range.lowest * radius),
                       highest = exactFloatText(range.highest * radius);
     const GeoTiffImage image{grid.width,

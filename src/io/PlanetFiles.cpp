@@ -6,6 +6,7 @@
 #include "io/ErosionMapExport.h"
 #include "planet/OutOfMemory.h"
 #include "planet/fast/CubeSphere.h"
+#include "planet/fast/PositionsAlone.h"
 
 namespace {
 
@@ -20,27 +21,60 @@ std::string lowerExtension(const std::string& path) {
 
 const FileResult kNoPlanetYet{false, "No planet to export yet"};
 
+PointPositions positionsOf(const ExportSource& source) {
+    return source.positions.empty() ? pointPositionsOf(source.vertices) : source.positions;
+}
+
+bool hasPlanet(const ExportSource& source) {
+    return !positionsOf(source).empty();
+}
+
 // The detail N of a grid of 6 * N^2 vertices: from the arrays, so a detail slider moved this frame (and
 // rebuilt only later in it) cannot mismatch them.
-PlanetMesh meshOf(const ExportSource& source, std::vector<uint32_t>& rebuiltIndices) {
+PlanetMesh gridOf(const ExportSource& source) {
     PlanetMesh mesh;
+    mesh.positions = positionsOf(source);
     mesh.vertices = source.vertices;
-    mesh.meshDetail = detailOfVertexCount(source.vertices.size());
-    if (source.indices.empty()) fast::buildIndices(mesh.meshDetail, rebuiltIndices);
-    mesh.indices = source.indices.empty() ? std::span<const uint32_t>(rebuiltIndices) : source.indices;
+    mesh.indices = source.indices;
+    mesh.meshDetail = detailOfVertexCount(mesh.positions.size());
     mesh.settings = &source.settings;
     return mesh;
 }
 
-// Runs one export of the source, within memory.
+// The grid with its vertex records and triangles: those of the source, or made for the export from its
+// positions (normals and all) and its detail.
+PlanetMesh meshOf(const ExportSource& source, std::vector<Vertex>& madeVertices,
+                  std::vector<uint32_t>& rebuiltIndices) {
+    PlanetMesh mesh = gridOf(source);
+    if (mesh.vertices.empty()) {
+        madeVertices = fast::verticesOfPositions(mesh.positions, mesh.meshDetail);
+        mesh.vertices = madeVertices;
+    }
+    if (source.indices.empty()) fast::buildIndices(mesh.meshDetail, rebuiltIndices);
+    mesh.indices = source.indices.empty() ? std::span<const uint32_t>(rebuiltIndices) : source.indices;
+    return mesh;
+}
+
+// Runs one export of the source, within memory: `run` takes the grid with vertex records and triangles.
 template <class Export>
 FileResult writePlanet(const ExportSource& source, const std::string& path, Export run) {
-    if (source.vertices.empty()) return kNoPlanetYet;
+    if (!hasPlanet(source)) return kNoPlanetYet;
     FileResult result;
     const bool done = ranWithinMemory([&] {
+        std::vector<Vertex> madeVertices;
         std::vector<uint32_t> rebuiltIndices;
-        result = run(meshOf(source, rebuiltIndices));
+        result = run(meshOf(source, madeVertices, rebuiltIndices));
     });
+    if (!done) return {false, "Could not write " + path + ": not enough memory"};
+    return result;
+}
+
+// The same for an export of the heights alone, which reads the grid's positions and nothing else.
+template <class Export>
+FileResult writeHeights(const ExportSource& source, const std::string& path, Export run) {
+    if (!hasPlanet(source)) return kNoPlanetYet;
+    FileResult result;
+    const bool done = ranWithinMemory([&] { result = run(gridOf(source)); });
     if (!done) return {false, "Could not write " + path + ": not enough memory"};
     return result;
 }
@@ -61,6 +95,7 @@ ExportSource exportSourceOf(const PlanetModel& planet) {
     source.settings = planet.settings;
     source.vertices = planet.vertices;
     source.indices = planet.indices;
+    source.positions = planet.pointPositions();
     if (planet.erosionMapsComplete()) {
         source.erosionMaps = &planet.erosionMaps;
         source.uneroded = planet.unerodedPositions;
@@ -94,7 +129,7 @@ FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFo
 
 FileResult writeMesh(const ExportSource& source, const std::string& path, bool weld, const MeshLayout& layout,
                      int32_t textureWidth) {
-    if (source.vertices.empty()) return kNoPlanetYet;
+    if (!hasPlanet(source)) return kNoPlanetYet;
     const std::optional<MeshFormat> format = meshFormatOf(path);
     if (!format) return {false, path + ": unknown mesh format; end the name with .glb, .obj, .ply or .stl"};
     return writeMesh(source, path, *format, weld, layout, textureWidth);
@@ -102,25 +137,25 @@ FileResult writeMesh(const ExportSource& source, const std::string& path, bool w
 
 FileResult writeHeightmap(const ExportSource& source, const std::string& path, int32_t width,
                           const PngProgress& progress) {
-    return writePlanet(source, path,
-                       [&](const PlanetMesh& mesh) { return exportHeightmap(path, mesh, width, progress); });
+    return writeHeights(source, path,
+                        [&](const PlanetMesh& mesh) { return exportHeightmap(path, mesh, width, progress); });
 }
 
 FileResult writeGeoTiff(const ExportSource& source, const std::string& path, int32_t width,
                         const PngProgress& progress) {
-    return writePlanet(source, path,
-                       [&](const PlanetMesh& mesh) { return exportGeoTiff(path, mesh, width, progress); });
+    return writeHeights(source, path,
+                        [&](const PlanetMesh& mesh) { return exportGeoTiff(path, mesh, width, progress); });
 }
 
 FileResult writeRaw16(const ExportSource& source, const std::string& path, int32_t width,
                       const PngProgress& progress) {
-    return writePlanet(source, path,
-                       [&](const PlanetMesh& mesh) { return exportRaw16(path, mesh, width, progress); });
+    return writeHeights(source, path,
+                        [&](const PlanetMesh& mesh) { return exportRaw16(path, mesh, width, progress); });
 }
 
 FileResult writeCubeFaces(const ExportSource& source, const std::string& pathPrefix, int32_t faceSize,
                           const PngProgress& progress) {
-    return writePlanet(source, cubeFacePath(pathPrefix, 0), [&](const PlanetMesh& mesh) {
+    return writeHeights(source, cubeFacePath(pathPrefix, 0), [&](const PlanetMesh& mesh) {
         return exportCubeFaces(pathPrefix, mesh, faceSize, progress);
     });
 }
@@ -145,14 +180,14 @@ namespace {
 // on what to do when the source has no erosion maps.
 template <class Export>
 FileResult writeErosion(const ExportSource& source, const std::string& first, Export run) {
-    if (source.vertices.empty()) return kNoPlanetYet;
+    if (!hasPlanet(source)) return kNoPlanetYet;
     if (source.erosionMaps == nullptr)
         return {false, "Could not write " + first +
                            ": the erosion maps were not recorded; tick \"Record erosion maps\" (the erosion "
                            "starts over and records from its first droplet)"};
-    return writePlanet(source, first, [&](const PlanetMesh& mesh) {
+    return writeHeights(source, first, [&](const PlanetMesh& mesh) {
         const PointMaps maps =
-            pointMaps(*source.erosionMaps, source.uneroded, mesh.vertices, mesh.meshDetail);
+            pointMaps(*source.erosionMaps, source.uneroded, mesh.positions, mesh.meshDetail);
         return run(mesh, maps);
     });
 }

@@ -13,23 +13,6 @@ namespace fast {
 
 namespace {
 
-void buildRow(Vertex* row, int32_t n, int32_t face, int32_t r) {
-    const FaceFrame& frame = kFaceFrames[face];
-    const float step = 1.0f / float(n - 1);
-    // As in buildVertices: the row part afresh, then the point advances by addition along the row.
-    glm::vec3 point = frame.origin + frame.rowAxis * (float(r) / float(n - 1));
-    for (int32_t c = 0; c < n; ++c) {
-        Vertex v;
-        v.position = point / glm::length(point);
-        v.index = face * n * n + r * n + c;
-        v.column = c;
-        v.row = r;
-        v.face = face;
-        row[c] = v;
-        point += frame.columnAxis * step;
-    }
-}
-
 // The seam indices of border vertex s: the cases of buildIndices in the same order.
 int32_t seamIndices(int32_t n, GridPlace s, uint32_t* out) {
     const int32_t c = s.column, r = s.row, k = n - 1;
@@ -64,13 +47,31 @@ int32_t seamIndices(int32_t n, GridPlace s, uint32_t* out) {
 
 } // namespace
 
+void buildVertexRow(Vertex* row, int32_t n, int32_t face, int32_t r) {
+    const FaceFrame& frame = kFaceFrames[face];
+    const float step = 1.0f / float(n - 1);
+    // As in buildVertices: the row part afresh, then the point advances by addition along the row.
+    glm::vec3 point = frame.origin + frame.rowAxis * (float(r) / float(n - 1));
+    for (int32_t c = 0; c < n; ++c) {
+        Vertex v;
+        v.position = point / glm::length(point);
+        v.index = face * n * n + r * n + c;
+        v.column = c;
+        v.row = r;
+        v.face = face;
+        row[c] = v;
+        point += frame.columnAxis * step;
+    }
+}
+
 void buildVertices(std::vector<Vertex>& vertices, int32_t n) {
     const size_t count = size_t(6) * size_t(n) * size_t(n);
     reserveFaultedIn(vertices, count);
     vertices.resize(count);
     parallelFor(size_t(6) * size_t(n), 16, [&](size_t first, size_t end) {
         for (size_t faceRow = first; faceRow < end; ++faceRow)
-            buildRow(vertices.data() + faceRow * size_t(n), n, int32_t(faceRow) / n, int32_t(faceRow) % n);
+            buildVertexRow(vertices.data() + faceRow * size_t(n), n, int32_t(faceRow) / n,
+                           int32_t(faceRow) % n);
     });
     shareCanonicalPositions(vertices, n);
 }

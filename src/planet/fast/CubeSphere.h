@@ -12,6 +12,10 @@ namespace fast {
 // The 6 * N^2 unit-sphere vertices; `vertices` is resized to exactly that and every byte rewritten.
 void buildVertices(std::vector<Vertex>& vertices, int32_t n);
 
+// Row `r` of face `face`: the n vertices buildVertices makes there, before the border copies share their
+// canonical copies' positions.
+void buildVertexRow(Vertex* row, int32_t n, int32_t face, int32_t r);
+
 // The grid triangles, then the seam triangles; `indices` is resized to exactly that.
 void buildIndices(int32_t n, std::vector<uint32_t>& indices);
 

@@ -70,18 +70,18 @@ namespace {
 
 // Where the next droplet will most likely start (unless this one draws a fresh direction): its memory
 // loads while this one runs.
-template <typename Item>
-void prefetchNextStart(std::span<const Item> items, int32_t n, const CompactBrush& brush, Random15 ahead) {
+template <typename Items>
+void prefetchNextStart(Items items, int32_t n, const CompactBrush& brush, Random15 ahead) {
     dropletStart(n, ahead);
     prefetchAround(items, n, dropletStart(n, ahead), brush.reach + 1);
 }
 
-template <typename Store, typename Item>
-void runDroplets(Store store, std::span<const Item> items, std::span<const Vertex> grid, int32_t n,
-                 const CompactBrush& brush, const PlanetSettings& settings, Random15& random, int32_t count,
-                 MovedVertices& moved, ErosionMaps* maps) {
+template <typename Store, typename Items>
+void runDroplets(Store store, Items items, int32_t n, const CompactBrush& brush,
+                 const PlanetSettings& settings, Random15& random, int32_t count, MovedVertices& moved,
+                 ErosionMaps* maps) {
     DirectPositions<Store> positions{store, moved};
-    const FastTerrain<DirectPositions<Store>> t{grid, n, brush, positions};
+    const FastTerrain<DirectPositions<Store>> t{n, brush, positions};
     for (int32_t i = 0; i < count; ++i) {
         prefetchNextStart(items, n, brush, random);
         if (maps != nullptr)
@@ -98,8 +98,8 @@ std::optional<DropletFault> simulateDroplets(std::span<Vertex> vertices, int32_t
                                              MovedVertices& moved, ErosionMaps* maps) {
     keepMovedVerticesBounded(moved, vertices.size(), brush.reach);
     return faultOf([&] {
-        runDroplets(VertexPositions{vertices}, std::span<const Vertex>(vertices), vertices, n, brush,
-                    settings, random, count, moved, maps);
+        runDroplets(VertexPositions{vertices}, std::span<const Vertex>(vertices), n, brush, settings, random,
+                    count, moved, maps);
     });
 }
 
@@ -112,8 +112,8 @@ std::optional<DropletFault> simulateDroplets(std::span<Vertex> vertices, Positio
     const std::span<CopiedPosition> positions = copy.positions;
     try {
         const std::optional<DropletFault> fault = faultOf([&] {
-            runDroplets(CopiedPositions{positions}, std::span<const CopiedPosition>(positions), vertices, n,
-                        brush, settings, random, count, moved, maps);
+            runDroplets(CopiedPositions{positions}, std::span<const CopiedPosition>(positions), n, brush,
+                        settings, random, count, moved, maps);
         });
         markMoved(copy, n, moved, since);
         return fault;
@@ -122,6 +122,25 @@ std::optional<DropletFault> simulateDroplets(std::span<Vertex> vertices, Positio
         writeBackAll(copy, vertices);
         throw;
     }
+}
+
+std::optional<DropletFault> simulateDroplets(std::span<CopiedPosition> positions, int32_t n,
+                                             const CompactBrush& brush, const PlanetSettings& settings,
+                                             Random15& random, int32_t count, MovedVertices& moved,
+                                             ErosionMaps* maps) {
+    keepMovedVerticesBounded(moved, positions.size(), brush.reach);
+    return faultOf([&] {
+        runDroplets(CopiedPositions{positions}, std::span<const CopiedPosition>(positions), n, brush,
+                    settings, random, count, moved, maps);
+    });
+}
+
+std::optional<DropletFault> simulateDroplets(StridedPositions positions, int32_t n, const CompactBrush& brush,
+                                             const PlanetSettings& settings, Random15& random, int32_t count,
+                                             MovedVertices& moved, ErosionMaps* maps) {
+    keepMovedVerticesBounded(moved, positions.size(), brush.reach);
+    return faultOf(
+        [&] { runDroplets(positions, positions, n, brush, settings, random, count, moved, maps); });
 }
 
 } // namespace fast

@@ -47,6 +47,17 @@ struct CopiedPositions {
     std::span<CopiedPosition> copy;
     glm::vec3* at(int32_t v) const { return &copy[size_t(v)].position; }
 };
+// Either of the two, `stride` bytes from one position to the next: what the droplets on several threads
+// run on, the window's vertices or batch mode's positions alone.
+struct StridedPositions {
+    std::byte* first = nullptr;
+    size_t stride = 0;
+    size_t count = 0;
+    glm::vec3* at(int32_t v) const { return reinterpret_cast<glm::vec3*>(first + size_t(v) * stride); }
+    size_t size() const { return count; }
+};
+StridedPositions stridedPositionsOf(std::span<Vertex> vertices);
+StridedPositions stridedPositionsOf(std::span<CopiedPosition> positions);
 
 // Where the notes of `moved` stood before some droplets ran (MovedVertices.h), so that what those
 // droplets moved can be found.
