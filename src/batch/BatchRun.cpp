@@ -31,11 +31,11 @@ double secondsSince(Clock::time_point start) {
 // The options over the preset: Mesh Detail, the budget, the erosion maps' record and each setting given,
 // with a note for each value pulled into its range. False when the preset cannot be loaded.
 bool applyOptions(PlanetModel& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
-    if (!options.preset.empty() &&
-        !loadStartPreset(options.preset, planet.settings, options.quiet ? nullptr : &out, err))
+    if (!options.preset.empty() && !loadStartPreset(options.preset, planet.settings,
+                                                    options.quiet ? nullptr : &out, err, SettingsUse::Batch))
         return false;
     if (options.detail) {
-        const Range<int32_t> range = intClamp(settingOf(&PlanetSettings::meshDetail));
+        const Range<int32_t> range = batchMeshDetails();
         planet.settings.meshDetail = clampToRange(*options.detail, range);
         if (planet.settings.meshDetail != *options.detail)
             err << "--detail "

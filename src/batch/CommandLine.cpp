@@ -82,7 +82,7 @@ struct Typed {
 };
 
 void addRunOptions(CLI::App& app, HeadlessOptions& options, Typed& typed) {
-    const Range<int32_t> details = intClamp(settingOf(&PlanetSettings::meshDetail));
+    const Range<int32_t> details = batchMeshDetails();
     app.add_flag("--headless", typed.headless, "Build, erode and export with no window and no GPU");
     typed.preset = app.add_option("--preset", options.preset,
                                   "Start from this preset: a file, a shipped preset's name, or default "

@@ -137,6 +137,14 @@ const SettingField* findSetting(std::string_view name) {
     return nullptr;
 }
 
+SettingField settingFor(const SettingField& field, SettingsUse use) {
+    SettingField held = field;
+    if (use == SettingsUse::Batch && std::get_if<int32_t S::*>(&field.member) != nullptr &&
+        std::get<int32_t S::*>(field.member) == &S::meshDetail)
+        held.clamp = Range<float>{field.clamp->lo, float(kBatchMeshDetailHighest)};
+    return held;
+}
+
 Range<int32_t> intClamp(const SettingField& field) {
     if (!field.clamp) return {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
     return {int32_t(field.clamp->lo), int32_t(field.clamp->hi)};

@@ -715,7 +715,7 @@ TEST(HeadlessPreset, EveryShippedPresetGivesTheSameSettingsWhateverCameBefore) {
     const std::vector<std::string> names = {"alpine", "archipelago", "desert", "waterworld", "default"};
     std::ostringstream said;
     auto loaded = [&](const std::string& name, PlanetSettings start) {
-        EXPECT_TRUE(loadStartPreset(name, start, nullptr, said)) << said.str();
+        EXPECT_TRUE(loadStartPreset(name, start, nullptr, said, SettingsUse::Batch)) << said.str();
         return start;
     };
     PlanetSettings edited;
@@ -739,7 +739,7 @@ TEST_F(HeadlessRun, ANoteQuotesTheNumberAsItWasTyped) {
                             h.c_str(), "--heightmap-width", "16", "-q"});
     ASSERT_TRUE(p.options) << p.err;
     EXPECT_EQ(run(*p.options), kExitWritten) << err;
-    EXPECT_EQ(err, "--detail -9999999999 is outside 2 to 1000; using 2, as the controls would.\n");
+    EXPECT_EQ(err, "--detail -9999999999 is outside 2 to 8192; using 2, as the controls would.\n");
 }
 
 TEST_F(HeadlessRun, TheSameSeedGivesTheSameFileAndAnotherSeedAnother) {

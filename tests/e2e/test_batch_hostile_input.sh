@@ -73,7 +73,7 @@ compgen -G "placed*" >/dev/null && failed "a refused print size or up axis wrote
     ok "a refused print size or up axis writes nothing"
 
 # --- Values quoted as typed, and held where they still make sense ---
-expect 0 "--detail -9999999999 is outside 2 to 1000; using 2" -- \
+expect 0 "--detail -9999999999 is outside 2 to 8192; using 2" -- \
     "$BATCH" --detail -9999999999 --droplets 0 --heightmap h.png --heightmap-width 16 -q
 expect 0 "--noise-offset 1e30 1e30 1e30 is outside -100000 to 100000 for each item" -- \
     "$BATCH" "${small[@]}" --noise-offset 1e30 1e30 1e30 --heightmap h.png
