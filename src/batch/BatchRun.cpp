@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "batch/MemoryFit.h"
 #include "batch/SettingOptions.h"
 #include "batch/StartPreset.h"
 #include "batch/TerminalProgress.h"
@@ -60,12 +61,11 @@ bool applyOptions(PlanetModel& planet, const HeadlessOptions& options, std::ostr
 bool buildPlanet(PlanetModel& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
     const auto start = Clock::now();
     if (!ranWithinMemory([&] { planet.generate(); })) {
-        // Roughly what the arrays and the brush need, so the message can say why: a 60-byte vertex and
-        // six indices each, and the brush (a list a vertex on the reference path, compact on the fast).
-        const double vertices = 6.0 * double(planet.settings.meshDetail) * planet.settings.meshDetail;
-        const double bytesPerVertex = planet.path() == ComputePath::Fast ? 85.0 : 300.0;
+        // What the run was expected to need (MemoryFit.h), so the message can say why.
         err << "Not enough memory to build the planet at Mesh Detail " << planet.settings.meshDetail
-            << " (about " << megabytesText(vertices * bytesPerVertex) << ")." << std::endl;
+            << " (about "
+            << megabytesText(expectedPeakBytes(options, planet.settings.meshDetail, planet.path())) << ")."
+            << std::endl;
         return false;
     }
     if (!options.quiet)
@@ -207,6 +207,13 @@ int runStages(const HeadlessOptions& options, std::ostream& out, std::ostream& e
     // needs more.
     planet.positionsOnly = true;
     if (!applyOptions(planet, options, out, err)) return kExitUsage;
+    const std::string tooBig =
+        memoryFitProblem(expectedPeakBytes(options, planet.settings.meshDetail, planet.path()),
+                         availableBytes(), planet.settings.meshDetail);
+    if (!tooBig.empty()) {
+        err << tooBig << std::endl;
+        return kExitUsage;
+    }
     if (!buildPlanet(planet, options, out, err)) return kExitFailed;
     if (!erode(planet, options, out, err, showProgress)) return kExitFailed;
     if (planet.fault) return stopOnDropletFault(*planet.fault, out);
