@@ -45,6 +45,16 @@ bool applyOptions(PlanetModel& planet, const HeadlessOptions& options, std::ostr
                 << ", as the controls would." << std::endl;
     }
     if (options.droplets) planet.settings.maxErosionDroplets = *options.droplets;
+    if (options.dropletsPerPoint) {
+        bool limited = false;
+        const int32_t n = planet.settings.meshDetail;
+        planet.settings.maxErosionDroplets = dropletBudgetOfPoints(*options.dropletsPerPoint, n, limited);
+        if (limited)
+            err << "--droplets-per-point " << options.dropletsPerPointTyped << " at Mesh Detail " << n
+                << " is beyond the budget's "
+                << rangeText(intClamp(settingOf(&PlanetSettings::maxErosionDroplets))) << "; using "
+                << withThousands(planet.settings.maxErosionDroplets) << "." << std::endl;
+    }
     planet.recordErosionMaps = !options.erosionMaps.empty();
     for (const HeadlessOptions::Setting& setting : options.settings) {
         const SettingField& field = *findSetting(setting.name);
