@@ -100,11 +100,8 @@ void addRunOptions(CLI::App& app, HeadlessOptions& options, Typed& typed) {
     app.add_option("--droplets-per-point", typed.dropletsPerPoint,
                    "Erosion budget as droplets a grid point, a number above 0: that many times the 6 N^2 "
                    "points at Mesh Detail N, rounded, within the budget's range (the default budget is " +
-                       fixedText(double(PlanetSettings{}.maxErosionDroplets) /
-                                     (6.0 * PlanetSettings{}.meshDetail * PlanetSettings{}.meshDetail),
-                                 2) +
-                       " a point at detail " + std::to_string(PlanetSettings{}.meshDetail) +
-                       "); not with --droplets")
+                       fixedText(defaultDropletsPerPoint(), 2) + " a point at detail " +
+                       std::to_string(PlanetSettings{}.meshDetail) + "); not with --droplets")
         ->type_name("X");
     app.add_option("--threads", typed.threads,
                    "Threads to work on, " + rangeText(kThreadCounts) +

@@ -1,8 +1,6 @@
 #include "batch/SettingOptions.h"
 
-#include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -91,11 +89,4 @@ std::string settingJson(const SettingField& field, const std::vector<std::string
 
 Range<int32_t> batchMeshDetails() {
     return intClamp(settingFor(settingOf(&PlanetSettings::meshDetail), SettingsUse::Batch));
-}
-
-int32_t dropletBudgetOfPoints(double perPoint, int32_t detail, bool& limited) {
-    const Range<int32_t> budgets = intClamp(settingOf(&PlanetSettings::maxErosionDroplets));
-    const double wanted = std::round(perPoint * 6.0 * double(detail) * double(detail));
-    limited = wanted > double(budgets.hi) || wanted < double(budgets.lo);
-    return int32_t(std::clamp(wanted, double(budgets.lo), double(budgets.hi)));
 }

@@ -16,11 +16,6 @@ bool hasSettingOption(const SettingField& field);
 // Mesh Detail as batch mode holds it, in --detail and in the presets it reads (settingFor).
 Range<int32_t> batchMeshDetails();
 
-// The droplet budget of `perPoint` (> 0) droplets a grid point at Mesh Detail `detail`: 6 * detail^2 times
-// it, rounded to nearest, limited to the budget's range (the product alone may be far beyond it, and
-// beyond int32). `limited` tells whether the range held it back.
-int32_t dropletBudgetOfPoints(double perPoint, int32_t detail, bool& limited);
-
 // The option's help: the setting's label and, when it has one, its range ("Inertia, 0 to 1").
 std::string settingHelp(const SettingField& field);
 

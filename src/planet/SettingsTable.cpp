@@ -1,5 +1,7 @@
 #include "planet/SettingsTable.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -176,4 +178,17 @@ bool settingsDiffer(const PlanetSettings& a, const PlanetSettings& b, SettingEff
     for (const SettingField& field : kSettings)
         if (field.effect == effect && fieldDiffers(field, a, b)) return true;
     return false;
+}
+
+int32_t dropletBudgetOfPoints(double perPoint, int32_t detail, bool& limited) {
+    const Range<int32_t> budgets = intClamp(settingOf(&S::maxErosionDroplets));
+    const double wanted = std::round(perPoint * 6.0 * double(detail) * double(detail));
+    limited = wanted > double(budgets.hi) || wanted < double(budgets.lo);
+    return int32_t(std::clamp(wanted, double(budgets.lo), double(budgets.hi)));
+}
+
+double defaultDropletsPerPoint() {
+    const PlanetSettings defaults;
+    return double(defaults.maxErosionDroplets) /
+           (6.0 * double(defaults.meshDetail) * double(defaults.meshDetail));
 }
