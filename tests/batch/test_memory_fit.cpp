@@ -111,6 +111,7 @@ TEST(MemoryFit, AFitOrNotSaysBothAmounts) {
 // The peak resident memory of real runs, each in a child of its own (wait4 gives that child's alone),
 // against the model: never below it, and not so far above it that runs that would fit are refused.
 TEST(MemoryFit, TheModelIsAtLeastTheMeasuredPeak) {
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's shadow memory is no part of the model";
     struct Case {
         const char* name;
         void (*ask)(HeadlessOptions&, const ScratchDir&);
