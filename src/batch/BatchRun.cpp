@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "batch/OutputChecks.h"
+#include "batch/MemoryFit.h"
 #include "batch/SettingOptions.h"
 #include "batch/StartPreset.h"
 #include "batch/TerminalProgress.h"
@@ -33,11 +34,11 @@ double secondsSince(Clock::time_point start) {
 // The options over the preset: Mesh Detail, the budget, the erosion maps' record and each setting given,
 // with a note for each value pulled into its range. False when the preset cannot be loaded.
 bool applyOptions(PlanetModel& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
-    if (!options.preset.empty() &&
-        !loadStartPreset(options.preset, planet.settings, options.quiet ? nullptr : &out, err))
+    if (!options.preset.empty() && !loadStartPreset(options.preset, planet.settings,
+                                                    options.quiet ? nullptr : &out, err, SettingsUse::Batch))
         return false;
     if (options.detail) {
-        const Range<int32_t> range = intClamp(settingOf(&PlanetSettings::meshDetail));
+        const Range<int32_t> range = batchMeshDetails();
         planet.settings.meshDetail = clampToRange(*options.detail, range);
         if (planet.settings.meshDetail != *options.detail)
             err << "--detail "
@@ -46,6 +47,16 @@ bool applyOptions(PlanetModel& planet, const HeadlessOptions& options, std::ostr
                 << ", as the controls would." << std::endl;
     }
     if (options.droplets) planet.settings.maxErosionDroplets = *options.droplets;
+    if (options.dropletsPerPoint) {
+        bool limited = false;
+        const int32_t n = planet.settings.meshDetail;
+        planet.settings.maxErosionDroplets = dropletBudgetOfPoints(*options.dropletsPerPoint, n, limited);
+        if (limited)
+            err << "--droplets-per-point " << options.dropletsPerPointTyped << " at Mesh Detail " << n
+                << " is beyond the budget's "
+                << rangeText(intClamp(settingOf(&PlanetSettings::maxErosionDroplets))) << "; using "
+                << withThousands(planet.settings.maxErosionDroplets) << "." << std::endl;
+    }
     planet.recordErosionMaps = !options.erosionMaps.empty();
     for (const HeadlessOptions::Setting& setting : options.settings) {
         const SettingField& field = *findSetting(setting.name);
@@ -62,17 +73,16 @@ bool applyOptions(PlanetModel& planet, const HeadlessOptions& options, std::ostr
 bool buildPlanet(PlanetModel& planet, const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
     const auto start = Clock::now();
     if (!ranWithinMemory([&] { planet.generate(); })) {
-        // Roughly what the arrays and the brush need, so the message can say why: a 60-byte vertex and
-        // six indices each, and the brush (a list a vertex on the reference path, compact on the fast).
-        const double vertices = 6.0 * double(planet.settings.meshDetail) * planet.settings.meshDetail;
-        const double bytesPerVertex = planet.path() == ComputePath::Fast ? 85.0 : 300.0;
+        // What the run was expected to need (MemoryFit.h), so the message can say why.
         err << "Not enough memory to build the planet at Mesh Detail " << planet.settings.meshDetail
-            << " (about " << megabytesText(vertices * bytesPerVertex) << ")." << std::endl;
+            << " (about "
+            << megabytesText(expectedPeakBytes(options, planet.settings.meshDetail, planet.path())) << ")."
+            << std::endl;
         return false;
     }
     if (!options.quiet)
         out << "Built the planet at Mesh Detail " << planet.settings.meshDetail << ": "
-            << withThousands(int64_t(planet.vertices.size())) << " vertices, in "
+            << withThousands(int64_t(planet.pointCount())) << " vertices, in "
             << fixedText(secondsSince(start), 3) << " s" << std::endl;
     return true;
 }
@@ -115,6 +125,24 @@ bool erode(PlanetModel& planet, const HeadlessOptions& options, std::ostream& ou
         out << " (" << withThousands(int64_t(planet.dropletsSimulated / seconds)) << " droplets per second)";
     out << std::endl;
     return true;
+}
+
+// True when a file asked for needs the vertex records' normals (the meshes, the colour and normal maps),
+// not the heights alone.
+bool needsVertices(const HeadlessOptions& options) {
+    for (const std::string* path :
+         {&options.glb, &options.obj, &options.ply, &options.stl, &options.colourMap, &options.normalMap,
+          &options.colourFaces, &options.normalFaces})
+        if (!path->empty()) return true;
+    return false;
+}
+
+// The erosion is over: its brush and scratch go, and a planet of positions alone gets its vertex records
+// once when a file needs them (else each such file would make its own). Without the memory for them each
+// file still tries for itself, and says so if it cannot.
+void readyForFiles(PlanetModel& planet, const HeadlessOptions& options) {
+    planet.releaseErosionScratch();
+    if (needsVertices(options)) ranWithinMemory([&] { planet.makeVertices(); });
 }
 
 // Writes every file asked for, in the order of the options' help, each outcome said as it ends.
@@ -191,6 +219,9 @@ int stopOnDropletFault(DropletFault fault, std::ostream& out) {
 int runStages(const HeadlessOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
     if (options.threads) setWorkerCount(*options.threads);
     PlanetModel planet(computePathFromEnvironment());
+    // Batch mode never shows the planet: on the fast path it is kept as positions alone until a file
+    // needs more.
+    planet.positionsOnly = true;
     if (!applyOptions(planet, options, out, err)) return kExitUsage;
     // Before any work: the detail is the one the planet will have, the preset's included.
     if (const std::string problem = meshLimitProblem(options, planet.settings.meshDetail); !problem.empty()) {
@@ -203,9 +234,17 @@ int runStages(const HeadlessOptions& options, std::ostream& out, std::ostream& e
         if (!part) return kExitFailed;
         return writeFiles(exportSourceOf(planet.settings, *part), options, out, err, showProgress);
     }
+    const std::string tooBig =
+        memoryFitProblem(expectedPeakBytes(options, planet.settings.meshDetail, planet.path()),
+                         availableBytes(), planet.settings.meshDetail);
+    if (!tooBig.empty()) {
+        err << tooBig << std::endl;
+        return kExitUsage;
+    }
     if (!buildPlanet(planet, options, out, err)) return kExitFailed;
     if (!erode(planet, options, out, err, showProgress)) return kExitFailed;
     if (planet.fault) return stopOnDropletFault(*planet.fault, out);
+    readyForFiles(planet, options);
     return writeFiles(exportSourceOf(planet), options, out, err, showProgress);
 }
 

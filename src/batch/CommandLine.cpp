@@ -72,7 +72,8 @@ struct SettingOption {
 // The options as typed, before they are checked, and what CLI11 made of them.
 struct Typed {
     bool headless = false;
-    std::string detail, droplets, width, threads, normalSpace, faceSize, printSize, up, tiles, tile;
+    std::string detail, droplets, dropletsPerPoint, width, threads, normalSpace, faceSize, printSize, up, tiles,
+        tile;
     CLI::Option* preset = nullptr;
     CLI::Option* widthOption = nullptr;
     CLI::Option* faceSizeOption = nullptr;
@@ -83,7 +84,7 @@ struct Typed {
 };
 
 void addRunOptions(CLI::App& app, HeadlessOptions& options, Typed& typed) {
-    const Range<int32_t> details = intClamp(settingOf(&PlanetSettings::meshDetail));
+    const Range<int32_t> details = batchMeshDetails();
     app.add_flag("--headless", typed.headless, "Build, erode and export with no window and no GPU");
     typed.preset = app.add_option("--preset", options.preset,
                                   "Start from this preset: a file, a shipped preset's name, or default "
@@ -98,6 +99,12 @@ void addRunOptions(CLI::App& app, HeadlessOptions& options, Typed& typed) {
                        withThousands(PlanetSettings{}.maxErosionDroplets) +
                        "; 5e6 and 5,000,000 are read too)")
         ->type_name("N");
+    app.add_option("--droplets-per-point", typed.dropletsPerPoint,
+                   "Erosion budget as droplets a grid point, a number above 0: that many times the 6 N^2 "
+                   "points at Mesh Detail N, rounded, within the budget's range (the default budget is " +
+                       fixedText(defaultDropletsPerPoint(), 2) + " a point at detail " +
+                       std::to_string(PlanetSettings{}.meshDetail) + "); not with --droplets")
+        ->type_name("X");
     app.add_option("--threads", typed.threads,
                    "Threads to work on, " + rangeText(kThreadCounts) +
                        " (default: every core it may use, or GEODROME_THREADS); the planet is the same with "
@@ -268,6 +275,15 @@ std::string readRunNumbers(const CLI::App& app, const Typed& typed, HeadlessOpti
         const std::string problem = readWholeOption("--droplets", typed.droplets, budgets, number);
         if (!problem.empty()) return problem;
         options.droplets = number;
+    }
+    if (app.count("--droplets-per-point") > 0) {
+        if (app.count("--droplets") > 0)
+            return "--droplets-per-point and --droplets both give the erosion budget: give one of them.";
+        const std::optional<double> number = readNumber(typed.dropletsPerPoint);
+        if (!number || !(*number > 0.0) || !std::isfinite(*number))
+            return "--droplets-per-point " + typed.dropletsPerPoint + ": expected a number above 0";
+        options.dropletsPerPoint = *number;
+        options.dropletsPerPointTyped = typed.dropletsPerPoint;
     }
     if (app.count("--threads") > 0) {
         const unsigned count = parseWorkerCount(typed.threads.c_str());

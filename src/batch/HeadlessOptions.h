@@ -19,7 +19,11 @@ struct HeadlessOptions {
     std::optional<int32_t> detail;
     std::string detailTyped; // --detail as the user wrote it, for the note when it is pulled into range
     std::optional<int32_t> droplets; // the erosion budget; the planet's own when not given
-    std::optional<unsigned> threads; // how many threads the work spreads over (workerCount)
+    // The erosion budget as droplets a grid point (above 0), made a count at the run's Mesh Detail; not
+    // given together with `droplets`.
+    std::optional<double> dropletsPerPoint;
+    std::string dropletsPerPointTyped; // as the user wrote it, for the note when the count is limited
+    std::optional<unsigned> threads;   // how many threads the work spreads over (workerCount)
     std::string glb;
     std::string obj;
     std::string ply;

@@ -86,3 +86,7 @@ std::string settingJson(const SettingField& field, const std::vector<std::string
                       },
                       field.member);
 }
+
+Range<int32_t> batchMeshDetails() {
+    return intClamp(settingFor(settingOf(&PlanetSettings::meshDetail), SettingsUse::Batch));
+}

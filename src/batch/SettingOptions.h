@@ -13,6 +13,9 @@ std::string optionName(const SettingField& field);
 // budget, which have --detail and --droplets.
 bool hasSettingOption(const SettingField& field);
 
+// Mesh Detail as batch mode holds it, in --detail and in the presets it reads (settingFor).
+Range<int32_t> batchMeshDetails();
+
 // The option's help: the setting's label and, when it has one, its range ("Inertia, 0 to 1").
 std::string settingHelp(const SettingField& field);
 

@@ -7,8 +7,8 @@
 #include "io/Presets.h"
 #include "io/ResourceFolders.h"
 
-bool loadStartPreset(const std::string& given, PlanetSettings& settings, std::ostream* out,
-                     std::ostream& err) {
+bool loadStartPreset(const std::string& given, PlanetSettings& settings, std::ostream* out, std::ostream& err,
+                     SettingsUse use) {
     std::error_code error;
     if (given == kDefaultPresetName && !std::filesystem::exists(given, error)) {
         settings = presetDefaults(settings);
@@ -16,7 +16,7 @@ bool loadStartPreset(const std::string& given, PlanetSettings& settings, std::os
         return true;
     }
     std::vector<std::string> clamped;
-    const FileResult loaded = loadPreset(presetFileFor(given), settings, &clamped);
+    const FileResult loaded = loadPreset(presetFileFor(given), settings, &clamped, use);
     if (!loaded.ok) {
         // The shipped names help only when what was given is not there at all.
         err << loaded.message << (std::filesystem::exists(given, error) ? "" : shippedPresetsNote())

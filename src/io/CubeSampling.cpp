@@ -14,9 +14,9 @@ glm::vec3 unitOrRadial(glm::vec3 v, glm::vec3 direction) {
 
 } // namespace
 
-std::vector<float> vertexHeights(std::span<const Vertex> vertices) {
-    std::vector<float> heights(vertices.size());
-    for (size_t i = 0; i < vertices.size(); ++i) heights[i] = glm::length(vertices[i].position);
+std::vector<float> vertexHeights(PointPositions positions) {
+    std::vector<float> heights(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) heights[i] = glm::length(positions[i]);
     return heights;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "planet/FaceFrames.h"
+#include "planet/PointPositions.h"
 #include "planet/Vertex.h"
 
 struct FacePoint {
@@ -93,7 +94,10 @@ template <class ValueAt> auto bilinear(const GridCell& cell, ValueAt valueAt) {
 }
 
 // Each vertex's height (distance from the centre), in vertex order: what sampleHeight reads.
-std::vector<float> vertexHeights(std::span<const Vertex> vertices);
+std::vector<float> vertexHeights(PointPositions positions);
+inline std::vector<float> vertexHeights(std::span<const Vertex> vertices) {
+    return vertexHeights(pointPositionsOf(vertices));
+}
 
 // Height of the surface in `direction`, from the vertex heights of a grid of detail n.
 float sampleHeight(std::span<const float> heights, int32_t n, glm::vec3 direction);

@@ -50,7 +50,7 @@ struct ErosionValues {
 
 // "" or why the maps of `mesh` at `width` cannot be made.
 std::string erosionMapsProblem(const PlanetMesh& mesh, int32_t width) {
-    if (std::string problem = planetMeshProblem(mesh); !problem.empty()) return problem;
+    if (std::string problem = planetGridProblem(mesh); !problem.empty()) return problem;
     return equirectangularWidthProblem(width, "erosion maps");
 }
 

@@ -10,6 +10,7 @@
 #include "io/MeshPlacement.h"
 #include "io/Png16.h"
 #include "planet/PlanetSettings.h"
+#include "planet/PointPositions.h"
 #include "planet/SettingsLimits.h"
 #include "planet/Vertex.h"
 #include "planet/VertexRange.h"
@@ -28,6 +29,9 @@ struct PlanetMesh {
     // TilePlanet.h): the rest of `vertices` is never read. Empty: every vertex is built. Only the
     // equirectangular images' tiles take a part-built grid.
     std::span<const VertexRange> built = {};
+    // The grid's positions, all that the height exports read (they need neither vertices nor indices):
+    // the vertices' when empty.
+    PointPositions positions = {};
 };
 
 // The files beside a textured OBJ or PLY, named from its stem (the path less its extension):

@@ -11,12 +11,29 @@
 #include "planet/CubeSphere.h"
 #include "planet/fast/CubeSphere.h"
 
-std::string planetMeshProblem(const PlanetMesh& mesh) {
-    if (mesh.vertices.empty()) return "there is no planet to export yet";
-    const int32_t n = mesh.meshDetail;
-    if (n < 2 || int64_t(mesh.vertices.size()) != gridVertexCount(n))
-        return "the mesh has " + std::to_string(mesh.vertices.size()) +
+PointPositions gridPositions(const PlanetMesh& mesh) {
+    return mesh.positions.empty() ? pointPositionsOf(mesh.vertices) : mesh.positions;
+}
+
+namespace {
+
+std::string pointCountProblem(size_t count, int64_t n) {
+    if (count == 0) return "there is no planet to export yet";
+    if (n < 2 || int64_t(count) != gridVertexCount(n))
+        return "the mesh has " + std::to_string(count) +
                " vertices, which is not a planet grid at Mesh Detail " + std::to_string(n);
+    return {};
+}
+
+} // namespace
+
+std::string planetGridProblem(const PlanetMesh& mesh) {
+    return pointCountProblem(gridPositions(mesh).size(), mesh.meshDetail);
+}
+
+std::string planetMeshProblem(const PlanetMesh& mesh) {
+    const int64_t n = mesh.meshDetail;
+    if (std::string problem = pointCountProblem(mesh.vertices.size(), n); !problem.empty()) return problem;
     if (mesh.indices.empty()) return {}; // the grid's own triangles
     if (mesh.indices.size() % 3 != 0) return "the triangle list does not hold whole triangles";
     if (int64_t(mesh.indices.size()) != totalIndexCount(n))
@@ -106,11 +123,11 @@ glm::vec3 displayColour(const PlanetMesh& mesh, glm::vec3 position, glm::vec3 no
 }
 
 HeightRange heightRange(const PlanetMesh& mesh) {
+    const PointPositions positions = gridPositions(mesh);
     const size_t first = mesh.built.empty() ? 0 : size_t(mesh.built.front().first);
-    const float start = glm::length(mesh.vertices[first].position);
-    HeightRange range{start, start};
+    HeightRange range{glm::length(positions[first]), glm::length(positions[first])};
     forEachBuiltVertex(mesh, [&](size_t v) {
-        const float h = glm::length(mesh.vertices[v].position);
+        const float h = glm::length(positions[v]);
         range.lowest = std::min(range.lowest, h);
         range.highest = std::max(range.highest, h);
     });
@@ -122,17 +139,18 @@ int64_t triangleCountOf(const PlanetMesh& mesh) {
 }
 
 std::string imageSourceProblem(const PlanetMesh& mesh) {
-    if (mesh.built.empty()) return planetMeshProblem(mesh);
+    if (mesh.built.empty()) return planetGridProblem(mesh);
     const int64_t n = mesh.meshDetail;
-    if (n < 2 || int64_t(mesh.vertices.size()) != 6 * n * n)
+    if (n < 2 || int64_t(mesh.vertices.size()) != gridVertexCount(n))
         return "the grid has " + std::to_string(mesh.vertices.size()) +
                " vertices, which is not a planet grid at Mesh Detail " + std::to_string(n);
     return {};
 }
 
 SparseArray<float> vertexHeights(const PlanetMesh& mesh) {
-    SparseArray<float> heights(mesh.vertices.size());
-    forEachBuiltVertex(mesh, [&](size_t v) { heights[v] = glm::length(mesh.vertices[v].position); });
+    const PointPositions positions = gridPositions(mesh);
+    SparseArray<float> heights(positions.size());
+    forEachBuiltVertex(mesh, [&](size_t v) { heights[v] = glm::length(positions[v]); });
     return heights;
 }
 

@@ -23,6 +23,11 @@ class AtomicFile;
 // grid's own, or the grid's number of whole triangles with indices in range), else the problem in words.
 std::string planetMeshProblem(const PlanetMesh& mesh);
 
+// The positions of the grid: mesh.positions, or the vertices' when it has none.
+PointPositions gridPositions(const PlanetMesh& mesh);
+// "" when the grid's positions are a whole planet grid (6 N^2 of them), else the problem in words: all
+// that the height exports need of a mesh.
+std::string planetGridProblem(const PlanetMesh& mesh);
 // `mesh` with a triangle list: its own, or when it has none the grid's, built into `storage`.
 PlanetMesh withTriangleList(const PlanetMesh& mesh, std::vector<uint32_t>& storage);
 // What an image of `mesh` checks: planetMeshProblem of a whole grid; of a part-built one
@@ -32,7 +37,7 @@ std::string imageSourceProblem(const PlanetMesh& mesh);
 // Calls visit(vertex) for each vertex index the mesh holds a built vertex at, in order.
 template <class Visit> void forEachBuiltVertex(const PlanetMesh& mesh, Visit visit) {
     if (mesh.built.empty()) {
-        for (size_t v = 0; v < mesh.vertices.size(); ++v) visit(v);
+        for (size_t v = 0, count = gridPositions(mesh).size(); v < count; ++v) visit(v);
         return;
     }
     for (const VertexRange& run : mesh.built)

@@ -54,7 +54,7 @@ struct HeightmapGreys {
 
     HeightmapGreys(const PlanetMesh& planet, int32_t width)
         : mesh(planet), range(heightRange(planet)), grid(equirectangularGrid(width)),
-          heights(vertexHeights(planet.vertices)) {}
+          heights(vertexHeights(gridPositions(planet))) {}
 
     // The window's rows alone (a tile).
     void setWindow(PixelWindow window) { grid = equirectangularGrid(grid.width, window); }
@@ -68,7 +68,7 @@ struct HeightmapGreys {
 
 // "" or why the heightmap of `mesh` at `width` cannot be made.
 std::string heightmapProblem(const PlanetMesh& mesh, int32_t width) {
-    if (std::string problem = planetMeshProblem(mesh); !problem.empty()) return problem;
+    if (std::string problem = planetGridProblem(mesh); !problem.empty()) return problem;
     return equirectangularWidthProblem(width, "heightmap");
 }
 
@@ -231,7 +231,7 @@ FileResult exportRaw16(const std::string& path, const PlanetMesh& mesh, int32_t 
 
 FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh, int32_t faceSize,
                            const PngProgress& progress) {
-    std::string problem = planetMeshProblem(mesh);
+    std::string problem = planetGridProblem(mesh);
     if (problem.empty()) problem = faceSizeProblem(faceSize);
     if (!problem.empty()) return {false, "Could not write " + cubeFacePath(pathPrefix, 0) + ": " + problem};
 
@@ -240,7 +240,8 @@ FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh
     const HeightRange range = heightRange(mesh);
     const auto texts = scaleTexts(range, exportRadius(mesh), kCubeFaceLayout);
     const bool sampled = faceSize != kFaceSizeOfMesh;
-    const std::vector<float> heights = sampled ? vertexHeights(mesh.vertices) : std::vector<float>();
+    const PointPositions positions = gridPositions(mesh);
+    const std::vector<float> heights = sampled ? vertexHeights(positions) : std::vector<float>();
     return writeCubeFaceFiles(
         pathPrefix, cubeFacePath,
         [&](int face, AtomicFile& out) {
@@ -253,8 +254,7 @@ FileResult exportCubeFaces(const std::string& pathPrefix, const PlanetMesh& mesh
                         });
                     else
                         for (int32_t x = 0; x < n; ++x)
-                            row[x] = greyOf(
-                                glm::length(mesh.vertices[faceVertexIndex(n, face, x, y)].position), range);
+                            row[x] = greyOf(glm::length(positions[faceVertexIndex(n, face, x, y)]), range);
                 },
                 [&](int32_t rows, int32_t) {
                     if (progress) progress(face * size + rows, kCubeFaceCount * size);

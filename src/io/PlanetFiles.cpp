@@ -5,6 +5,7 @@
 #include "io/CubeFaceFiles.h"
 #include "io/ErosionMapExport.h"
 #include "planet/OutOfMemory.h"
+#include "planet/fast/PositionsAlone.h"
 
 namespace {
 
@@ -19,25 +20,58 @@ std::string lowerExtension(const std::string& path) {
 
 const FileResult kNoPlanetYet{false, "No planet to export yet"};
 
+PointPositions positionsOf(const ExportSource& source) {
+    return source.positions.empty() ? pointPositionsOf(source.vertices) : source.positions;
+}
+
+bool hasPlanet(const ExportSource& source) {
+    return !positionsOf(source).empty();
+}
+
 // The detail N of a grid of 6 * N^2 vertices: from the arrays, so a detail slider moved this frame (and
 // rebuilt only later in it) cannot mismatch them. Without indices (the window keeps them on the GPU alone)
 // the mesh has none: a writer streams the grid's own triangles, or builds them when it needs them whole.
-PlanetMesh meshOf(const ExportSource& source) {
+PlanetMesh gridOf(const ExportSource& source) {
     PlanetMesh mesh;
+    mesh.positions = positionsOf(source);
     mesh.vertices = source.vertices;
-    mesh.meshDetail = detailOfVertexCount(source.vertices.size());
     mesh.indices = source.indices;
     mesh.built = source.built;
+    mesh.meshDetail = detailOfVertexCount(mesh.positions.size());
     mesh.settings = &source.settings;
     return mesh;
 }
 
-// Runs one export of the source, within memory.
+// The grid with its vertex records: those of the source, or made for the export from its positions
+// (normals and all) and its detail.
+PlanetMesh meshOf(const ExportSource& source, std::vector<Vertex>& madeVertices) {
+    PlanetMesh mesh = gridOf(source);
+    if (mesh.vertices.empty()) {
+        madeVertices = fast::verticesOfPositions(mesh.positions, mesh.meshDetail);
+        mesh.vertices = madeVertices;
+    }
+    return mesh;
+}
+
+// Runs one export of the source, within memory: `run` takes the grid with vertex records.
 template <class Export>
 FileResult writePlanet(const ExportSource& source, const std::string& path, Export run) {
-    if (source.vertices.empty()) return kNoPlanetYet;
+    if (!hasPlanet(source)) return kNoPlanetYet;
     FileResult result;
-    const bool done = ranWithinMemory([&] { result = run(meshOf(source)); });
+    const bool done = ranWithinMemory([&] {
+        std::vector<Vertex> madeVertices;
+        result = run(meshOf(source, madeVertices));
+    });
+    if (!done) return {false, "Could not write " + path + ": not enough memory"};
+    return result;
+}
+
+// The same for an export of the heights alone, which reads the grid's positions and nothing else.
+template <class Export>
+FileResult writeHeights(const ExportSource& source, const std::string& path, Export run) {
+    if (!hasPlanet(source)) return kNoPlanetYet;
+    FileResult result;
+    const bool done = ranWithinMemory([&] { result = run(gridOf(source)); });
     if (!done) return {false, "Could not write " + path + ": not enough memory"};
     return result;
 }
@@ -58,6 +92,7 @@ ExportSource exportSourceOf(const PlanetModel& planet) {
     source.settings = planet.settings;
     source.vertices = planet.vertices;
     source.indices = planet.indices;
+    source.positions = planet.pointPositions();
     if (planet.erosionMapsComplete()) {
         source.erosionMaps = &planet.erosionMaps;
         source.uneroded = planet.unerodedPositions;
@@ -99,7 +134,7 @@ FileResult writeMesh(const ExportSource& source, const std::string& path, MeshFo
 
 FileResult writeMesh(const ExportSource& source, const std::string& path, bool weld, const MeshLayout& layout,
                      int32_t textureWidth) {
-    if (source.vertices.empty()) return kNoPlanetYet;
+    if (!hasPlanet(source)) return kNoPlanetYet;
     const std::optional<MeshFormat> format = meshFormatOf(path);
     if (!format) return {false, path + ": unknown mesh format; end the name with .glb, .obj, .ply or .stl"};
     return writeMesh(source, path, *format, weld, layout, textureWidth);
@@ -107,7 +142,7 @@ FileResult writeMesh(const ExportSource& source, const std::string& path, bool w
 
 FileResult writeHeightmap(const ExportSource& source, const std::string& path, int32_t width,
                           const PngProgress& progress, const std::optional<ImageTiling>& tiling) {
-    return writePlanet(source, path, [&](const PlanetMesh& mesh) {
+    return writeHeights(source, path, [&](const PlanetMesh& mesh) {
         if (tiling) return exportHeightmapTiles(path, mesh, width, *tiling, progress);
         return exportHeightmap(path, mesh, width, progress);
     });
@@ -115,7 +150,7 @@ FileResult writeHeightmap(const ExportSource& source, const std::string& path, i
 
 FileResult writeGeoTiff(const ExportSource& source, const std::string& path, int32_t width,
                         const PngProgress& progress, const std::optional<ImageTiling>& tiling) {
-    return writePlanet(source, path, [&](const PlanetMesh& mesh) {
+    return writeHeights(source, path, [&](const PlanetMesh& mesh) {
         if (tiling) return exportGeoTiffTiles(path, mesh, width, *tiling, progress);
         return exportGeoTiff(path, mesh, width, progress);
     });
@@ -123,7 +158,7 @@ FileResult writeGeoTiff(const ExportSource& source, const std::string& path, int
 
 FileResult writeRaw16(const ExportSource& source, const std::string& path, int32_t width,
                       const PngProgress& progress, const std::optional<ImageTiling>& tiling) {
-    return writePlanet(source, path, [&](const PlanetMesh& mesh) {
+    return writeHeights(source, path, [&](const PlanetMesh& mesh) {
         if (tiling) return exportRaw16Tiles(path, mesh, width, *tiling, progress);
         return exportRaw16(path, mesh, width, progress);
     });
@@ -131,7 +166,7 @@ FileResult writeRaw16(const ExportSource& source, const std::string& path, int32
 
 FileResult writeCubeFaces(const ExportSource& source, const std::string& pathPrefix, int32_t faceSize,
                           const PngProgress& progress) {
-    return writePlanet(source, cubeFacePath(pathPrefix, 0), [&](const PlanetMesh& mesh) {
+    return writeHeights(source, cubeFacePath(pathPrefix, 0), [&](const PlanetMesh& mesh) {
         return exportCubeFaces(pathPrefix, mesh, faceSize, progress);
     });
 }
@@ -157,14 +192,14 @@ namespace {
 // on what to do when the source has no erosion maps.
 template <class Export>
 FileResult writeErosion(const ExportSource& source, const std::string& first, Export run) {
-    if (source.vertices.empty()) return kNoPlanetYet;
+    if (!hasPlanet(source)) return kNoPlanetYet;
     if (source.erosionMaps == nullptr)
         return {false, "Could not write " + first +
                            ": the erosion maps were not recorded; tick \"Record erosion maps\" (the erosion "
                            "starts over and records from its first droplet)"};
-    return writePlanet(source, first, [&](const PlanetMesh& mesh) {
+    return writeHeights(source, first, [&](const PlanetMesh& mesh) {
         const PointMaps maps =
-            pointMaps(*source.erosionMaps, source.uneroded, mesh.vertices, mesh.meshDetail);
+            pointMaps(*source.erosionMaps, source.uneroded, mesh.positions, mesh.meshDetail);
         return run(mesh, maps);
     });
 }

@@ -22,10 +22,13 @@ std::optional<MeshFormat> meshFormatOf(const std::string& path);
 // What an export reads. The settings are a copy (the controls may go on changing the planet's while a
 // file is written on another thread); the vertices are not, so nothing may change them until the export
 // has ended. The window keeps its index array on the GPU alone: empty indices stand for the grid's own.
+// Batch mode's planet may be positions alone: the height exports read them as they are, and the files
+// that need normals get vertex records made from them for the time of the export.
 struct ExportSource {
     PlanetSettings settings;
     std::span<const Vertex> vertices;
     std::span<const uint32_t> indices;
+    PointPositions positions; // the grid's; the vertices' when empty
     // The erosion maps when they hold every droplet so far (PlanetModel::erosionMapsComplete), and the
     // uneroded positions the wear is measured from (all-zero maps, and no positions, while recording
     // before the first droplet); null and empty otherwise.

@@ -243,7 +243,8 @@ constexpr int kDeepestNesting = 16;
 struct TooDeep {};
 
 // Every key the document leaves out takes its default; see Presets.h.
-FileResult parsePreset(std::string_view text, PlanetSettings& settings, std::vector<std::string>* clamped) {
+FileResult parsePreset(std::string_view text, PlanetSettings& settings, std::vector<std::string>* clamped,
+                       SettingsUse use) {
     json document;
     std::string duplicate;
     std::set<std::string> seen;
@@ -280,7 +281,7 @@ FileResult parsePreset(std::string_view text, PlanetSettings& settings, std::vec
         if (field == nullptr)
             return {false, "unknown key \"" + key + "\": not a setting of the Planet Controls"};
         std::string note;
-        const std::string problem = readClamped(*field, value, read, note);
+        const std::string problem = readClamped(settingFor(*field, use), value, read, note);
         if (!problem.empty()) return {false, "\"" + key + "\": " + problem};
         if (clamped && !note.empty()) clamped->push_back("\"" + key + "\" " + value.dump() + " " + note);
     }
@@ -356,13 +357,14 @@ std::optional<std::string> readPresetText(const std::string& path, std::string& 
 
 } // namespace
 
-FileResult loadPreset(const std::string& path, PlanetSettings& settings, std::vector<std::string>* clamped) {
+FileResult loadPreset(const std::string& path, PlanetSettings& settings, std::vector<std::string>* clamped,
+                      SettingsUse use) {
     if (path.empty()) return {false, "Could not load a preset: no file name given"};
     std::string problem;
     const std::optional<std::string> text = readPresetText(path, problem);
     if (!text) return {false, "Could not load " + path + ": " + problem};
 
-    const FileResult parsed = parsePreset(*text, settings, clamped);
+    const FileResult parsed = parsePreset(*text, settings, clamped, use);
     if (!parsed.ok) return {false, "Could not load " + path + ": " + parsed.message};
     return {true, "Loaded preset " + path + " (" + parsed.message + ")"};
 }

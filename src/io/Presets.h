@@ -10,16 +10,18 @@
 
 #include "io/FileResult.h"
 #include "planet/PlanetSettings.h"
+#include "planet/SettingsTable.h"
 
 std::string presetToJson(const PlanetSettings& settings);
 // On failure `settings` is left exactly as it was. Each value pulled into its range is noted in
-// `clamped` when given: "\"noiseScale\" 5 is outside 0.01 to 0.2; using 0.2".
+// `clamped` when given: "\"noiseScale\" 5 is outside 0.01 to 0.2; using 0.2". `use`: whose clamps
+// (settingFor): batch mode's reach a finer Mesh Detail.
 FileResult parsePreset(std::string_view json, PlanetSettings& settings,
-                       std::vector<std::string>* clamped = nullptr);
+                       std::vector<std::string>* clamped = nullptr, SettingsUse use = SettingsUse::Window);
 FileResult savePreset(const std::string& path, const PlanetSettings& settings);
 // `path` must name a regular file: a FIFO, a device or a directory is refused without being read.
 FileResult loadPreset(const std::string& path, PlanetSettings& settings,
-                      std::vector<std::string>* clamped = nullptr);
+                      std::vector<std::string>* clamped = nullptr, SettingsUse use = SettingsUse::Window);
 // What loading an empty preset gives: every setting a preset holds at its default, the others (which
 // no preset names) as `settings` holds them. The "Defaults" button and `--preset default`.
 PlanetSettings presetDefaults(const PlanetSettings& settings);

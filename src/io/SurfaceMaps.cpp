@@ -109,6 +109,8 @@ std::string writeMapPng(Out& out, const PlanetMesh& mesh, SurfaceMap map, int32_
 // "" or why the equirectangular map of `mesh` at `width` cannot be made.
 std::string surfaceMapProblem(const PlanetMesh& mesh, SurfaceMap map, int32_t width) {
     if (std::string problem = imageSourceProblem(mesh); !problem.empty()) return problem;
+    // The maps read the vertices' normals, which positions alone do not have.
+    if (mesh.vertices.empty()) return "there is no planet to export yet";
     return equirectangularWidthProblem(width, surfaceMapName(map));
 }
 

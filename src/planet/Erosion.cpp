@@ -3,10 +3,17 @@
 #include <algorithm>
 
 #include "planet/CubeSphere.h"
+#include "planet/GridPlace.h"
 
 CellCorners cellCorners(std::span<const Vertex> vertices, int32_t n, int32_t base) {
     const int32_t up = upNeighbour(vertices, n, base);
     return {base, rightNeighbour(vertices, n, base), up, rightNeighbour(vertices, n, up)};
+}
+
+CellCorners cellCorners(int32_t n, int32_t base) {
+    const int32_t up = vertexAt(n, stepUp(placeOf(n, base), n));
+    auto right = [n](int32_t v) { return vertexAt(n, stepRight(placeOf(n, v), n)); };
+    return {base, right(base), up, right(up)};
 }
 
 namespace {

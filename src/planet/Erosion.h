@@ -17,6 +17,8 @@
 // The corners of the cell with base vertex `base`, through the neighbour lookups. A base in the last
 // column or row is legal: its right or upper corners lie on the next face.
 CellCorners cellCorners(std::span<const Vertex> vertices, int32_t n, int32_t base);
+// The same corners from the grid's arithmetic alone (GridPlace.h), for stores that keep no vertex records.
+CellCorners cellCorners(int32_t n, int32_t base);
 
 // Bilinear height and gradient in the cell holding (x, y). A corner height that is not a number throws
 // DropletFaulted{BrokenHeights}.

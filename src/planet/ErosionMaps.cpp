@@ -17,18 +17,18 @@ void sumOverCopies(std::vector<float>& values, int32_t n) {
 
 } // namespace
 
-PointMaps pointMaps(const ErosionMaps& maps, std::span<const glm::vec3> uneroded,
-                    std::span<const Vertex> vertices, int32_t n) {
+PointMaps pointMaps(const ErosionMaps& maps, std::span<const glm::vec3> uneroded, PointPositions positions,
+                    int32_t n) {
     if (maps.flow.empty()) { // nothing recorded, before the first droplet: every map is zero
-        const std::vector<float> zero(vertices.size(), 0.0f);
+        const std::vector<float> zero(positions.size(), 0.0f);
         return {zero, zero, zero};
     }
     PointMaps point{maps.flow, {}, maps.deposit};
     sumOverCopies(point.flow, n);
     sumOverCopies(point.deposit, n);
-    point.wear.resize(vertices.size());
-    for (size_t v = 0; v < vertices.size(); ++v) {
-        const float gained = glm::length(vertices[v].position) - glm::length(uneroded[v]);
+    point.wear.resize(positions.size());
+    for (size_t v = 0; v < positions.size(); ++v) {
+        const float gained = glm::length(positions[v]) - glm::length(uneroded[v]);
         point.wear[v] = std::max(point.deposit[v] - gained, 0.0f);
     }
     return point;

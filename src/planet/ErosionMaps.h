@@ -18,6 +18,7 @@
 #include "planet/DropletCrossing.h"
 #include "planet/EdgeCopies.h"
 #include "planet/GridPlace.h"
+#include "planet/PointPositions.h"
 #include "planet/Vertex.h"
 
 struct ErosionMaps {
@@ -58,5 +59,9 @@ concept DropletRecord = requires(const T record, int32_t v, float f) {
 struct PointMaps {
     std::vector<float> flow, wear, deposit;
 };
-PointMaps pointMaps(const ErosionMaps& maps, std::span<const glm::vec3> uneroded,
-                    std::span<const Vertex> vertices, int32_t n);
+PointMaps pointMaps(const ErosionMaps& maps, std::span<const glm::vec3> uneroded, PointPositions positions,
+                    int32_t n);
+inline PointMaps pointMaps(const ErosionMaps& maps, std::span<const glm::vec3> uneroded,
+                           std::span<const Vertex> vertices, int32_t n) {
+    return pointMaps(maps, uneroded, pointPositionsOf(vertices), n);
+}

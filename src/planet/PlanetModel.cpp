@@ -15,6 +15,7 @@
 #include "planet/fast/CubeSphere.h"
 #include "planet/fast/Heights.h"
 #include "planet/fast/Normals.h"
+#include "planet/fast/PositionsAlone.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void PlanetModel::applyHeights() {
         ::applyHeights(vertices, settings, mNoise);
 }
 void PlanetModel::computeNormals() {
+    if (vertices.empty()) return; // positions alone: their normals are made with their vertex records
     if (fastPath())
         fast::computeNormals(vertices, settings.meshDetail);
     else
@@ -74,7 +76,7 @@ void PlanetModel::buildErosionBrush() {
         // The brush depends on the detail and the radius alone.
         if (compact.n != settings.meshDetail || compact.radius != settings.erosionRadius)
             compact = fast::buildErosionBrush(settings.meshDetail, settings.erosionRadius);
-        fast::resetMovedVertices(movedVertices, vertices.size());
+        fast::resetMovedVertices(movedVertices, pointCount());
     } else {
         ReferenceBrush& lists = std::get<ReferenceBrush>(brush);
         ::buildErosionBrush(vertices, settings.meshDetail, settings.erosionRadius, lists.indices,
@@ -90,8 +92,8 @@ void PlanetModel::ensureBrushCurrent() {
         fast::CompactBrush& compact = std::get<fast::CompactBrush>(brush);
         if (compact.n != settings.meshDetail || compact.radius != settings.erosionRadius)
             compact = fast::buildErosionBrush(settings.meshDetail, settings.erosionRadius);
-        if (movedVertices.affected.size() != (vertices.size() + 63) / 64)
-            fast::resetMovedVertices(movedVertices, vertices.size());
+        if (movedVertices.affected.size() != (pointCount() + 63) / 64)
+            fast::resetMovedVertices(movedVertices, pointCount());
     } else {
         ReferenceBrush& lists = std::get<ReferenceBrush>(brush);
         if (lists.indices.size() != vertices.size() || lists.radius != settings.erosionRadius) {
@@ -134,10 +136,18 @@ void PlanetModel::generate() {
     // Released first, so that a regeneration's peak does not hold it.
     positionCopyInStep = false;
     std::vector<fast::CopiedPosition>().swap(positionCopy.positions);
-    buildVertices();
-    buildIndices();
-    applyHeights();
-    computeNormals();
+    if (positionsOnly && fastPath()) {
+        std::vector<Vertex>().swap(vertices);
+        std::vector<uint32_t>().swap(indices);
+        fast::buildPositions(positions, settings.meshDetail, settings, mNoise);
+    } else {
+        positionsOnly = false;
+        std::vector<fast::CopiedPosition>().swap(positions);
+        buildVertices();
+        buildIndices();
+        applyHeights();
+        computeNormals();
+    }
     buildErosionBrush();
     std::vector<glm::vec3>().swap(unerodedPositions); // kept again when the first droplet falls
     startErosion();
@@ -148,32 +158,57 @@ void PlanetModel::startErosion() {
     dropletsSimulated = 0;
     fault.reset();
     erosionMaps = ErosionMaps{};
-    if (fastPath()) fast::resetMovedVertices(movedVertices, vertices.size());
+    if (fastPath()) fast::resetMovedVertices(movedVertices, pointCount());
 }
 
 bool PlanetModel::erosionMapsComplete() const {
-    return erosionMaps.flow.size() == vertices.size() && erosionMaps.droplets == dropletsSimulated &&
-           unerodedPositions.size() == vertices.size() && !vertices.empty();
+    return erosionMaps.flow.size() == pointCount() && erosionMaps.droplets == dropletsSimulated &&
+           unerodedPositions.size() == pointCount() && pointCount() > 0;
+}
+
+size_t PlanetModel::pointCount() const {
+    return positionsOnly ? positions.size() : vertices.size();
+}
+
+PointPositions PlanetModel::pointPositions() const {
+    return positionsOnly ? fast::pointPositionsOf(positions) : pointPositionsOf(vertices);
+}
+
+void PlanetModel::releaseErosionScratch() {
+    brush = emptyBrush(mPath);
+    parallelDroplets = fast::ParallelDroplets{};
+    movedVertices = fast::MovedVertices{};
+    positionCopyInStep = false;
+    positionCopy = fast::PositionCopy{};
+}
+
+void PlanetModel::makeVertices() {
+    if (!positionsOnly) return;
+    releaseErosionScratch();
+    vertices = fast::verticesOfPositions(fast::pointPositionsOf(positions), settings.meshDetail);
+    positionsOnly = false;
+    std::vector<fast::CopiedPosition>().swap(positions);
 }
 
 ErosionMaps* PlanetModel::mapsToRecordInto() {
     if (!recordErosionMaps) return nullptr;
-    if (dropletsSimulated == 0 && erosionMaps.flow.size() != vertices.size()) {
+    const size_t points = pointCount();
+    if (dropletsSimulated == 0 && erosionMaps.flow.size() != points) {
         // Without the memory for them the erosion goes on unrecorded; the export says so.
         if (!ranWithinMemory([&] {
-                erosionMaps.flow.assign(vertices.size(), 0.0f);
-                erosionMaps.deposit.assign(vertices.size(), 0.0f);
+                erosionMaps.flow.assign(points, 0.0f);
+                erosionMaps.deposit.assign(points, 0.0f);
             }))
             erosionMaps = ErosionMaps{};
     }
-    const bool whole =
-        erosionMaps.flow.size() == vertices.size() && erosionMaps.droplets == dropletsSimulated;
+    const bool whole = erosionMaps.flow.size() == points && erosionMaps.droplets == dropletsSimulated;
     return whole ? &erosionMaps : nullptr;
 }
 
 bool PlanetModel::restartErosion() {
-    if (vertices.empty()) return true;
-    if (unerodedPositions.size() == vertices.size()) {
+    if (pointCount() == 0) return true;
+    if (unerodedPositions.size() == pointCount()) {
+        for (size_t i = 0; i < positions.size(); ++i) positions[i].position = unerodedPositions[i];
         for (size_t i = 0; i < vertices.size(); ++i) vertices[i].position = unerodedPositions[i];
         positionCopyInStep = false;
         computeNormals();
@@ -229,14 +264,17 @@ void PlanetModel::bringVerticesUpToDate() {
 
 bool PlanetModel::runBatch() {
     if (dropletsSimulated >= settings.maxErosionDroplets || fault) return false;
-    if (vertices.empty()) return false; // no planet yet: the first regeneration ran out of memory
+    if (pointCount() == 0) return false; // no planet yet: the first regeneration ran out of memory
     ensureBrushCurrent();
     // Kept only now, not by generate(): in the window the index array has gone to the GPU by the first
-    // batch, so the copy does not add to the peak of a regeneration.
-    if (dropletsSimulated == 0 && unerodedPositions.size() != vertices.size()) {
+    // batch, so the copy does not add to the peak of a regeneration. Batch mode never restarts, so its
+    // positions alone keep them only for the erosion maps' wear.
+    const bool keepUneroded = !positionsOnly || recordErosionMaps;
+    if (keepUneroded && dropletsSimulated == 0 && unerodedPositions.size() != pointCount()) {
         // Without the memory for it a restart rebuilds the terrain instead (restartErosion).
-        if (ranWithinMemory([&] { unerodedPositions.resize(vertices.size()); }))
-            for (size_t i = 0; i < vertices.size(); ++i) unerodedPositions[i] = vertices[i].position;
+        const PointPositions now = pointPositions();
+        if (ranWithinMemory([&] { unerodedPositions.resize(now.size()); }))
+            for (size_t i = 0; i < now.size(); ++i) unerodedPositions[i] = now[i];
         else
             std::vector<glm::vec3>().swap(unerodedPositions);
     }
@@ -245,7 +283,15 @@ bool PlanetModel::runBatch() {
     const unsigned threads = workerCount();
     ErosionMaps* maps = mapsToRecordInto();
     const int32_t n = settings.meshDetail;
-    if (fastPath()) {
+    if (fastPath() && positionsOnly) {
+        const fast::CompactBrush& compact = std::get<fast::CompactBrush>(brush);
+        if (threads > 1 && fast::prepareParallelDroplets(parallelDroplets, threads))
+            fault = fast::simulateDropletsInParallel(positions, n, compact, settings, erosionRandom, count,
+                                                     movedVertices, parallelDroplets, maps);
+        else
+            fault = fast::simulateDroplets(positions, n, compact, settings, erosionRandom, count,
+                                           movedVertices, maps);
+    } else if (fastPath()) {
         const fast::CompactBrush& compact = std::get<fast::CompactBrush>(brush);
         if (threads > 1 && fast::prepareParallelDroplets(parallelDroplets, threads)) {
             bringVerticesUpToDate();

@@ -16,6 +16,7 @@
 #include "planet/ErosionBrush.h"
 #include "planet/ErosionMaps.h"
 #include "planet/PlanetSettings.h"
+#include "planet/PointPositions.h"
 #include "planet/Random.h"
 #include "planet/Vertex.h"
 #include "planet/VertexRange.h"
@@ -83,6 +84,11 @@ public:
     int32_t unbuildableDetail = 0;
 
     PlanetSettings settings;
+    // Set before generate() on the fast path (batch mode): the planet is kept as `positions` alone, no
+    // vertex records, no index array, no normals; makeVertices() turns it into vertex records. The
+    // window's planet never is.
+    bool positionsOnly = false;
+    std::vector<fast::CopiedPosition> positions; // while positionsOnly: the grid's, 16 bytes a point
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices; // on the fast path empty once the window has uploaded them
     // The brush of the model's path, built for the detail and radius of the last generate or restart.
@@ -92,7 +98,8 @@ public:
     // Set when a droplet met heights that are not numbers: the terrain can no longer be trusted, and no
     // droplet runs on it again until the next generate.
     std::optional<DropletFault> fault;
-    // The positions generate() made, for restartErosion; kept when the first droplet of a planet falls.
+    // The positions generate() made, for restartErosion; kept when the first droplet of a planet falls
+    // (with positionsOnly only when the erosion maps are recorded: their wear is measured from them).
     std::vector<glm::vec3> unerodedPositions;
     // Set before the first droplet falls, the droplets record what they do into erosionMaps (sized then).
     bool recordErosionMaps = false;
@@ -100,6 +107,17 @@ public:
     // True when erosionMaps holds every droplet simulated so far, and the uneroded positions the wear is
     // measured from are kept.
     bool erosionMapsComplete() const;
+
+    // The grid's points: the vertices, or the positions while positionsOnly.
+    size_t pointCount() const;
+    PointPositions pointPositions() const;
+    // Gives a positionsOnly planet its vertex records (their normals made as computeNormals makes them)
+    // and lets go of the positions, the brush and the droplets' scratch first: what the files that need
+    // normals read. Nothing for a planet with vertices. May throw std::bad_alloc, the planet then as it
+    // was but for the brush and scratch (rebuilt by the next droplet).
+    void makeVertices();
+    // Lets go of the brush and the droplets' scratch, rebuilt when a droplet next falls.
+    void releaseErosionScratch();
 
     // The fast path's vertices its droplets moved since their normals were last updated.
     fast::MovedVertices movedVertices;

@@ -1,5 +1,7 @@
 #include "planet/SettingsTable.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -137,6 +139,14 @@ const SettingField* findSetting(std::string_view name) {
     return nullptr;
 }
 
+SettingField settingFor(const SettingField& field, SettingsUse use) {
+    SettingField held = field;
+    if (use == SettingsUse::Batch && std::get_if<int32_t S::*>(&field.member) != nullptr &&
+        std::get<int32_t S::*>(field.member) == &S::meshDetail)
+        held.clamp = Range<float>{field.clamp->lo, float(kBatchMeshDetailHighest)};
+    return held;
+}
+
 Range<int32_t> intClamp(const SettingField& field) {
     if (!field.clamp) return {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
     return {int32_t(field.clamp->lo), int32_t(field.clamp->hi)};
@@ -168,4 +178,17 @@ bool settingsDiffer(const PlanetSettings& a, const PlanetSettings& b, SettingEff
     for (const SettingField& field : kSettings)
         if (field.effect == effect && fieldDiffers(field, a, b)) return true;
     return false;
+}
+
+int32_t dropletBudgetOfPoints(double perPoint, int32_t detail, bool& limited) {
+    const Range<int32_t> budgets = intClamp(settingOf(&S::maxErosionDroplets));
+    const double wanted = std::round(perPoint * 6.0 * double(detail) * double(detail));
+    limited = wanted > double(budgets.hi) || wanted < double(budgets.lo);
+    return int32_t(std::clamp(wanted, double(budgets.lo), double(budgets.hi)));
+}
+
+double defaultDropletsPerPoint() {
+    const PlanetSettings defaults;
+    return double(defaults.maxErosionDroplets) /
+           (6.0 * double(defaults.meshDetail) * double(defaults.meshDetail));
 }

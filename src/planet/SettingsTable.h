@@ -49,6 +49,22 @@ struct SettingField {
     Vec3Kind vec3 = Vec3Kind::NotVec3;
 };
 
+// Where the settings are held to their clamps: the window, or batch mode, which builds planets finer than
+// the window can show.
+enum class SettingsUse : uint8_t { Window, Batch };
+// The highest Mesh Detail batch mode builds: 402,653,184 points, about 6.5 GB as positions alone.
+inline constexpr int32_t kBatchMeshDetailHighest = 8192;
+// The field as `use` holds it: in batch mode Mesh Detail's clamp reaches kBatchMeshDetailHighest from the
+// window's lowest; every other field, and every field in the window, as the table has it.
+SettingField settingFor(const SettingField& field, SettingsUse use);
+
+// The droplet budget of `perPoint` (> 0) droplets a grid point at Mesh Detail `detail`: 6 * detail^2 times
+// it, rounded to nearest, limited to the budget's range (the product alone may be far beyond it, and
+// beyond int32). `limited` tells whether the range held it back.
+int32_t dropletBudgetOfPoints(double perPoint, int32_t detail, bool& limited);
+// The default budget as droplets a grid point at the default Mesh Detail (9.26 at detail 300).
+double defaultDropletsPerPoint();
+
 // Every setting, in the window's order (Hidden ones where they belong).
 std::span<const SettingField> settingFields();
 

@@ -105,9 +105,33 @@ static void drawErosionButtons(PlanetView& planet) {
     }
 }
 
+// The Droplet Budget given as droplets a grid point of the planet's Mesh Detail, as batch mode's
+// --droplets-per-point gives it.
+static void drawBudgetPerPoint(PlanetView& planet, PlanetToolsState& state) {
+    const bool set = ImGui::Button("Set budget");
+    reportWidget("Set budget");
+    tooltip("Set the Droplet Budget to this many droplets a grid point: that many times the 6 N^2 points at "
+            "Mesh Detail N, rounded, within the budget's range");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 5.0f);
+    ImGui::InputFloat("droplets a point", &state.dropletsPerPoint, 0.0f, 0.0f, "%g");
+    reportWidget("droplets a point");
+    if (!(state.dropletsPerPoint > 0.0f) || !std::isfinite(state.dropletsPerPoint))
+        state.dropletsPerPoint = float(defaultDropletsPerPoint());
+    if (!set) return;
+    bool limited = false;
+    const int32_t n = planet.model.settings.meshDetail;
+    planet.model.settings.maxErosionDroplets = dropletBudgetOfPoints(state.dropletsPerPoint, n, limited);
+    state.status = "Droplet Budget: " + withThousands(planet.model.settings.maxErosionDroplets) +
+                   " droplets, " +
+                   (limited ? "the most it takes" : fixedText(state.dropletsPerPoint, 2) + " a point") +
+                   " at Mesh Detail " + std::to_string(n);
+    state.statusOk = true;
+}
+
 // Every erosion setting, folded away until asked for. A change starts the erosion over (see
 // PlanetView::update); the budget and the pace do not.
-static void drawErosionSettings(PlanetView& planet) {
+static void drawErosionSettings(PlanetView& planet, PlanetToolsState& state) {
     if (!ImGui::CollapsingHeader("Erosion Settings")) return;
     ImGui::PushItemWidth(-(widestLabel(inPlanetTools) + ImGui::GetStyle().ItemInnerSpacing.x));
     const PlanetSettings before = planet.model.settings;
@@ -117,6 +141,7 @@ static void drawErosionSettings(PlanetView& planet) {
         planet.restart |= changedIn(field, changed, before, planet.model.settings, SettingEffect::Erosion);
     }
     ImGui::PopItemWidth();
+    drawBudgetPerPoint(planet, state);
 }
 
 // The last outcome, in a place kept for it at the bottom: two lines are always there, so the first
@@ -494,7 +519,7 @@ void drawPlanetTools(PlanetView& planet, PlanetToolsState& state) {
     drawErosionProgress(planet);
     drawErosionButtons(planet);
     drawRecordErosionMaps(planet);
-    drawErosionSettings(planet);
+    drawErosionSettings(planet, state);
     ImGui::Spacing();
     if (ImGui::Button("Randomize")) {
         randomizeOffsets(planet.model.settings, state.random);

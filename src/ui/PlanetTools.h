@@ -11,6 +11,7 @@
 #include "io/FileResult.h"
 #include "io/MeshPlacement.h"
 #include "planet/PlanetSettings.h"
+#include "planet/SettingsTable.h"
 #include "ui/ExportJob.h"
 
 class PlanetView;
@@ -39,6 +40,8 @@ struct PlanetToolsState {
     char mapPrefix[kPathSize] = "planet"; // <prefix>_colour.png, <prefix>_normal.png
     bool mapsAsCubeFaces = false;
     bool tangentNormals = false; // the normal map in tangent space rather than the planet's frame
+    // "Set budget": the Droplet Budget as droplets a grid point (above 0)
+    float dropletsPerPoint = float(defaultDropletsPerPoint());
     char screenshotPath[kPathSize] = "screenshot.png";
 
     std::string status; // the last outcome, shown at the bottom of the window

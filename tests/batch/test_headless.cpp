@@ -330,6 +330,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--headless", "--heightmap", "h.png", "--print-size", "50"},
                 "--print-size needs a mesh to place: --glb, --obj, --ply or --stl"},
         BadLine{{"--headless", "--heightmap", "h.png", "--up", "z"}, "--up needs a mesh to place"},
+        BadLine{{"--headless", "--heightmap", "h.png", "--droplets-per-point", "0"},
+                "--droplets-per-point 0: expected a number above 0"},
+        BadLine{{"--headless", "--heightmap", "h.png", "--droplets-per-point", "-2"},
+                "--droplets-per-point -2: expected a number above 0"},
+        BadLine{{"--headless", "--heightmap", "h.png", "--droplets-per-point", "nan"},
+                "--droplets-per-point nan: expected a number above 0"},
+        BadLine{{"--headless", "--heightmap", "h.png", "--droplets-per-point", "inf"},
+                "--droplets-per-point inf: expected a number above 0"},
+        BadLine{{"--headless", "--heightmap", "h.png", "--droplets-per-point", "lots"},
+                "--droplets-per-point lots: expected a number above 0"},
+        BadLine{{"--headless", "--heightmap", "h.png", "--droplets-per-point", "2", "--droplets", "100"},
+                "--droplets-per-point and --droplets both give the erosion budget: give one of them."},
         BadLine{{"--headless", "--stl", "a.stl", "--print-size", "0"},
                 "--print-size 0: expected millimetres from 1 to 1000"},
         BadLine{{"--headless", "--stl", "a.stl", "--print-size", "-20"}, "--print-size -20: expected"},
@@ -794,7 +806,7 @@ TEST(HeadlessPreset, EveryShippedPresetGivesTheSameSettingsWhateverCameBefore) {
     const std::vector<std::string> names = {"alpine", "archipelago", "desert", "waterworld", "default"};
     std::ostringstream said;
     auto loaded = [&](const std::string& name, PlanetSettings start) {
-        EXPECT_TRUE(loadStartPreset(name, start, nullptr, said)) << said.str();
+        EXPECT_TRUE(loadStartPreset(name, start, nullptr, said, SettingsUse::Batch)) << said.str();
         return start;
     };
     PlanetSettings edited;
@@ -812,13 +824,43 @@ TEST(HeadlessPreset, EveryShippedPresetGivesTheSameSettingsWhateverCameBefore) {
     EXPECT_EQ(said.str(), "");
 }
 
+// The budget as droplets a grid point: that many times 6 N^2, rounded to nearest, held to the budget's
+// range (the product may be far beyond int32), with a word when it is held.
+TEST_F(HeadlessRun, DropletsPerPointMakeTheBudgetAtTheRunsDetail) {
+    struct Case {
+        double perPoint;
+        int32_t detail;
+        int32_t budget;
+        bool limited;
+    };
+    const Case cases[] = {
+        {1.0, 20, 2400, false},      {0.25, 3, 14, false}, // 13.5, to nearest
+        {0.2, 3, 11, false},                               // 10.8
+        {1e-9, 20, 0, false},        {9.26, 300, 5000400, false}, {9.26, 8192, 2000000000, true}, // 3.7e9
+        {1e30, 2, 2000000000, true},
+    };
+    for (const Case& c : cases) {
+        bool limited = false;
+        EXPECT_EQ(dropletBudgetOfPoints(c.perPoint, c.detail, limited), c.budget)
+            << c.perPoint << " " << c.detail;
+        EXPECT_EQ(limited, c.limited) << c.perPoint << " " << c.detail;
+    }
+
+    const std::string h = (dir / "h.png").string();
+    const Parsed p = parse({"--headless", "--detail", "6", "--droplets-per-point", "2.5", "--heightmap",
+                            h.c_str(), "--heightmap-width", "16"});
+    ASSERT_TRUE(p.options) << p.err;
+    EXPECT_EQ(run(*p.options), kExitWritten) << err;
+    EXPECT_NE(out.find("Eroded 540 droplets"), std::string::npos) << out;
+}
+
 TEST_F(HeadlessRun, ANoteQuotesTheNumberAsItWasTyped) {
     const std::string h = (dir / "h.png").string();
     const Parsed p = parse({"--headless", "--detail", "-9999999999", "--droplets", "0", "--heightmap",
                             h.c_str(), "--heightmap-width", "16", "-q"});
     ASSERT_TRUE(p.options) << p.err;
     EXPECT_EQ(run(*p.options), kExitWritten) << err;
-    EXPECT_EQ(err, "--detail -9999999999 is outside 2 to 1000; using 2, as the controls would.\n");
+    EXPECT_EQ(err, "--detail -9999999999 is outside 2 to 8192; using 2, as the controls would.\n");
 }
 
 TEST_F(HeadlessRun, TheSameSeedGivesTheSameFileAndAnotherSeedAnother) {

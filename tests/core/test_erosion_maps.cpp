@@ -139,7 +139,7 @@ TEST(ErosionMaps, WearIsWhatTheBrushesTook) {
         std::vector<float> measured(vertices.size(), 0.0f);
         WearMeasured positions{vertices, measured, {}};
         const fast::CompactBrush brush = fast::buildErosionBrush(n, radius);
-        const fast::FastTerrain<WearMeasured> t{vertices, n, brush, positions};
+        const fast::FastTerrain<WearMeasured> t{n, brush, positions};
         Random15 random(4);
         for (int droplet = 0; droplet < 20000; ++droplet)
             simulateDroplet(t, settings, random, RecordInMaps{maps});

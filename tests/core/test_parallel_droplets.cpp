@@ -180,7 +180,7 @@ TEST(ParallelDroplets, EverythingADropletTouchesLiesWithinItsReach) {
         const double reach = fast::dropletReach(n, lifetime, brush.reach);
         std::vector<int32_t> touched;
         TouchedPositions positions{vertices, touched};
-        const fast::FastTerrain<TouchedPositions> t{vertices, n, brush, positions};
+        const fast::FastTerrain<TouchedPositions> t{n, brush, positions};
         Random15 random(3);
         double farthest = 0;
         for (int droplet = 0; droplet < 3000; ++droplet) {

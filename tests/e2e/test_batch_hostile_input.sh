@@ -73,7 +73,7 @@ compgen -G "placed*" >/dev/null && failed "a refused print size or up axis wrote
     ok "a refused print size or up axis writes nothing"
 
 # --- Values quoted as typed, and held where they still make sense ---
-expect 0 "--detail -9999999999 is outside 2 to 1000; using 2" -- \
+expect 0 "--detail -9999999999 is outside 2 to 8192; using 2" -- \
     "$BATCH" --detail -9999999999 --droplets 0 --heightmap h.png --heightmap-width 16 -q
 expect 0 "--noise-offset 1e30 1e30 1e30 is outside -100000 to 100000 for each item" -- \
     "$BATCH" "${small[@]}" --noise-offset 1e30 1e30 1e30 --heightmap h.png
@@ -159,7 +159,8 @@ else
     failed "link.png: $(ls -l link.png real/target.png | tr '\n' ' ')"
 fi
 
-# --- Memory: every stage's shortage is a message and status 1, never an abort ---
+# --- Memory: every stage's shortage is a message and status 1, never an abort (or, found before any
+# work, status 2) ---
 if [[ -n "${GEODROME_SANITIZED:-}" ]]; then
     echo "skipped: the memory sweep (AddressSanitizer cannot run under an address-space limit)"
 else
@@ -176,6 +177,8 @@ else
                 outcome="written"
             elif [[ $status == 1 ]] && grep -q "^Not enough memory\|: not enough memory" mem.log; then
                 outcome="not enough memory"
+            elif [[ $status == 2 ]] && grep -q "^Not enough memory for Mesh Detail 1000" mem.log; then
+                outcome="not enough memory"
             else
                 aborted=$((aborted + 1))
                 outcome="status $status: $(head -c 200 mem.log | tr '\n' ' ')"
@@ -184,7 +187,7 @@ else
         done
     done
     if ((aborted == 0)); then
-        ok "$runs runs at detail 1000 from 250 MB to 1200 MB of address space: each written or \"not enough memory\" with status 1"
+        ok "$runs runs at detail 1000 from 250 MB to 1200 MB of address space: each written or \"not enough memory\" with status 1 or 2"
     else
         failed "$aborted of $runs runs under a memory limit ended otherwise:"$'\n'"$(grep -v ': written$\|: not enough memory$' <<<"$outcomes")"
     fi

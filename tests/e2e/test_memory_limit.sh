@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Detail 1000 in a process whose address space is limited (ulimit -v) below what that detail needs:
-#   - batch mode says it had not enough memory and ends with status 1 (no crash, no file);
+# A detail in a process whose address space is limited (ulimit -v) below what that detail needs:
+#   - batch mode, at detail 4096, says before any work that it has not enough memory and ends with
+#     status 2 (no file);
 #   - the window says so too, keeps the previous planet on screen, goes on eroding and ends with
 #     status 0 on Escape.
 # AddressSanitizer reserves far more address space than any such limit, so sanitized builds skip this.
@@ -12,14 +13,15 @@ source "$(dirname "$0")/lib.sh"
 # what the program itself asks for.
 export MALLOC_ARENA_MAX=2
 
-# Batch mode: detail 300 fits in 400 MB of address space, detail 1000 does not.
+# Batch mode: detail 300 fits in 400 MB of address space; detail 4096 does not, and is refused before any
+# work with what it needs and what there is, as a usage error.
 status=0
-(ulimit -v 400000 && cd "$WORK" && exec "$GEODROME" --headless --detail 1000 --droplets 0 --quiet \
+(ulimit -v 400000 && cd "$WORK" && exec "$GEODROME" --headless --detail 4096 --droplets 0 --quiet \
     --heightmap big.png --heightmap-width 64) >"$WORK/headless.log" 2>&1 || status=$?
 cat "$WORK/headless.log"
-[[ "$status" == 1 ]] || fail "batch mode at detail 1000 ended with status $status, not 1"
-grep -q "^Not enough memory to build the planet at Mesh Detail 1000" "$WORK/headless.log" ||
-    fail "batch mode did not say that memory ran out"
+[[ "$status" == 2 ]] || fail "batch mode at detail 4096 ended with status $status, not 2"
+grep -q "^Not enough memory for Mesh Detail 4096 and the files asked for: it needs about [0-9]* MB, and [0-9]* MB is available" \
+    "$WORK/headless.log" || fail "batch mode did not say how much memory it needs and has"
 [[ ! -e "$WORK/big.png" ]] || fail "batch mode wrote a file for a planet it could not build"
 (ulimit -v 400000 && cd "$WORK" && exec "$GEODROME" --headless --detail 300 --droplets 2000 --quiet \
     --heightmap small.png --heightmap-width 64) || fail "batch mode at detail 300 failed under the same limit"

@@ -171,6 +171,40 @@ TEST(Presets, DefaultsKeepOnlyWhatNoPresetNames) {
     EXPECT_EQ(presetToJson(loaded), presetToJson(defaults)) << "an empty preset is the defaults";
 }
 
+// Batch mode builds finer planets than the window can show: its presets may reach Mesh Detail 8192, the
+// window's stop at 1000, and the rest are held alike.
+TEST(Presets, MeshDetailIsHeldToTheRangeOfItsUse) {
+    struct Case {
+        int64_t given;
+        SettingsUse use;
+        int32_t held;
+        const char* note; // "" when within range
+    };
+    const Case cases[] = {
+        {1000, SettingsUse::Window, 1000, ""},
+        {1001, SettingsUse::Window, 1000, R"("meshDetail" 1001 is outside 2 to 1000; using 1000)"},
+        {1001, SettingsUse::Batch, 1001, ""},
+        {8192, SettingsUse::Batch, 8192, ""},
+        {8193, SettingsUse::Batch, 8192, R"("meshDetail" 8193 is outside 2 to 8192; using 8192)"},
+        {1, SettingsUse::Batch, 2, R"("meshDetail" 1 is outside 2 to 8192; using 2)"},
+        {10000000000, SettingsUse::Batch, 8192,
+         R"("meshDetail" 10000000000 is outside 2 to 8192; using 8192)"},
+    };
+    for (const Case& c : cases) {
+        const std::string where =
+            std::to_string(c.given) + (c.use == SettingsUse::Batch ? " batch" : " window");
+        PlanetSettings s;
+        std::vector<std::string> clamped;
+        const std::string text = R"({"meshDetail": )" + std::to_string(c.given) + R"(, "noiseScale": 5})";
+        ASSERT_TRUE(parsePreset(text, s, &clamped, c.use).ok) << where;
+        EXPECT_EQ(s.meshDetail, c.held) << where;
+        std::vector<std::string> expected;
+        if (*c.note != '\0') expected.push_back(c.note);
+        expected.push_back(R"("noiseScale" 5 is outside 0.01 to 0.2; using 0.2)");
+        EXPECT_EQ(clamped, expected) << where;
+    }
+}
+
 TEST(Presets, ValuesAreClampedAsTheWindowDoesAndNoted) {
     PlanetSettings s = unusualSettings();
     std::vector<std::string> clamped;

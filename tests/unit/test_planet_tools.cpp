@@ -374,6 +374,34 @@ TEST_F(PlanetTools, TheErosionSettingsUnfoldAndAChangeStartsErosionOverWithinThe
     EXPECT_FALSE(planet.restart) << "the budget restarts nothing by itself";
 }
 
+// "Set budget" gives the Droplet Budget as droplets a grid point of the planet's detail (6: 216 points),
+// rounded, held to the budget's range, as batch mode's --droplets-per-point does; it restarts nothing.
+TEST_F(PlanetTools, SetBudgetMakesTheBudgetOfDropletsAPoint) {
+    click("Erosion Settings");
+    struct Case {
+        float perPoint;
+        int32_t budget;
+        const char* said;
+    };
+    const Case cases[] = {
+        {2.5f, 540, "Droplet Budget: 540 droplets, 2.50 a point at Mesh Detail 6"},
+        {0.1f, 22, "Droplet Budget: 22 droplets, 0.10 a point at Mesh Detail 6"}, // 21.6
+        {1e20f, 2000000000, "Droplet Budget: 2,000,000,000 droplets, the most it takes at Mesh Detail 6"},
+    };
+    for (const Case& c : cases) {
+        state.dropletsPerPoint = c.perPoint;
+        planet.restart = false;
+        click("Set budget");
+        EXPECT_EQ(planet.model.settings.maxErosionDroplets, c.budget) << c.perPoint;
+        EXPECT_EQ(state.status, c.said);
+        EXPECT_FALSE(planet.restart) << "the budget restarts nothing by itself";
+    }
+    state.dropletsPerPoint = -1.0f;
+    frame();
+    EXPECT_FLOAT_EQ(state.dropletsPerPoint, float(defaultDropletsPerPoint()))
+        << "a number above 0, or the default";
+}
+
 TEST_F(PlanetTools, AFailedLoadSaysWhyAndChangesNothing) {
     const fs::path broken = directory / "broken.json";
     std::ofstream(broken) << "{ \"noiseScale\": ";

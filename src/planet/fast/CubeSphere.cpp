@@ -13,10 +13,6 @@ namespace fast {
 
 namespace {
 
-void buildRow(Vertex* row, int32_t n, int32_t face, int32_t r) {
-    buildRowPart(std::span<Vertex>(row, size_t(n)), n, face, r, 0);
-}
-
 // The seam indices of border vertex s: the cases of buildIndices in the same order.
 int32_t seamIndices(int32_t n, GridPlace s, uint32_t* out) {
     const int32_t c = s.column, r = s.row, k = n - 1;
@@ -72,13 +68,18 @@ void buildRowPart(std::span<Vertex> out, int32_t n, int32_t face, int32_t r, int
     }
 }
 
+void buildVertexRow(Vertex* row, int32_t n, int32_t face, int32_t r) {
+    buildRowPart(std::span<Vertex>(row, size_t(n)), n, face, r, 0);
+}
+
 void buildVertices(std::vector<Vertex>& vertices, int32_t n) {
     const size_t count = size_t(gridVertexCount(n));
     reserveFaultedIn(vertices, count);
     vertices.resize(count);
     parallelFor(size_t(6) * size_t(n), 16, [&](size_t first, size_t end) {
         for (size_t faceRow = first; faceRow < end; ++faceRow)
-            buildRow(vertices.data() + faceRow * size_t(n), n, int32_t(faceRow) / n, int32_t(faceRow) % n);
+            buildVertexRow(vertices.data() + faceRow * size_t(n), n, int32_t(faceRow) / n,
+                           int32_t(faceRow) % n);
     });
     shareCanonicalPositions(vertices, n);
 }

@@ -19,6 +19,10 @@ void buildVertices(std::vector<Vertex>& vertices, int32_t n);
 // those columns lie within the row.
 void buildRowPart(std::span<Vertex> out, int32_t n, int32_t face, int32_t r, int32_t firstColumn);
 
+// Row `r` of face `face`: the n vertices buildVertices makes there, before the border copies share their
+// canonical copies' positions.
+void buildVertexRow(Vertex* row, int32_t n, int32_t face, int32_t r);
+
 // The grid triangles, then the seam triangles; `indices` is resized to exactly that.
 void buildIndices(int32_t n, std::vector<uint32_t>& indices);
 

@@ -79,12 +79,12 @@ Random15 afterStarts(Random15 random, int32_t droplets) {
 // on their first step, far sooner than memory answers: one droplet ahead would leave them waiting.
 constexpr int32_t kFirstCellsAhead = 8;
 
-template <typename Store, typename Item>
-void runDroplets(Store store, std::span<const Item> items, std::span<const Vertex> grid, int32_t n,
-                 const CompactBrush& brush, const PlanetSettings& settings, Random15& random, int32_t count,
-                 MovedVertices& moved, ErosionMaps* maps) {
+template <typename Store, typename Items>
+void runDroplets(Store store, Items items, int32_t n, const CompactBrush& brush,
+                 const PlanetSettings& settings, Random15& random, int32_t count, MovedVertices& moved,
+                 ErosionMaps* maps) {
     DirectPositions<Store> positions{store, moved};
-    const FastTerrain<DirectPositions<Store>> t{grid, n, brush, positions};
+    const FastTerrain<DirectPositions<Store>> t{n, brush, positions};
     Random15 far = afterStarts(random, kFirstCellsAhead);
     for (int32_t i = 0; i < count; ++i) {
         // The first cells (and their neighbours, for the first step) of a droplet far ahead, then the
@@ -109,8 +109,8 @@ std::optional<DropletFault> simulateDroplets(std::span<Vertex> vertices, int32_t
                                              MovedVertices& moved, ErosionMaps* maps) {
     keepMovedVerticesBounded(moved, vertices.size(), brush.reach);
     return faultOf([&] {
-        runDroplets(VertexPositions{vertices}, std::span<const Vertex>(vertices), vertices, n, brush,
-                    settings, random, count, moved, maps);
+        runDroplets(VertexPositions{vertices}, std::span<const Vertex>(vertices), n, brush, settings, random,
+                    count, moved, maps);
     });
 }
 
@@ -123,14 +123,33 @@ std::optional<DropletFault> simulateDroplets(std::span<Vertex> vertices, Positio
     try {
         return faultOf([&] {
             runDroplets(CopiedPositions{positions, copy.marked.data(), n},
-                        std::span<const CopiedPosition>(positions), vertices, n, brush, settings, random,
-                        count, moved, maps);
+                        std::span<const CopiedPosition>(positions), n, brush, settings, random, count, moved,
+                        maps);
         });
     } catch (...) {
         // Memory ran out part way (the notes of what moved may lack the last write): everything goes back.
         writeBackAll(copy, vertices);
         throw;
     }
+}
+
+std::optional<DropletFault> simulateDroplets(std::span<CopiedPosition> positions, int32_t n,
+                                             const CompactBrush& brush, const PlanetSettings& settings,
+                                             Random15& random, int32_t count, MovedVertices& moved,
+                                             ErosionMaps* maps) {
+    keepMovedVerticesBounded(moved, positions.size(), brush.reach);
+    return faultOf([&] {
+        runDroplets(UnmarkedPositions{positions}, std::span<const CopiedPosition>(positions), n, brush,
+                    settings, random, count, moved, maps);
+    });
+}
+
+std::optional<DropletFault> simulateDroplets(StridedPositions positions, int32_t n, const CompactBrush& brush,
+                                             const PlanetSettings& settings, Random15& random, int32_t count,
+                                             MovedVertices& moved, ErosionMaps* maps) {
+    keepMovedVerticesBounded(moved, positions.size(), brush.reach);
+    return faultOf(
+        [&] { runDroplets(positions, positions, n, brush, settings, random, count, moved, maps); });
 }
 
 } // namespace fast

@@ -23,6 +23,16 @@
 
 namespace fast {
 
+// Asks for the cache lines of the positions within `reach` of the cell at p (on its face) in a strided
+// store, as prefetchAround (Prefetch.h) does in an array.
+inline void prefetchAround(StridedPositions positions, int32_t n, DropletPosition p, int32_t reach,
+                           PrefetchFor use = PrefetchFor::Writing) {
+    forRowsAround(n, p, reach, [&](int32_t first, int32_t last) {
+        prefetchSpan(positions.at(first),
+                     reinterpret_cast<const std::byte*>(positions.at(last)) + positions.stride, use);
+    });
+}
+
 // Runs `count` droplets one after the other; each sees the terrain as the previous ones left it. `brush`
 // must be built for this N; `moved` sized for these vertices (resetMovedVertices) and gains what moved.
 // With `maps`, sized for these vertices, records into them (ErosionMaps.h). Returns a droplet's fault as
@@ -38,5 +48,15 @@ std::optional<DropletFault> simulateDroplets(std::span<Vertex> vertices, Positio
                                              const CompactBrush& brush, const PlanetSettings& settings,
                                              Random15& random, int32_t count, MovedVertices& moved,
                                              ErosionMaps* maps = nullptr);
+
+// As the first, on the positions alone: a store of the whole grid of this N, nothing else kept (batch
+// mode's planet), or a strided one (the parallel droplets' stretches one after another).
+std::optional<DropletFault> simulateDroplets(std::span<CopiedPosition> positions, int32_t n,
+                                             const CompactBrush& brush, const PlanetSettings& settings,
+                                             Random15& random, int32_t count, MovedVertices& moved,
+                                             ErosionMaps* maps = nullptr);
+std::optional<DropletFault> simulateDroplets(StridedPositions positions, int32_t n, const CompactBrush& brush,
+                                             const PlanetSettings& settings, Random15& random, int32_t count,
+                                             MovedVertices& moved, ErosionMaps* maps = nullptr);
 
 } // namespace fast

@@ -66,7 +66,6 @@ template <typename Store> struct DirectPositions {
 };
 
 template <typename Positions> struct FastTerrain {
-    std::span<const Vertex> grid; // the neighbour lookups of cells on a face's last column or row
     int32_t n;
     const CompactBrush& brush;
     Positions& positions;
@@ -113,7 +112,7 @@ template <typename Positions> struct FastTerrain {
     [[gnu::always_inline]] CellCorners corners(int32_t base, float x, float y) const {
         if (int32_t(x) < n - 1 && int32_t(y) < n - 1) [[likely]]
             return {base, base + 1, base + n, base + n + 1};
-        return cellCorners(grid, n, base);
+        return cellCorners(n, base);
     }
 
     void setHeight(int32_t v, float distance) const {

@@ -114,7 +114,7 @@ int32_t firstUnfinishedSeen(DropletThread& own, const DropletOutcome* outcomes, 
 // overwritten position noted first so that the droplet can be undone, as long as it may have to be: once
 // every droplet before it has run, and none drew more than three numbers, nothing can undo it.
 struct UndoablePositions {
-    std::span<Vertex> vertices;
+    StridedPositions positions;
     DropletThread& own;
     const DropletOutcome* outcomes; // the stretch's
     uint64_t stretch;
@@ -122,7 +122,7 @@ struct UndoablePositions {
     int32_t droplet;
     mutable bool noting = true;
 
-    glm::vec3* at(int32_t v) const { return &vertices[size_t(v)].position; }
+    glm::vec3* at(int32_t v) const { return positions.at(v); }
     glm::vec3* forWrite(int32_t v) const {
         glm::vec3* p = at(v);
         if (UndoEntry* note = room(1)) *note = {*p, v};
@@ -188,7 +188,7 @@ void predictStarts(ParallelDropletsState& scratch, int32_t n, Random15 random, i
 
 struct Stretch {
     ParallelDropletsState& scratch;
-    std::span<Vertex> vertices;
+    StridedPositions store;
     int32_t n;
     const CompactBrush& brush;
     const PlanetSettings& settings;
@@ -240,8 +240,8 @@ struct Stretch {
     void run(int32_t k, unsigned thread) {
         DropletThread& own = scratch.threads[thread];
         const size_t undoFirst = own.noted, mapUndoFirst = own.mapNoted;
-        UndoablePositions positions{vertices, own, scratch.outcomes.get(), number, firstOff, k};
-        const FastTerrain<UndoablePositions> terrain{vertices, n, brush, positions};
+        UndoablePositions positions{store, own, scratch.outcomes.get(), number, firstOff, k};
+        const FastTerrain<UndoablePositions> terrain{n, brush, positions};
         Random15 random = scratch.predicted[size_t(k)].start;
         bool faulted = false, interrupted = false;
         DropletFault fault = DropletFault::BrokenHeights;
@@ -295,8 +295,7 @@ struct Stretch {
         const int32_t threads = int32_t(scratch.threads.size());
         if (k + threads < size) {
             Random15 ahead = scratch.predicted[size_t(k + threads)].start;
-            prefetchAround(std::span<const Vertex>(vertices), n, dropletStart(n, ahead), brush.reach + 1,
-                           PrefetchFor::Reading);
+            prefetchAround(store, n, dropletStart(n, ahead), brush.reach + 1, PrefetchFor::Reading);
         }
         return k;
     }
@@ -327,11 +326,11 @@ struct Stretch {
     }
 };
 
-void undo(ParallelDropletsState& scratch, const DropletOutcome& d, std::span<Vertex> vertices,
+void undo(ParallelDropletsState& scratch, const DropletOutcome& d, StridedPositions store,
           ErosionMaps* maps) {
     const DropletThread& own = scratch.threads[size_t(d.thread)];
     for (size_t k = d.undoLast; k > d.undoFirst; --k)
-        vertices[size_t(own.undo[k - 1].vertex)].position = own.undo[k - 1].position;
+        *store.at(own.undo[k - 1].vertex) = own.undo[k - 1].position;
     if (maps == nullptr) return;
     for (size_t k = d.mapUndoLast; k > d.mapUndoFirst; --k) {
         const MapUndoEntry& e = own.mapUndo[k - 1];
@@ -344,7 +343,7 @@ void undo(ParallelDropletsState& scratch, const DropletOutcome& d, std::span<Ver
 
 // Runs one stretch of at most `count` droplets from `random`; returns how many it kept, and leaves
 // `random` after the last of them.
-int32_t runStretch(ParallelDropletsState& scratch, std::span<Vertex> vertices, int32_t n,
+int32_t runStretch(ParallelDropletsState& scratch, StridedPositions store, int32_t n,
                    const CompactBrush& brush, const PlanetSettings& settings, Random15& random, int32_t count,
                    float nearSquared, MovedVertices& moved, ErosionMaps* maps, WorkerPool& pool) {
     using Clock = std::chrono::steady_clock;
@@ -353,7 +352,7 @@ int32_t runStretch(ParallelDropletsState& scratch, std::span<Vertex> vertices, i
     predictStarts(scratch, n, random, size);
     ++scratch.stretch;
     for (DropletThread& own : scratch.threads) own.firstUnfinished = 0;
-    Stretch stretch{scratch, vertices, n, brush, settings, size, nearSquared, maps, scratch.stretch};
+    Stretch stretch{scratch, store, n, brush, settings, size, nearSquared, maps, scratch.stretch};
     const Clock::time_point parallelStart = Clock::now();
     pool.run([&](unsigned thread) { stretch.work(thread); });
     const Clock::time_point parallelEnd = Clock::now();
@@ -363,7 +362,7 @@ int32_t runStretch(ParallelDropletsState& scratch, std::span<Vertex> vertices, i
     if (off < size) {
         for (int32_t m = size - 1; m > off; --m)
             if (scratch.outcomes[size_t(m)].ranIn == scratch.stretch) {
-                undo(scratch, scratch.outcomes[size_t(m)], vertices, maps);
+                undo(scratch, scratch.outcomes[size_t(m)], store, maps);
                 ++scratch.counts.undone;
             }
         const DropletOutcome& d = scratch.outcomes[size_t(off)];
@@ -371,10 +370,10 @@ int32_t runStretch(ParallelDropletsState& scratch, std::span<Vertex> vertices, i
         if (d.interrupted) {
             // Without its notes it stays as far as it came, as one after another it would have.
             if (!d.notedAll) throw std::bad_alloc();
-            undo(scratch, d, vertices, maps);
+            undo(scratch, d, store, maps);
             random = scratch.predicted[size_t(off)].start;
-            DirectPositions<VertexPositions> positions{{vertices}, moved};
-            const FastTerrain<DirectPositions<VertexPositions>> terrain{vertices, n, brush, positions};
+            DirectPositions<StridedPositions> positions{store, moved};
+            const FastTerrain<DirectPositions<StridedPositions>> terrain{n, brush, positions};
             if (maps != nullptr)
                 simulateDroplet(terrain, settings, random, RecordInMaps{*maps});
             else
@@ -462,7 +461,7 @@ void throwIfFaulted(std::optional<DropletFault> fault) {
     if (fault) throwFault(*fault);
 }
 
-void runInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
+void runInParallel(StridedPositions store, int32_t n, const CompactBrush& brush,
                    const PlanetSettings& settings, Random15& random, int32_t count, MovedVertices& moved,
                    ParallelDroplets& droplets, ErosionMaps* maps) {
     ParallelDropletsState& scratch = *stateOf(droplets);
@@ -471,13 +470,13 @@ void runInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& br
     // Every droplet may meet every other, or every droplet draws a fresh direction at its first step
     // (an inertia of 1 keeps the zero heading it starts with): one after another, without the notes.
     if (near >= 2.0 || !(settings.inertia < 1.0f) || threads < 2) {
-        throwIfFaulted(simulateDroplets(vertices, n, brush, settings, random, count, moved, maps));
+        throwIfFaulted(simulateDroplets(store, n, brush, settings, random, count, moved, maps));
         scratch.counts.sequential += count;
         return;
     }
     int32_t done = 0;
     auto oneAfterAnother = [&](int32_t some) {
-        throwIfFaulted(simulateDroplets(vertices, n, brush, settings, random, some, moved, maps));
+        throwIfFaulted(simulateDroplets(store, n, brush, settings, random, some, moved, maps));
         scratch.counts.sequential += some;
         done += some;
     };
@@ -496,9 +495,9 @@ void runInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& br
             oneAfterAnother(std::min(scratch.stretchSize, count - done));
             continue;
         }
-        keepMovedVerticesBounded(moved, vertices.size(), brush.reach);
+        keepMovedVerticesBounded(moved, store.size(), brush.reach);
         const int64_t shifted = scratch.counts.shifted;
-        done += runStretch(scratch, vertices, n, brush, settings, random, count - done, float(near * near),
+        done += runStretch(scratch, store, n, brush, settings, random, count - done, float(near * near),
                            moved, maps, *hold.pool());
         if (scratch.counts.shifted != shifted) scratch.sequentialAhead = scratch.stretchSize;
     }
@@ -511,8 +510,20 @@ std::optional<DropletFault> simulateDropletsInParallel(std::span<Vertex> vertice
                                                        const PlanetSettings& settings, Random15& random,
                                                        int32_t count, MovedVertices& moved,
                                                        ParallelDroplets& droplets, ErosionMaps* maps) {
-    return faultOf(
-        [&] { runInParallel(vertices, n, brush, settings, random, count, moved, droplets, maps); });
+    return faultOf([&] {
+        runInParallel(stridedPositionsOf(vertices), n, brush, settings, random, count, moved, droplets, maps);
+    });
+}
+
+std::optional<DropletFault> simulateDropletsInParallel(std::span<CopiedPosition> positions, int32_t n,
+                                                       const CompactBrush& brush,
+                                                       const PlanetSettings& settings, Random15& random,
+                                                       int32_t count, MovedVertices& moved,
+                                                       ParallelDroplets& droplets, ErosionMaps* maps) {
+    return faultOf([&] {
+        runInParallel(stridedPositionsOf(positions), n, brush, settings, random, count, moved, droplets,
+                      maps);
+    });
 }
 
 } // namespace fast

@@ -27,6 +27,7 @@
 #include "planet/Vertex.h"
 #include "planet/fast/ErosionBrush.h"
 #include "planet/fast/MovedVertices.h"
+#include "planet/fast/PositionCopy.h"
 
 namespace fast {
 
@@ -80,6 +81,11 @@ bool prepareParallelDroplets(ParallelDroplets& scratch, unsigned threads,
 // Returns a droplet's fault as simulateDroplets does.
 std::optional<DropletFault>
 simulateDropletsInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
+                           const PlanetSettings& settings, Random15& random, int32_t count,
+                           MovedVertices& moved, ParallelDroplets& scratch, ErosionMaps* maps = nullptr);
+// The same on the positions alone (PositionCopy.h's store of the whole grid: batch mode's planet).
+std::optional<DropletFault>
+simulateDropletsInParallel(std::span<CopiedPosition> positions, int32_t n, const CompactBrush& brush,
                            const PlanetSettings& settings, Random15& random, int32_t count,
                            MovedVertices& moved, ParallelDroplets& scratch, ErosionMaps* maps = nullptr);
 

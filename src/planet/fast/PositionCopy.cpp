@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace fast {
@@ -10,6 +11,16 @@ void copyPositions(std::span<const Vertex> vertices, PositionCopy& copy) {
     copy.positions.resize(vertices.size());
     copy.marked.assign((vertices.size() + 63) / 64, 0);
     for (size_t i = 0; i < vertices.size(); ++i) copy.positions[i] = {vertices[i].position, 0.0f};
+}
+
+StridedPositions stridedPositionsOf(std::span<Vertex> vertices) {
+    return {reinterpret_cast<std::byte*>(vertices.data()) + offsetof(Vertex, position), sizeof(Vertex),
+            vertices.size()};
+}
+
+StridedPositions stridedPositionsOf(std::span<CopiedPosition> positions) {
+    return {reinterpret_cast<std::byte*>(positions.data()) + offsetof(CopiedPosition, position),
+            sizeof(CopiedPosition), positions.size()};
 }
 
 bool positionsInStep(std::span<const Vertex> vertices, const PositionCopy& copy) {

@@ -74,6 +74,27 @@ struct CopiedPositions {
         }
     }
 };
+// Either of the two, `stride` bytes from one position to the next: what the droplets on several threads
+// run on, the window's vertices or batch mode's positions alone.
+struct StridedPositions {
+    std::byte* first = nullptr;
+    size_t stride = 0;
+    size_t count = 0;
+    glm::vec3* at(int32_t v) const { return reinterpret_cast<glm::vec3*>(first + size_t(v) * stride); }
+    size_t size() const { return count; }
+    void markVertex(int32_t) const {}
+    void markSquare(int32_t, int32_t) const {}
+};
+// Positions with no vertex array behind them (batch mode's positions alone): nothing to write back, so
+// nothing is marked.
+struct UnmarkedPositions {
+    std::span<CopiedPosition> copy;
+    glm::vec3* at(int32_t v) const { return &copy[size_t(v)].position; }
+    void markVertex(int32_t) const {}
+    void markSquare(int32_t, int32_t) const {}
+};
+StridedPositions stridedPositionsOf(std::span<Vertex> vertices);
+StridedPositions stridedPositionsOf(std::span<CopiedPosition> positions);
 
 // Gives each marked vertex the copy's position, once, and clears the marks. Precondition: the copy and
 // the vertices differ only at marked vertices.

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
             return runHeadless(*options, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
         // Read here, before the window, so that a bad preset is a message and status 2 rather than a
         // window with something else in it.
-        if (!loadStartPreset(options->preset, settings, &std::cout, std::cerr)) return kExitUsage;
+        if (!loadStartPreset(options->preset, settings, &std::cout, std::cerr, SettingsUse::Window))
+            return kExitUsage;
     }
     static Application* application = new Application(settings);
     if (!application->initialised) return EXIT_FAILURE; // start-up failed: no frame loop, no teardown
