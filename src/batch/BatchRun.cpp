@@ -6,8 +6,8 @@
 #include <system_error>
 #include <utility>
 
-#include "batch/OutputChecks.h"
 #include "batch/MemoryFit.h"
+#include "batch/OutputChecks.h"
 #include "batch/SettingOptions.h"
 #include "batch/StartPreset.h"
 #include "batch/TerminalProgress.h"

@@ -72,8 +72,8 @@ struct SettingOption {
 // The options as typed, before they are checked, and what CLI11 made of them.
 struct Typed {
     bool headless = false;
-    std::string detail, droplets, dropletsPerPoint, width, threads, normalSpace, faceSize, printSize, up, tiles,
-        tile;
+    std::string detail, droplets, dropletsPerPoint, width, threads, normalSpace, faceSize, printSize, up,
+        tiles, tile;
     CLI::Option* preset = nullptr;
     CLI::Option* widthOption = nullptr;
     CLI::Option* faceSizeOption = nullptr;

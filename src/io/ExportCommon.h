@@ -16,8 +16,8 @@ class AtomicFile;
 #include "io/Export.h"
 #include "io/WeldedMesh.h"
 #include "planet/GridSize.h"
-#include "planet/fast/CubeSphere.h"
 #include "planet/SparseArray.h"
+#include "planet/fast/CubeSphere.h"
 
 // "" when `mesh` holds a whole planet (6 N^2 vertices, and either no triangle list, which stands for the
 // grid's own, or the grid's number of whole triangles with indices in range), else the problem in words.
