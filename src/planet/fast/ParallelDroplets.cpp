@@ -114,6 +114,7 @@ int32_t firstUnfinishedSeen(DropletThread& own, const DropletOutcome* outcomes, 
 // overwritten position noted first so that the droplet can be undone, as long as it may have to be: once
 // every droplet before it has run, and none drew more than three numbers, nothing can undo it.
 struct UndoablePositions {
+    static constexpr bool kPrefetchesSteps = true; // FastTerrain::prefetchNear
     StridedPositions positions;
     DropletThread& own;
     const DropletOutcome* outcomes; // the stretch's
