@@ -158,16 +158,28 @@ FileResult exportHeightmap(const std::string& path, const PlanetMesh& mesh, int3
     return out.finish("Wrote " + path + ": " + heightmapSummary(greys, "heightmap"));
 }
 
+namespace {
+
+// "" or why the heightmap or raw file of `mesh` at `width` cannot be cut into `tiling`'s tiles, in a
+// message that names the first tile.
+std::string tiledHeightmapProblem(const std::string& path, const PlanetMesh& mesh, int32_t width,
+                                  const ImageTiling& tiling) {
+    std::string problem = heightmapProblem(mesh, width);
+    if (problem.empty()) problem = tileLayoutProblem(tiling.layout, width, width / 2);
+    if (problem.empty()) return {};
+    return "Could not write " + tilePath(path, tilesToWrite(tiling).front()) + ": " + problem;
+}
+
+} // namespace
+
 std::string raw16DescriptionPath(const std::string& path) {
     return path + ".json";
 }
 
 FileResult exportHeightmapTiles(const std::string& path, const PlanetMesh& mesh, int32_t width,
                                 const ImageTiling& tiling, const PngProgress& progress) {
-    std::string problem = heightmapProblem(mesh, width);
-    if (problem.empty()) problem = tileLayoutProblem(tiling.layout, width, width / 2);
-    if (!problem.empty())
-        return {false, "Could not write " + tilePath(path, tilesToWrite(tiling).front()) + ": " + problem};
+    if (std::string problem = tiledHeightmapProblem(path, mesh, width, tiling); !problem.empty())
+        return {false, problem};
     HeightmapGreys greys(mesh, width);
     const auto texts = scaleTexts(greys.range, exportRadius(mesh), kEquirectangularLayout);
     return writeTiles(
@@ -190,10 +202,8 @@ FileResult exportHeightmapTiles(const std::string& path, const PlanetMesh& mesh,
 
 FileResult exportRaw16Tiles(const std::string& path, const PlanetMesh& mesh, int32_t width,
                             const ImageTiling& tiling, const PngProgress& progress) {
-    std::string problem = heightmapProblem(mesh, width);
-    if (problem.empty()) problem = tileLayoutProblem(tiling.layout, width, width / 2);
-    if (!problem.empty())
-        return {false, "Could not write " + tilePath(path, tilesToWrite(tiling).front()) + ": " + problem};
+    if (std::string problem = tiledHeightmapProblem(path, mesh, width, tiling); !problem.empty())
+        return {false, problem};
     HeightmapGreys greys(mesh, width);
     return writeTiles(
         tiling, greys.grid.width, greys.grid.height,
