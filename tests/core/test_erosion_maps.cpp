@@ -9,6 +9,7 @@
 
 #include "planet/Erosion.h"
 #include "planet/ErosionMaps.h"
+#include "planet/WorkerCount.h"
 #include "planet/fast/Erosion.h"
 #include "planet/fast/FastTerrain.h"
 #include "planet/fast/ParallelDroplets.h"
@@ -58,7 +59,7 @@ Eroded erode(int32_t n, bool plateau, const PlanetSettings& settings, int32_t ba
             fast::simulateDropletsInParallel(run.vertices, n, brush, settings, random, batch, moved, scratch,
                                              maps);
     }
-    if (threads > 1) {
+    if (threads > 1 && usableCores() > 1) {
         EXPECT_GT(fast::parallelCounts(scratch).droplets, 0) << "some droplets ran in parallel";
     }
     return run;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "planet/Erosion.h"
+#include "planet/WorkerCount.h"
 #include "planet/fast/DropletReach.h"
 #include "planet/fast/Erosion.h"
 #include "planet/fast/FastTerrain.h"
@@ -90,7 +91,9 @@ TEST(ParallelDroplets, GiveTheSequentialTerrainWhateverTheThreadCount) {
         }
     }
     // The cases reach every way a stretch can go. (Whether a droplet waits depends on the timing, so
-    // the waits are not counted on here: without them the terrains differ.)
+    // the waits are not counted on here: without them the terrains differ.) On one core every droplet
+    // runs one after another.
+    if (usableCores() < 2) return;
     EXPECT_GT(total.shifted, 0);
     // On eight threads of a small grid nearly every droplet finds an earlier near one unfinished, and is
     // put off while a later one runs.
@@ -115,7 +118,9 @@ TEST(ParallelDroplets, MatchTheReferencePath) {
     simulateDroplets(reference, n, indices, weights, settings, randomReference, 3000);
     fast::simulateDropletsInParallel(parallel, n, brush, settings, randomParallel, 3000, moved, scratch);
     EXPECT_TRUE(sameBytes(reference, parallel));
-    EXPECT_GT(fast::parallelCounts(scratch).droplets, 0) << "the droplets ran in parallel";
+    if (usableCores() > 1) {
+        EXPECT_GT(fast::parallelCounts(scratch).droplets, 0) << "the droplets ran in parallel";
+    }
 }
 
 // One scratch, its thread count changed between batches, as the planet keeps it.
@@ -137,8 +142,8 @@ TEST(ParallelDroplets, ScratchFollowsTheThreadCount) {
         // Kept from one preparation to the next, and on one thread every droplet runs in turn.
         const fast::ParallelCounts after = fast::parallelCounts(scratch);
         EXPECT_EQ(after.droplets + after.sequential, before.droplets + before.sequential + 1000);
-        if (threads == 1)
-            EXPECT_EQ(after.sequential, before.sequential + 1000) << "one thread runs them in turn";
+        if (threads == 1 || usableCores() < 2)
+            EXPECT_EQ(after.sequential, before.sequential + 1000) << "one thread or core runs them in turn";
         else
             EXPECT_GT(after.droplets, before.droplets) << "threads " << threads << " ran some in parallel";
     }

@@ -19,7 +19,10 @@ double dropletReach(int32_t n, int32_t lifetime, int32_t brushReach) {
 }
 
 glm::vec3 dropletCentre(int32_t n, Random15 random) {
-    const DropletPosition p = dropletFirstPlace(n, random);
+    return dropletCentre(n, dropletFirstPlace(n, random));
+}
+
+glm::vec3 dropletCentre(int32_t n, DropletPosition p) {
     const FaceFrame& f = kFaceFrames[p.face];
     const float step = 1.0f / float(n - 1);
     return glm::normalize(f.origin + f.columnAxis * (p.x * step) + f.rowAxis * (p.y * step));

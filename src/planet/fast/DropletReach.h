@@ -5,6 +5,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "planet/DropletPhysics.h"
 #include "planet/Random.h"
 
 namespace fast {
@@ -18,5 +19,7 @@ double dropletReach(int32_t n, int32_t lifetime, int32_t brushReach);
 // Where a droplet that starts from `random` begins, on the unit sphere: its first place on the cube,
 // pushed out. Arithmetic alone: the droplets' memory is not touched before they run. n is at least 2.
 glm::vec3 dropletCentre(int32_t n, Random15 random);
+// The same from its first place on the cube (dropletFirstPlace).
+glm::vec3 dropletCentre(int32_t n, DropletPosition first);
 
 } // namespace fast

@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
@@ -17,7 +21,9 @@
 #include "planet/OutOfMemory.h"
 #include "planet/SharedPool.h"
 #include "planet/SpinWait.h"
+#include "planet/WorkerCount.h"
 #include "planet/fast/DropletReach.h"
+#include "planet/fast/DropletRegions.h"
 #include "planet/fast/Erosion.h"
 #include "planet/fast/FastTerrain.h"
 
@@ -38,21 +44,53 @@ struct MapUndoEntry {
     float value = 0.0f;
 };
 
-// What one thread keeps: its droplets' undo notes and what they moved. On a cache line of its own.
+// A droplet put off, and the droplet of another thread it was last found waiting for (or -1).
+struct PutOff {
+    int32_t droplet = 0;
+    int32_t waitingFor = -1;
+};
+
+// A thread's droplets put off, in order.
+struct PutOffs {
+    static constexpr int32_t kMost = 32;
+    PutOff items[kMost];
+    int32_t count = 0;
+};
+
+// What one thread keeps: its droplets' undo notes and what they moved, the stretch's droplets it runs,
+// and what they cost. On cache lines of its own.
 struct alignas(64) DropletThread {
     std::vector<UndoEntry> undo; // the notes are its first `noted`; grown, never shrunk
     size_t noted = 0;
     std::vector<MapUndoEntry> mapUndo; // the same for the erosion maps, when they are recorded
     size_t mapNoted = 0;
     MovedVertices moved;
-    int32_t firstUnfinished = 0; // of the stretch, as far as this thread has seen: see firstUnfinishedSeen
+    std::vector<int32_t> droplets; // of the stretch, those that start in this thread's blocks, in order
+    std::vector<int32_t> seen;     // how far each thread had come (ThreadProgress) when this one last looked
+    std::vector<int32_t> looksSinceRead; // at each thread's progress, since this one last read it
+    std::vector<double> blockCost;       // the time its droplets took, by the block they started in
+    PutOffs putOffs;
+};
+
+// How far one thread has come through its droplets of the stretch: the first it has not finished, or
+// the stretch's size. Written by that thread alone, on a line of its own; the others read it only for a
+// droplet near their border, or to know whether a droplet can still be undone.
+struct alignas(64) ThreadProgress {
+    std::atomic<int32_t> firstUnfinished{0};
 };
 
 // Where one droplet of a stretch starts, predicted before the stretch on the thread that holds the pool
 // and only read while the stretch runs: their lines stay shared by every core, and are packed.
 struct PredictedStart {
-    Random15 start;   // its state if the droplets before it drew three numbers each
-    glm::vec3 centre; // where it starts, on the unit sphere (near enough: the reach allows for it)
+    Random15 start;    // its state if the droplets before it drew three numbers each
+    int32_t block = 0; // of DropletRegions, where it starts
+};
+
+// Where a droplet of the stretch starts and which thread runs it, apart from the rest so that a droplet
+// near a border looks through the others' in few cache lines.
+struct PlacedDroplet {
+    glm::vec3 centre;    // on the unit sphere (near enough: the reach allows for it)
+    uint32_t thread = 0; // that runs it
 };
 
 // What became of one droplet of a stretch, written by the thread that ran it alone and on a line of its
@@ -76,11 +114,15 @@ struct alignas(64) DropletOutcome {
 // The threads' scratch between batches. The threads themselves are the shared pool's.
 struct ParallelDropletsState {
     std::vector<DropletThread> threads;
+    std::unique_ptr<ThreadProgress[]> progress; // one a thread
     std::vector<PredictedStart> predicted;      // the stretch's, and the start state after it
+    std::vector<PlacedDroplet> placed;          // the stretch's
     std::unique_ptr<DropletOutcome[]> outcomes; // one a droplet of the stretch
     int32_t stretchSize = 0;
-    uint64_t stretch = 0;        // the number of the current stretch: from 1, and never wraps
-    int32_t sequentialAhead = 0; // droplets to run one after another before the next stretch
+    uint64_t stretch = 0;          // the number of the current stretch: from 1, and never wraps
+    int32_t sequentialAhead = 0;   // droplets to run one after another before the next stretch
+    DropletRegions regions;        // which thread runs which droplet
+    int32_t stretchesMeasured = 0; // since the regions were last cut
     PastAShift pastAShift = PastAShift::Skip;
     ParallelCounts counts;
 };
@@ -99,29 +141,51 @@ bool isDone(const DropletOutcome& d, uint64_t stretch) {
     return d.doneIn.load(std::memory_order_acquire) == stretch;
 }
 
-// The first droplet of the stretch before `upTo` that is not done (or `upTo`), found from the first
-// that `own` saw unfinished. Each thread keeps its own: no line that every droplet writes goes between
-// the cores, and while that droplet runs its line stays in this core's cache.
-int32_t firstUnfinishedSeen(DropletThread& own, const DropletOutcome* outcomes, uint64_t stretch,
-                            int32_t upTo) {
-    int32_t w = own.firstUnfinished;
-    while (w < upTo && isDone(outcomes[size_t(w)], stretch)) ++w;
-    own.firstUnfinished = w;
-    return w;
+// Notes a droplet makes between two looks at whether it may still be undone.
+constexpr size_t kNotesBetweenLooks = 256;
+
+// Looks between two reads of another thread's progress by one thread: the line it writes goes between
+// the cores at every read, while a value read a little earlier only makes a scan longer or a droplet
+// note what it need not have.
+constexpr int32_t kLooksBetweenReads = 8;
+
+// How far thread u has come, as far as `own` knows: read again when that is not past `droplet`, and not
+// read for kLooksBetweenReads looks.
+int32_t progressSeen(DropletThread& own, unsigned u, int32_t droplet, const ParallelDropletsState& scratch) {
+    if (own.seen[u] < droplet && ++own.looksSinceRead[u] >= kLooksBetweenReads) {
+        own.seen[u] = scratch.progress[u].firstUnfinished.load(std::memory_order_acquire);
+        own.looksSinceRead[u] = 0;
+    }
+    return own.seen[u];
+}
+
+// Whether droplet `droplet` of the stretch may still be undone: some droplet before it has not finished
+// (it may yet draw more than three numbers), or one did draw more. `putOff` is its own thread's droplet
+// that waits (or -1). The other threads' progress is read again only where what `own` saw of it leaves
+// the answer open.
+bool mayBeUndone(int32_t droplet, int32_t putOff, unsigned thread, DropletThread& own,
+                 const ParallelDropletsState& scratch, const std::atomic<int32_t>& firstOff) {
+    if (putOff >= 0 && putOff < droplet) return true;
+    for (unsigned u = 0; u < own.seen.size(); ++u) {
+        if (u != thread && progressSeen(own, u, droplet, scratch) < droplet) return true;
+    }
+    return firstOff.load(std::memory_order_acquire) <= droplet;
 }
 
 // The Positions policy of FastTerrain for droplet `droplet` of a stretch: the vertex array itself, every
-// overwritten position noted first so that the droplet can be undone, as long as it may have to be: once
-// every droplet before it has run, and none drew more than three numbers, nothing can undo it.
+// overwritten position noted first so that the droplet can be undone, as long as it may have to be
+// (mayBeUndone, looked at again every kNotesBetweenLooks notes).
 struct UndoablePositions {
     static constexpr bool kPrefetchesSteps = true; // FastTerrain::prefetchNear
     StridedPositions positions;
     DropletThread& own;
-    const DropletOutcome* outcomes; // the stretch's
-    uint64_t stretch;
+    const ParallelDropletsState& scratch;
     const std::atomic<int32_t>& firstOff; // Stretch::firstOff
     int32_t droplet;
+    int32_t putOff;
+    unsigned thread;
     mutable bool noting = true;
+    mutable size_t lookAgainAt = 0;
 
     glm::vec3* at(int32_t v) const { return positions.at(v); }
     glm::vec3* forWrite(int32_t v) const {
@@ -146,9 +210,10 @@ struct UndoablePositions {
         return notes;
     }
     bool stillNoting() const {
-        if (noting && firstUnfinishedSeen(own, outcomes, stretch, droplet) >= droplet &&
-            firstOff.load(std::memory_order_acquire) > droplet)
-            noting = false;
+        if (noting && own.noted >= lookAgainAt) {
+            noting = mayBeUndone(droplet, putOff, thread, own, scratch, firstOff);
+            lookAgainAt = own.noted + kNotesBetweenLooks;
+        }
         return noting;
     }
     void noteMoved(int32_t v) const { own.moved.vertices.push_back(v); }
@@ -178,13 +243,26 @@ struct UndoableRecord {
     }
 };
 
-// The start states of `count` droplets from `random`, each drawing three numbers, and where they start.
+// The start states of `count` droplets from `random`, each drawing three numbers, where they start and
+// in which block.
 void predictStarts(ParallelDropletsState& scratch, int32_t n, Random15 random, int32_t count) {
     for (int32_t k = 0; k < count; ++k) {
-        scratch.predicted[size_t(k)] = {random, dropletCentre(n, random)};
-        dropletStart(n, random);
+        PredictedStart& d = scratch.predicted[size_t(k)];
+        d.start = random;
+        const DropletPosition first = dropletFirstPlace(n, random);
+        d.block = regionBlock(n, first);
+        scratch.placed[size_t(k)] = {dropletCentre(n, first), scratch.regions.owner[size_t(d.block)]};
     }
     scratch.predicted[size_t(count)].start = random;
+}
+
+// The processor's time stamp, to measure what a block's droplets cost (DropletRegions.h).
+inline uint64_t timeStamp() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
 }
 
 struct Stretch {
@@ -198,38 +276,54 @@ struct Stretch {
     ErosionMaps* maps; // recorded into, when not null
     uint64_t number;   // of the stretch (DropletOutcome)
 
-    alignas(64) std::atomic<int32_t> next{0};
     // The first droplet that drew more than three numbers, or failed: read by every running droplet,
     // written once at most.
     alignas(64) std::atomic<int32_t> firstOff{std::numeric_limits<int32_t>::max()};
     alignas(64) std::atomic<int64_t> waited{0};
-    std::atomic<int64_t> putOffs{0};
+    std::atomic<int64_t> putOffCount{0};
 
     bool done(int32_t k) const { return isDone(scratch.outcomes[size_t(k)], number); }
-
-    int32_t firstUnfinished(unsigned thread, int32_t upTo) const {
-        return firstUnfinishedSeen(scratch.threads[thread], scratch.outcomes.get(), number, upTo);
+    unsigned ownerOf(int32_t k) const { return scratch.placed[size_t(k)].thread; }
+    bool onBorder(int32_t k) const {
+        return scratch.regions.border[size_t(scratch.predicted[size_t(k)].block)];
     }
 
-    bool near(const PredictedStart& a, const PredictedStart& b) const {
-        const glm::vec3 d = a.centre - b.centre;
+    bool near(int32_t j, int32_t k) const {
+        const glm::vec3 d = scratch.placed[size_t(j)].centre - scratch.placed[size_t(k)].centre;
         return !(glm::dot(d, d) >= nearSquared); // a centre that is not a number is near everything
     }
 
-    // An earlier droplet near droplet k that has not finished (running, or put off by its thread).
-    bool blocked(int32_t k, unsigned thread) const {
-        const PredictedStart& d = scratch.predicted[size_t(k)];
-        for (int32_t j = firstUnfinished(thread, k); j < k; ++j)
-            if (!done(j) && near(scratch.predicted[size_t(j)], d)) return true;
-        return false;
+    // Droplets of `thread` before this one are all finished: from the first the other threads had not,
+    // the droplets of the other threads near droplet k. Their progress is read again only when this
+    // thread has come far past it, so that the lines they write are rarely taken.
+    int32_t firstToLookAt(int32_t k, unsigned thread) const {
+        DropletThread& own = scratch.threads[thread];
+        int32_t first = k;
+        for (unsigned u = 0; u < own.seen.size(); ++u) {
+            if (u == thread) continue;
+            first = std::min(first, progressSeen(own, u, k, scratch));
+        }
+        return first;
+    }
+    // The first droplet from `from` on, before droplet k, of another thread, near k and unfinished; or -1.
+    // What comes before `from` near k has finished.
+    int32_t blockerOf(int32_t k, unsigned thread, int32_t from) const {
+        if (!onBorder(k)) return -1;
+        const DropletThread& own = scratch.threads[thread];
+        for (int32_t j = std::max(from, firstToLookAt(k, thread)); j < k; ++j) {
+            if (!near(j, k)) continue;
+            const unsigned u = ownerOf(j);
+            if (u == thread || j < own.seen[u]) continue;
+            if (!done(j)) return j;
+        }
+        return -1;
     }
 
-    // Waits for the earlier droplets near droplet k that have not finished.
-    void waitForNeighbours(int32_t k, unsigned thread) {
-        const PredictedStart& d = scratch.predicted[size_t(k)];
+    // Waits for the earlier droplets of the other threads near droplet k that have not finished, from
+    // `from` on.
+    void waitForNeighbours(int32_t k, unsigned thread, int32_t from) {
         bool hadToWait = false;
-        for (int32_t j = firstUnfinished(thread, k); j < k; ++j) {
-            if (done(j) || !near(scratch.predicted[size_t(j)], d)) continue;
+        for (int32_t j = blockerOf(k, thread, from); j >= 0; j = blockerOf(k, thread, j + 1)) {
             hadToWait = true;
             // Then yield: with more threads than cores the awaited one may need this core to finish.
             spinThen(
@@ -238,10 +332,11 @@ struct Stretch {
         if (hadToWait) waited.fetch_add(1, std::memory_order_relaxed);
     }
 
-    void run(int32_t k, unsigned thread) {
+    void run(int32_t k, unsigned thread, int32_t putOff) {
         DropletThread& own = scratch.threads[thread];
+        const uint64_t started = timeStamp();
         const size_t undoFirst = own.noted, mapUndoFirst = own.mapNoted;
-        UndoablePositions positions{store, own, scratch.outcomes.get(), number, firstOff, k};
+        UndoablePositions positions{store, own, scratch, firstOff, k, putOff, thread};
         const FastTerrain<UndoablePositions> terrain{n, brush, positions};
         Random15 random = scratch.predicted[size_t(k)].start;
         bool faulted = false, interrupted = false;
@@ -275,55 +370,131 @@ struct Stretch {
             while (k < first && !firstOff.compare_exchange_weak(first, k, std::memory_order_acq_rel)) {
             }
         }
+        own.blockCost[size_t(scratch.predicted[size_t(k)].block)] += double(timeStamp() - started);
     }
 
     void markDone(int32_t k) { scratch.outcomes[size_t(k)].doneIn.store(number, std::memory_order_release); }
 
-    // Runs droplet k once the earlier droplets near it have finished, unless it lies past a shift.
-    void runInTurn(int32_t k, unsigned thread) {
+    // Runs droplet k, whose earlier neighbours have finished, unless it lies past a shift.
+    void runInTurn(int32_t k, unsigned thread, int32_t putOff) {
         // Past a droplet that drew more, every start is wrong: nothing to run.
-        if (scratch.pastAShift == PastAShift::RunAndUndo || k <= firstOff.load(std::memory_order_acquire)) {
-            waitForNeighbours(k, thread);
-            run(k, thread);
-        }
+        if (scratch.pastAShift == PastAShift::RunAndUndo || k <= firstOff.load(std::memory_order_acquire))
+            run(k, thread, putOff);
         markDone(k);
     }
 
-    int32_t take() {
-        const int32_t k = next.fetch_add(1, std::memory_order_relaxed);
-        // The droplet this thread most likely takes next: its memory loads while this one runs. To
-        // read: another thread may take it, and would have to take the lines back.
-        const int32_t threads = int32_t(scratch.threads.size());
-        if (k + threads < size) {
-            Random15 ahead = scratch.predicted[size_t(k + threads)].start;
-            prefetchAround(store, n, dropletStart(n, ahead), brush.reach + 1, PrefetchFor::Reading);
-        }
-        return k;
+    void publish(unsigned thread, int32_t firstUnfinished) {
+        scratch.progress[thread].firstUnfinished.store(firstUnfinished, std::memory_order_release);
     }
 
-    // A droplet that would wait for a near one is put off, and the thread runs the next instead if that
-    // one need not wait: droplets whose balls do not meet give the same terrain in either order
-    // (docs/design.md, "Determinism"). A put-off droplet still holds back the later droplets near it, as
-    // it is not done. A thread waits only for its earliest droplet, and only for earlier ones, so some
-    // thread can always go on.
-    void work(unsigned thread) {
-        int32_t putOff = -1;
-        for (;;) {
-            if (putOff >= 0 && !blocked(putOff, thread)) {
-                runInTurn(std::exchange(putOff, -1), thread);
+    void prefetchStart(int32_t k) const {
+        Random15 ahead = scratch.predicted[size_t(k)].start;
+        prefetchAround(store, n, dropletStart(n, ahead), brush.reach + 1, PrefetchFor::Reading);
+    }
+
+    // Whether every other thread, as far as this one knows, has finished all its droplets before k.
+    bool othersPast(int32_t k, unsigned thread) const {
+        DropletThread& own = scratch.threads[thread];
+        for (unsigned u = 0; u < own.seen.size(); ++u)
+            if (u != thread && progressSeen(own, u, k, scratch) <= k) return false;
+        return true;
+    }
+
+    // Whether droplet k lies near one of the first `count` droplets this thread put off.
+    bool nearAPutOff(int32_t k, const PutOffs& putOffs, int32_t count) const {
+        for (int32_t m = 0; m < count; ++m)
+            if (near(putOffs.items[m].droplet, k)) return true;
+        return false;
+    }
+
+    // Runs the droplets put off that need wait no longer, in order; returns whether any ran.
+    bool runPutOffsThatCan(unsigned thread) {
+        PutOffs& putOffs = scratch.threads[thread].putOffs;
+        int32_t kept = 0;
+        for (int32_t m = 0; m < putOffs.count; ++m) {
+            PutOff p = putOffs.items[m];
+            if (p.waitingFor >= 0 && !othersPast(p.droplet, thread)) {
+                if (!done(p.waitingFor)) {
+                    putOffs.items[kept++] = p;
+                    continue;
+                }
+                p.waitingFor = blockerOf(p.droplet, thread, p.waitingFor + 1);
+            } else {
+                p.waitingFor = -1;
+            }
+            if (p.waitingFor >= 0 || nearAPutOff(p.droplet, putOffs, kept)) {
+                putOffs.items[kept++] = p;
                 continue;
             }
-            const int32_t k = take();
-            if (k >= size) break;
-            if (putOff < 0 && blocked(k, thread)) {
-                putOff = k;
-                putOffs.fetch_add(1, std::memory_order_relaxed);
-                continue;
-            }
-            if (putOff >= 0 && blocked(k, thread)) runInTurn(std::exchange(putOff, -1), thread);
-            runInTurn(k, thread);
+            runInTurn(p.droplet, thread, kept > 0 ? putOffs.items[0].droplet : -1);
         }
-        if (putOff >= 0) runInTurn(putOff, thread);
+        const bool ran = kept < putOffs.count;
+        putOffs.count = kept;
+        return ran;
+    }
+
+    // Waits for the first droplet put off to need wait no longer, and runs it.
+    void runFirstPutOff(unsigned thread) {
+        PutOffs& putOffs = scratch.threads[thread].putOffs;
+        const PutOff first = putOffs.items[0];
+        waitForNeighbours(first.droplet, thread, std::max(0, first.waitingFor));
+        runInTurn(first.droplet, thread, -1);
+        std::copy(putOffs.items + 1, putOffs.items + putOffs.count, putOffs.items);
+        --putOffs.count;
+    }
+
+    // Runs this thread's droplets in order. One that would wait for another thread's droplet near it is
+    // put off, and the next runs instead if it lies far from every droplet put off and need not wait
+    // either: droplets whose balls do not meet give the same terrain in either order (docs/design.md,
+    // "Determinism"). A thread waits only for earlier droplets, and the earliest unfinished droplet waits
+    // for none, so some thread can always go on.
+    void work(unsigned thread) {
+        DropletThread& own = scratch.threads[thread];
+        own.droplets.clear();
+        for (int32_t k = 0; k < size; ++k)
+            if (ownerOf(k) == thread) own.droplets.push_back(k);
+        // Threads beyond the regions' have no droplets: with more threads than cores, each region's
+        // thread would otherwise wait for the others' to be given a core.
+        if (thread >= scratch.regions.threads) return;
+        own.seen.assign(scratch.regions.threads, 0);
+        own.looksSinceRead.assign(scratch.regions.threads, kLooksBetweenReads);
+        PutOffs& putOffs = own.putOffs;
+        putOffs.count = 0;
+        const size_t count = own.droplets.size();
+        // This thread's first unfinished droplet, once the one at i (or none) is the next to run.
+        const auto publishBefore = [&](size_t i) {
+            publish(thread,
+                    putOffs.count > 0 ? putOffs.items[0].droplet : (i < count ? own.droplets[i] : size));
+        };
+        publishBefore(0);
+        for (size_t i = 0; i < count; ++i) {
+            const int32_t k = own.droplets[i];
+            if (i + 1 < count) prefetchStart(own.droplets[i + 1]);
+            if (putOffs.count > 0 && runPutOffsThatCan(thread)) publishBefore(i);
+            bool putOff = false;
+            for (;;) {
+                const int32_t blocker = blockerOf(k, thread, 0);
+                if (blocker < 0 && !nearAPutOff(k, putOffs, putOffs.count)) break;
+                if (putOffs.count < PutOffs::kMost) {
+                    putOffs.items[putOffs.count++] = {k, blocker};
+                    putOffCount.fetch_add(1, std::memory_order_relaxed);
+                    putOff = true;
+                    break;
+                }
+                runFirstPutOff(thread);
+                runPutOffsThatCan(thread);
+                publishBefore(i);
+            }
+            if (putOff) continue;
+            runInTurn(k, thread, putOffs.count > 0 ? putOffs.items[0].droplet : -1);
+            publishBefore(i + 1);
+        }
+        while (putOffs.count > 0) {
+            runFirstPutOff(thread);
+            runPutOffsThatCan(thread);
+            publishBefore(count);
+        }
+        publish(thread, size);
     }
 };
 
@@ -342,6 +513,22 @@ void undo(ParallelDropletsState& scratch, const DropletOutcome& d, StridedPositi
     }
 }
 
+// Stretches between two cuts of the regions: cutting often follows the work as the terrain changes,
+// but each block that changes thread takes its vertices to another core.
+constexpr int32_t kStretchesBetweenCuts = 16;
+
+// Cuts the regions again from what the droplets of each block cost lately, the stretches before counting
+// half as much each time.
+void shareOutAgain(ParallelDropletsState& scratch) {
+    DropletRegions& regions = scratch.regions;
+    for (int32_t b = 0; b < kRegionBlocks; ++b) {
+        double cost = 0.5 * regions.cost[size_t(b)];
+        for (DropletThread& own : scratch.threads) cost += std::exchange(own.blockCost[size_t(b)], 0.0);
+        regions.cost[size_t(b)] = cost;
+    }
+    shareRegions(regions);
+}
+
 // Runs one stretch of at most `count` droplets from `random`; returns how many it kept, and leaves
 // `random` after the last of them.
 int32_t runStretch(ParallelDropletsState& scratch, StridedPositions store, int32_t n,
@@ -352,7 +539,9 @@ int32_t runStretch(ParallelDropletsState& scratch, StridedPositions store, int32
     const int32_t size = std::min(count, scratch.stretchSize);
     predictStarts(scratch, n, random, size);
     ++scratch.stretch;
-    for (DropletThread& own : scratch.threads) own.firstUnfinished = 0;
+    // Nothing finished yet: read before a thread has said where it starts, its progress says so.
+    for (size_t t = 0; t < scratch.threads.size(); ++t)
+        scratch.progress[t].firstUnfinished.store(0, std::memory_order_relaxed);
     Stretch stretch{scratch, store, n, brush, settings, size, nearSquared, maps, scratch.stretch};
     const Clock::time_point parallelStart = Clock::now();
     pool.run([&](unsigned thread) { stretch.work(thread); });
@@ -388,7 +577,7 @@ int32_t runStretch(ParallelDropletsState& scratch, StridedPositions store, int32
         random = scratch.outcomes[size_t(size - 1)].end;
     }
     scratch.counts.waited += stretch.waited.load();
-    scratch.counts.putOff += stretch.putOffs.load();
+    scratch.counts.putOff += stretch.putOffCount.load();
     scratch.counts.droplets += kept;
 
     for (DropletThread& own : scratch.threads) {
@@ -400,6 +589,10 @@ int32_t runStretch(ParallelDropletsState& scratch, StridedPositions store, int32
         own.noted = 0;
         own.mapNoted = 0;
     }
+    if (++scratch.stretchesMeasured == kStretchesBetweenCuts) {
+        scratch.stretchesMeasured = 0;
+        shareOutAgain(scratch);
+    }
     const Clock::time_point end = Clock::now();
     scratch.counts.parallelSeconds += std::chrono::duration<double>(parallelEnd - parallelStart).count();
     scratch.counts.serialSeconds +=
@@ -407,17 +600,18 @@ int32_t runStretch(ParallelDropletsState& scratch, StridedPositions store, int32
     return kept;
 }
 
-// A megabyte of notes a thread.
-constexpr size_t kNotesAhead = size_t(1) << 16;
+// Two megabytes of notes a thread.
+constexpr size_t kNotesAhead = size_t(1) << 17;
 // Room for what a thread's droplets move in a busy stretch (a square a step inside a face, single
 // vertices near its edges), 256 kB a thread: grown on demand instead, each thread's lists would creep up
 // to their largest stretch over the first minutes, the more the more threads.
 constexpr size_t kMovedAhead = size_t(1) << 15;
 
-// The droplets of one stretch: enough to keep every thread busy, few enough that the undo notes stay
-// small.
+// The droplets of one stretch: 256 a thread, and enough for each thread's region to get work of about
+// the same cost as the others' (a quarter run all their steps, more than half end at once), few enough
+// that the undo notes stay small.
 int32_t stretchSize(unsigned threads) {
-    return int32_t(std::max(256u, 64u * threads));
+    return int32_t(256u * std::max(4u, threads));
 }
 
 } // namespace
@@ -434,14 +628,20 @@ bool prepareParallelDroplets(ParallelDroplets& droplets, unsigned threads, PastA
         scratch.pastAShift = pastAShift;
         scratch.threads.resize(threads);
         // Room for the notes of a busy stretch from the start, so that they rarely grow later.
+        const size_t size = size_t(stretchSize(threads));
         for (DropletThread& own : scratch.threads) {
             if (own.undo.size() < kNotesAhead) own.undo.resize(kNotesAhead);
+            own.droplets.reserve(size);
+            own.seen.reserve(threads);
+            own.looksSinceRead.reserve(threads);
+            own.blockCost.assign(kRegionBlocks, 0.0);
             own.moved.vertices.reserve(kMovedAhead);
             own.moved.squareCentres.reserve(kMovedAhead);
         }
-        const size_t size = size_t(stretchSize(threads));
+        scratch.progress = std::make_unique<ThreadProgress[]>(threads);
         if (size_t(scratch.stretchSize) != size) {
             scratch.predicted.resize(size + 1);
+            scratch.placed.resize(size);
             scratch.outcomes = std::make_unique<DropletOutcome[]>(size);
             scratch.stretchSize = int32_t(size);
             scratch.stretch = 0;
@@ -467,10 +667,13 @@ void runInParallel(StridedPositions store, int32_t n, const CompactBrush& brush,
                    ParallelDroplets& droplets, ErosionMaps* maps) {
     ParallelDropletsState& scratch = *stateOf(droplets);
     const unsigned threads = unsigned(scratch.threads.size());
+    // A region a core: more would only take turns on the cores, each waiting for the others' turns.
+    const unsigned regionCount = std::min(threads, usableCores());
     const double near = 2.0 * dropletReach(n, settings.maxDropletLifetime, brush.reach);
     // Every droplet may meet every other, or every droplet draws a fresh direction at its first step
-    // (an inertia of 1 keeps the zero heading it starts with): one after another, without the notes.
-    if (near >= 2.0 || !(settings.inertia < 1.0f) || threads < 2) {
+    // (an inertia of 1 keeps the zero heading it starts with), or there is one core: one after another,
+    // without the notes.
+    if (near >= 2.0 || !(settings.inertia < 1.0f) || regionCount < 2) {
         throwIfFaulted(simulateDroplets(store, n, brush, settings, random, count, moved, maps));
         scratch.counts.sequential += count;
         return;
@@ -496,6 +699,8 @@ void runInParallel(StridedPositions store, int32_t n, const CompactBrush& brush,
             oneAfterAnother(std::min(scratch.stretchSize, count - done));
             continue;
         }
+        if (scratch.regions.n != n || scratch.regions.near != near || scratch.regions.threads != regionCount)
+            scratch.regions = makeDropletRegions(n, near, regionCount);
         keepMovedVerticesBounded(moved, store.size(), brush.reach);
         const int64_t shifted = scratch.counts.shifted;
         done += runStretch(scratch, store, n, brush, settings, random, count - done, float(near * near),
