@@ -115,6 +115,7 @@ struct alignas(64) DropletOutcome {
 struct ParallelDropletsState {
     std::vector<DropletThread> threads;
     std::unique_ptr<ThreadProgress[]> progress; // one a thread
+    unsigned progressCount = 0;
     std::vector<PredictedStart> predicted;      // the stretch's, and the start state after it
     std::vector<PlacedDroplet> placed;          // the stretch's
     std::unique_ptr<DropletOutcome[]> outcomes; // one a droplet of the stretch
@@ -638,7 +639,10 @@ bool prepareParallelDroplets(ParallelDroplets& droplets, unsigned threads, PastA
             own.moved.vertices.reserve(kMovedAhead);
             own.moved.squareCentres.reserve(kMovedAhead);
         }
-        scratch.progress = std::make_unique<ThreadProgress[]>(threads);
+        if (scratch.progressCount != threads) {
+            scratch.progress = std::make_unique<ThreadProgress[]>(threads);
+            scratch.progressCount = threads;
+        }
         if (size_t(scratch.stretchSize) != size) {
             scratch.predicted.resize(size + 1);
             scratch.placed.resize(size);

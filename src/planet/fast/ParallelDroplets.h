@@ -5,10 +5,11 @@
 // A droplet lives at most maxDropletLifetime steps of one cell each, and reads and writes only the
 // corners of the cells it passes and its brush around them: all it touches lies within a ball around
 // its start point (dropletReach, DropletReach.h). Two droplets whose balls do not meet touch different
-// vertices, so they leave the same terrain whichever runs first, or both at once. The droplets run in
-// order on the threads, each on the terrain itself, and one waits only for the earlier droplets still
-// running whose ball meets its own; a thread that would wait runs a later droplet first if that one
-// need not wait.
+// vertices, so they leave the same terrain whichever runs first, or both at once. Each thread runs, in
+// order, the droplets that start in its own region of the planet (DropletRegions.h), on the terrain
+// itself: the vertices they wear stay in its core's cache. A droplet whose ball may reach another
+// region waits only for that region's earlier droplets still to run whose balls meet its own, and a
+// thread that would wait runs its later droplets first where they need not.
 //
 // Where each droplet starts is known beforehand, as long as every droplet draws its three numbers and
 // no more. One that draws more (a fresh direction where the ground is level) moves the start of every
@@ -73,7 +74,8 @@ bool prepareParallelDroplets(ParallelDroplets& scratch, unsigned threads,
                              PastAShift pastAShift = PastAShift::Skip);
 
 // As simulateDroplets (Erosion.h), on the threads prepareParallelDroplets made ready (a precondition), on
-// the shared pool (SharedPool.h). Runs them one after another where that is as fast: on one thread, when
+// the shared pool (SharedPool.h). Runs them one after another where that is as fast: on one thread or one
+// core, when
 // a droplet's reach is as big as the planet (small grids, long lives), when every droplet draws a fresh
 // direction (an inertia of 1), for a stretch after one did, and for a stretch that finds the pool held
 // by another caller. With `maps` records into them what one after another would record, in the same
