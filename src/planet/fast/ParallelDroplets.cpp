@@ -67,8 +67,7 @@ struct alignas(64) DropletThread {
     MovedVertices moved;
     std::vector<int32_t> droplets; // of the stretch, those that start in this thread's blocks, in order
     std::vector<int32_t> seen;     // how far each thread had come (ThreadProgress) when this one last looked
-    std::vector<int32_t> looksSinceRead; // at each thread's progress, since this one last read it
-    std::vector<double> blockCost;       // the time its droplets took, by the block they started in
+    std::vector<double> blockCost; // the time its droplets took, by the block they started in
     PutOffs putOffs;
 };
 
@@ -143,20 +142,13 @@ bool isDone(const DropletOutcome& d, uint64_t stretch) {
 }
 
 // Notes a droplet makes between two looks at whether it may still be undone.
-constexpr size_t kNotesBetweenLooks = 256;
+constexpr size_t kNotesBetweenLooks = 32;
 
-// Looks between two reads of another thread's progress by one thread: the line it writes goes between
-// the cores at every read, while a value read a little earlier only makes a scan longer or a droplet
-// note what it need not have.
-constexpr int32_t kLooksBetweenReads = 8;
-
-// How far thread u has come, as far as `own` knows: read again when that is not past `droplet`, and not
-// read for kLooksBetweenReads looks.
+// How far thread u has come, as far as `own` knows: read again only when what it knew is not past
+// `droplet`, as the line u writes goes between the cores at every read.
 int32_t progressSeen(DropletThread& own, unsigned u, int32_t droplet, const ParallelDropletsState& scratch) {
-    if (own.seen[u] < droplet && ++own.looksSinceRead[u] >= kLooksBetweenReads) {
+    if (own.seen[u] < droplet)
         own.seen[u] = scratch.progress[u].firstUnfinished.load(std::memory_order_acquire);
-        own.looksSinceRead[u] = 0;
-    }
     return own.seen[u];
 }
 
@@ -294,9 +286,8 @@ struct Stretch {
         return !(glm::dot(d, d) >= nearSquared); // a centre that is not a number is near everything
     }
 
-    // Droplets of `thread` before this one are all finished: from the first the other threads had not,
-    // the droplets of the other threads near droplet k. Their progress is read again only when this
-    // thread has come far past it, so that the lines they write are rarely taken.
+    // Where to look for the other threads' droplets that may hold droplet k of `thread` back: from the
+    // first any of them had not finished, as far as this thread knows (progressSeen).
     int32_t firstToLookAt(int32_t k, unsigned thread) const {
         DropletThread& own = scratch.threads[thread];
         int32_t first = k;
@@ -458,7 +449,6 @@ struct Stretch {
         // thread would otherwise wait for the others' to be given a core.
         if (thread >= scratch.regions.threads) return;
         own.seen.assign(scratch.regions.threads, 0);
-        own.looksSinceRead.assign(scratch.regions.threads, kLooksBetweenReads);
         PutOffs& putOffs = own.putOffs;
         putOffs.count = 0;
         const size_t count = own.droplets.size();
@@ -634,7 +624,6 @@ bool prepareParallelDroplets(ParallelDroplets& droplets, unsigned threads, PastA
             if (own.undo.size() < kNotesAhead) own.undo.resize(kNotesAhead);
             own.droplets.reserve(size);
             own.seen.reserve(threads);
-            own.looksSinceRead.reserve(threads);
             own.blockCost.assign(kRegionBlocks, 0.0);
             own.moved.vertices.reserve(kMovedAhead);
             own.moved.squareCentres.reserve(kMovedAhead);
