@@ -69,6 +69,8 @@ struct alignas(64) DropletThread {
     std::vector<int32_t> seen;     // how far each thread had come (ThreadProgress) when this one last looked
     std::vector<double> blockCost; // the time its droplets took, by the block they started in
     PutOffs putOffs;
+    int64_t waited = 0,
+            putOff = 0; // ParallelCounts, since the stretch began: counted apart, on no shared line
 };
 
 // How far one thread has come through its droplets of the stretch: the first it has not finished, or
@@ -272,8 +274,6 @@ struct Stretch {
     // The first droplet that drew more than three numbers, or failed: read by every running droplet,
     // written once at most.
     alignas(64) std::atomic<int32_t> firstOff{std::numeric_limits<int32_t>::max()};
-    alignas(64) std::atomic<int64_t> waited{0};
-    std::atomic<int64_t> putOffCount{0};
 
     bool done(int32_t k) const { return isDone(scratch.outcomes[size_t(k)], number); }
     unsigned ownerOf(int32_t k) const { return scratch.placed[size_t(k)].thread; }
@@ -321,7 +321,7 @@ struct Stretch {
             spinThen(
                 2000, [&] { return done(j); }, [] { std::this_thread::yield(); });
         }
-        if (hadToWait) waited.fetch_add(1, std::memory_order_relaxed);
+        if (hadToWait) ++scratch.threads[thread].waited;
     }
 
     void run(int32_t k, unsigned thread, int32_t putOff) {
@@ -468,7 +468,7 @@ struct Stretch {
                 if (blocker < 0 && !nearAPutOff(k, putOffs, putOffs.count)) break;
                 if (putOffs.count < PutOffs::kMost) {
                     putOffs.items[putOffs.count++] = {k, blocker};
-                    putOffCount.fetch_add(1, std::memory_order_relaxed);
+                    ++own.putOff;
                     putOff = true;
                     break;
                 }
@@ -567,11 +567,11 @@ int32_t runStretch(ParallelDropletsState& scratch, StridedPositions store, int32
     } else {
         random = scratch.outcomes[size_t(size - 1)].end;
     }
-    scratch.counts.waited += stretch.waited.load();
-    scratch.counts.putOff += stretch.putOffCount.load();
     scratch.counts.droplets += kept;
 
     for (DropletThread& own : scratch.threads) {
+        scratch.counts.waited += std::exchange(own.waited, 0);
+        scratch.counts.putOff += std::exchange(own.putOff, 0);
         moved.vertices.insert(moved.vertices.end(), own.moved.vertices.begin(), own.moved.vertices.end());
         moved.squareCentres.insert(moved.squareCentres.end(), own.moved.squareCentres.begin(),
                                    own.moved.squareCentres.end());
