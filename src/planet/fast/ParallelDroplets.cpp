@@ -154,6 +154,14 @@ int32_t progressSeen(DropletThread& own, unsigned u, int32_t droplet, const Para
     return own.seen[u];
 }
 
+// Whether every other thread, as far as `own` (thread `thread`) knows, has finished all its droplets
+// before droplet k. A thread's progress is never one of the others' droplets, so "not before k" is "past".
+bool othersPast(int32_t k, unsigned thread, DropletThread& own, const ParallelDropletsState& scratch) {
+    for (unsigned u = 0; u < own.seen.size(); ++u)
+        if (u != thread && progressSeen(own, u, k, scratch) < k) return false;
+    return true;
+}
+
 // Whether droplet `droplet` of the stretch may still be undone: some droplet before it has not finished
 // (it may yet draw more than three numbers), or one did draw more. `putOff` is its own thread's droplet
 // that waits (or -1). The other threads' progress is read again only where what `own` saw of it leaves
@@ -161,9 +169,7 @@ int32_t progressSeen(DropletThread& own, unsigned u, int32_t droplet, const Para
 bool mayBeUndone(int32_t droplet, int32_t putOff, unsigned thread, DropletThread& own,
                  const ParallelDropletsState& scratch, const std::atomic<int32_t>& firstOff) {
     if (putOff >= 0 && putOff < droplet) return true;
-    for (unsigned u = 0; u < own.seen.size(); ++u) {
-        if (u != thread && progressSeen(own, u, droplet, scratch) < droplet) return true;
-    }
+    if (!othersPast(droplet, thread, own, scratch)) return true;
     return firstOff.load(std::memory_order_acquire) <= droplet;
 }
 
@@ -384,14 +390,6 @@ struct Stretch {
         prefetchAround(store, n, dropletStart(n, ahead), brush.reach + 1, PrefetchFor::Reading);
     }
 
-    // Whether every other thread, as far as this one knows, has finished all its droplets before k.
-    bool othersPast(int32_t k, unsigned thread) const {
-        DropletThread& own = scratch.threads[thread];
-        for (unsigned u = 0; u < own.seen.size(); ++u)
-            if (u != thread && progressSeen(own, u, k, scratch) <= k) return false;
-        return true;
-    }
-
     // Whether droplet k lies near one of the first `count` droplets this thread put off.
     bool nearAPutOff(int32_t k, const PutOffs& putOffs, int32_t count) const {
         for (int32_t m = 0; m < count; ++m)
@@ -405,7 +403,7 @@ struct Stretch {
         int32_t kept = 0;
         for (int32_t m = 0; m < putOffs.count; ++m) {
             PutOff p = putOffs.items[m];
-            if (p.waitingFor >= 0 && !othersPast(p.droplet, thread)) {
+            if (p.waitingFor >= 0 && !othersPast(p.droplet, thread, scratch.threads[thread], scratch)) {
                 if (!done(p.waitingFor)) {
                     putOffs.items[kept++] = p;
                     continue;
@@ -441,13 +439,13 @@ struct Stretch {
     // "Determinism"). A thread waits only for earlier droplets, and the earliest unfinished droplet waits
     // for none, so some thread can always go on.
     void work(unsigned thread) {
+        // Threads beyond the regions' have no droplets: with more threads than cores, each region's
+        // thread would otherwise wait for the others' to be given a core.
+        if (thread >= scratch.regions.threads) return;
         DropletThread& own = scratch.threads[thread];
         own.droplets.clear();
         for (int32_t k = 0; k < size; ++k)
             if (ownerOf(k) == thread) own.droplets.push_back(k);
-        // Threads beyond the regions' have no droplets: with more threads than cores, each region's
-        // thread would otherwise wait for the others' to be given a core.
-        if (thread >= scratch.regions.threads) return;
         own.seen.assign(scratch.regions.threads, 0);
         PutOffs& putOffs = own.putOffs;
         putOffs.count = 0;

@@ -75,12 +75,11 @@ bool prepareParallelDroplets(ParallelDroplets& scratch, unsigned threads,
 
 // As simulateDroplets (Erosion.h), on the threads prepareParallelDroplets made ready (a precondition), on
 // the shared pool (SharedPool.h). Runs them one after another where that is as fast: on one thread or one
-// core, when
-// a droplet's reach is as big as the planet (small grids, long lives), when every droplet draws a fresh
-// direction (an inertia of 1), for a stretch after one did, and for a stretch that finds the pool held
-// by another caller. With `maps` records into them what one after another would record, in the same
-// order: a droplet's records lie within its reach, as its writes do, and are noted and undone with them.
-// Returns a droplet's fault as simulateDroplets does.
+// core, when a droplet's reach is as big as the planet (small grids, long lives), when every droplet
+// draws a fresh direction (an inertia of 1), for a stretch after one did, and for a stretch that finds
+// the pool held by another caller. With `maps` records into them what one after another would record,
+// in the same order: a droplet's records lie within its reach, as its writes do, and are noted and
+// undone with them. Returns a droplet's fault as simulateDroplets does.
 std::optional<DropletFault>
 simulateDropletsInParallel(std::span<Vertex> vertices, int32_t n, const CompactBrush& brush,
                            const PlanetSettings& settings, Random15& random, int32_t count,
