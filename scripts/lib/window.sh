@@ -6,22 +6,6 @@
 # program writes its heap report to (GEODROME_HEAP_REPORT=1: a line at the start of each frame), for
 # frames counted there; otherwise for a pause long enough for a software-rendered frame.
 
-# xdotool itself. Now and then Xvfb refuses a client's connection ("Can't open display", seen once in
-# a dozen runs of a test whose every other call got through; start_geodrome meets the same in GLFW): the
-# refusal is said in the test's output and the command, which never reached the server, is made once
-# more. Any other failure is the command's own, with its own words.
-xdotool() {
-    local errors status=0
-    { errors=$(command xdotool "$@" 2>&1 1>&3 3>&-); } 3>&1 || status=$?
-    if ((status != 0)) && [[ "$errors" == *"Can't open display"* ]]; then
-        echo "xdotool $*: the X server refused the connection; making the call once more" >&2
-        command xdotool "$@"
-        return
-    fi
-    [[ -z "$errors" ]] || printf '%s\n' "$errors" >&2
-    return "$status"
-}
-
 # Prints the id of the visible window titled $1 once there is one, for at most $2 seconds (default 60).
 # Given a process $3, only a window of that process counts (not one an earlier run left on the display),
 # and the wait ends at once when the process has.

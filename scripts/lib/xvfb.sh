@@ -4,11 +4,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/window.sh"
 
 # Starts Xvfb on a free display and exports DISPLAY. Stopped by stop_xvfb (or at the caller's exit).
 # The server picks the display itself and names it once it accepts connections (-displayfd), so runs
-# started side by side never share one.
+# started side by side never share one. -noreset: by default the server starts over each time its last
+# client leaves, and a client that connects meanwhile is refused ("Can't open display"); between two
+# xdotool calls, or two tests' windows, nothing else may be connected.
 start_xvfb() {
     local width=${1:-1920} height=${2:-1080} named display
     named=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$named" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset 3>"$named" >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 300); do
         display=$(head -n1 "$named")

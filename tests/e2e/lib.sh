@@ -41,36 +41,24 @@ GEODROME_ARGS=()
 
 # Starts geodrome in the given working directory with output (standard output and error) in
 # $WORK/out.log. By default a fresh directory that links to the repository's Resources/, so no imgui.ini
-# from an earlier run moves the controls window. A start that could not reach the X server (GLFW's own
-# "Failed to open display" on standard error: a busy Xvfb now and then refuses a connection) is said so
-# in the test's output and made once more; any other failure to open the window fails the test with
-# what the program printed and, if it still runs, what its threads were doing.
+# from an earlier run moves the controls window. A window that does not open fails the test with what the
+# program printed and, if it still runs, what its threads were doing.
 start_geodrome() {
-    local dir=${1:-} attempt
+    local dir=${1:-}
     if [[ -z "$dir" ]]; then
         dir="$WORK/app"
         mkdir -p "$dir"
         ln -sfn "$ROOT/Resources" "$dir/Resources"
     fi
-    for attempt in 1 2; do
-        (cd "$dir" && export GEODROME_WIDGET_REPORT GEODROME_HEAP_REPORT=1 &&
-            exec "${SANITIZED_GL[@]}" "$GEODROME" "${GEODROME_ARGS[@]}") >"$WORK/out.log" 2>&1 &
-        GEODROME_PID=$!
-        rm -f "$GEODROME_WIDGET_REPORT"
-        WINDOW=$(wait_for_window Geodrome 180 "$GEODROME_PID") && return 0
-        if ((attempt == 1)) && ! kill -0 "$GEODROME_PID" 2>/dev/null &&
-            grep -q "^GLFW error .*Failed to open display" "$WORK/out.log"; then
-            echo "start_geodrome: geodrome could not reach the X server; starting it once more. It printed:"
-            sed 's/^/    /' "$WORK/out.log"
-            wait "$GEODROME_PID" 2>/dev/null || true
-            GEODROME_PID=
-            continue
-        fi
-        report_missing_window
-        kill -9 "$GEODROME_PID" 2>/dev/null || true
-        GEODROME_PID=
-        fail "the Geodrome window did not open"
-    done
+    (cd "$dir" && export GEODROME_WIDGET_REPORT GEODROME_HEAP_REPORT=1 &&
+        exec "${SANITIZED_GL[@]}" "$GEODROME" "${GEODROME_ARGS[@]}") >"$WORK/out.log" 2>&1 &
+    GEODROME_PID=$!
+    rm -f "$GEODROME_WIDGET_REPORT"
+    WINDOW=$(wait_for_window Geodrome 180 "$GEODROME_PID") && return 0
+    report_missing_window
+    kill -9 "$GEODROME_PID" 2>/dev/null || true
+    GEODROME_PID=
+    fail "the Geodrome window did not open"
 }
 
 report_missing_window() {
