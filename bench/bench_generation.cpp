@@ -183,14 +183,23 @@ void ErosionArrays(benchmark::State& state, ComputePath path) {
     const ThreadsFromArgument threads(state);
     PlanetView& planet = uploadedPlanet(path, int32_t(state.range(0)));
     std::vector<VertexRange> changed;
-    for (auto _ : state) planet.model.erodeArrays(changed);
+    double ranges = 0, vertices = 0;
+    for (auto _ : state) {
+        planet.model.erodeArrays(changed);
+        ranges += double(changed.size());
+        for (const VertexRange& r : changed) vertices += double(r.end - r.first);
+    }
     state.SetItemsProcessed(state.iterations() * planet.model.settings.dropletsPerBatch);
+    // What the frame then uploads: its ranges, and their vertices in kB.
+    state.counters["ranges"] = benchmark::Counter(ranges, benchmark::Counter::kAvgIterations);
+    state.counters["uploadKB"] =
+        benchmark::Counter(vertices * double(sizeof(Vertex)) / 1024.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK_CAPTURE(ErosionArrays, Reference, ComputePath::Reference)
     ->Args({300, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ErosionArrays, Fast, ComputePath::Fast)
-    ->ArgsProduct({{300}, {1, 0}})
+    ->ArgsProduct({{300, 1000}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 
 // The full normal pass of a generation.
