@@ -1,6 +1,8 @@
 #include "gpu/Mesh.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "gpu/ModelMatrix.h"
 
@@ -70,11 +72,43 @@ void Mesh::updateVertexBuffer(const Vertex* vertexData) {
                  GL_DYNAMIC_DRAW);
 }
 
-void Mesh::updateVertexRanges(const Vertex* vertexData, std::span<const VertexRange> ranges) {
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+namespace {
+
+GLintptr bytesOf(int32_t vertices) {
+    return GLintptr(vertices) * GLintptr(sizeof(Vertex));
+}
+
+void sendRangesOneByOne(const Vertex* vertexData, std::span<const VertexRange> ranges) {
     for (const VertexRange& r : ranges)
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(r.first) * GLintptr(sizeof(Vertex)),
-                        GLsizeiptr(r.end - r.first) * GLsizeiptr(sizeof(Vertex)), vertexData + r.first);
+        glBufferSubData(GL_ARRAY_BUFFER, bytesOf(r.first), bytesOf(r.end - r.first), vertexData + r.first);
+}
+
+} // namespace
+
+void Mesh::updateVertexRanges(const Vertex* vertexData, std::span<const VertexRange> ranges) {
+    if (ranges.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    int32_t first = ranges.front().first, end = ranges.front().end;
+    for (const VertexRange& r : ranges) {
+        first = std::min(first, r.first);
+        end = std::max(end, r.end);
+    }
+    // One mapping for all the runs: a frame of droplets at detail 1000 changes some twelve thousand, and a
+    // call each costs more than the copying. Flushed run by run, so that a driver with a separate GPU
+    // memory sends only the runs, not the whole span.
+    auto* mapped = static_cast<unsigned char*>(glMapBufferRange(
+        GL_ARRAY_BUFFER, bytesOf(first), bytesOf(end - first), GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT));
+    if (mapped == nullptr) {
+        sendRangesOneByOne(vertexData, ranges);
+        return;
+    }
+    for (const VertexRange& r : ranges) {
+        std::memcpy(mapped + bytesOf(r.first - first), vertexData + r.first,
+                    size_t(bytesOf(r.end - r.first)));
+        glFlushMappedBufferRange(GL_ARRAY_BUFFER, bytesOf(r.first - first), bytesOf(r.end - r.first));
+    }
+    // GL_FALSE: the buffer's contents were lost while mapped (a display mode change, say); sent again.
+    if (glUnmapBuffer(GL_ARRAY_BUFFER) == GL_FALSE) sendRangesOneByOne(vertexData, ranges);
 }
 
 void Mesh::deleteBuffers() {

@@ -111,6 +111,23 @@ TEST_F(MeshGl, ReSendReplacesPositionsAndKeepsIndices) {
     EXPECT_EQ(readBack[0], 2u);
 }
 
+// The runs go where they belong and nothing between them changes, whatever their order.
+TEST_F(MeshGl, SendingRangesChangesThoseVerticesAlone) {
+    std::vector<Vertex> vertices(8);
+    for (size_t k = 0; k < vertices.size(); ++k) vertices[k].position = {float(k), 0, 0};
+    const uint32_t indices[] = {0, 1, 2};
+    Mesh mesh;
+    mesh.upload(vertices.data(), uint32_t(vertices.size()), indices, 3);
+    for (Vertex& v : vertices) v.position.y = 1.0f;
+    const VertexRange ranges[] = {{5, 7}, {1, 2}};
+    mesh.updateVertexRanges(vertices.data(), ranges);
+    const std::vector<Vertex> gpu = readVertexBuffer(mesh.vbo, vertices.size());
+    for (size_t k = 0; k < gpu.size(); ++k) {
+        const bool sent = k == 1 || k == 5 || k == 6;
+        EXPECT_EQ(gpu[k].position, glm::vec3(float(k), sent ? 1.0f : 0.0f, 0)) << "vertex " << k;
+    }
+}
+
 TEST_F(MeshGl, DeleteBuffersReleasesAllThreeObjects) {
     Mesh mesh;
     const auto vertices = triangle(1.0f);
