@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "io/Equirectangular.h"
+#include "io/NumberText.h"
 #include "io/Palette.h"
 #include "io/SurfaceMaps.h"
 #include "planet/CubeSphere.h"
@@ -158,6 +159,10 @@ SparseArray<glm::vec3> vertexNormals(const PlanetMesh& mesh) {
     SparseArray<glm::vec3> normals(mesh.vertices.size());
     forEachBuiltVertex(mesh, [&](size_t v) { normals[v] = mesh.vertices[v].normal; });
     return normals;
+}
+
+std::string printSizeText(const MeshLayout& layout) {
+    return layout.printSize > 0.0f ? ", " + shortestText(layout.printSize) + " mm at its widest" : "";
 }
 
 std::string meshSummary(const PlanetMesh& mesh) {

@@ -168,6 +168,11 @@ std::string exactFloatText(float value);
 // the undisplaced sphere" (the radius with ".0" when whole: "1.0").
 std::string heightMeaning(float radius);
 
+// ", 60 mm at its widest" for a mesh at a print size (MeshLayout), "" at the planet's own units: said
+// in the headers and messages of the formats that slicers read as millimetres (STL, OBJ, PLY), not the
+// GLB's, whose units are metres by rule.
+std::string printSizeText(const MeshLayout& layout);
+
 // "540000 vertices, 1079996 triangles", and " (welded)" after a welded mesh's.
 std::string meshSummary(const PlanetMesh& mesh);
 std::string meshSummary(int64_t vertexCount, int64_t triangleCount, bool welded);

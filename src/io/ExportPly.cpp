@@ -21,7 +21,8 @@ std::string plyHeader(const PlanetMesh& mesh, size_t vertexCount, size_t faceCou
     std::string header = "ply\n"
                          "format binary_little_endian 1.0\n"
                          "comment Geodrome planet at Mesh Detail " +
-                         std::to_string(mesh.meshDetail) + (mesh.welded ? ", welded" : "");
+                         std::to_string(mesh.meshDetail) + (mesh.welded ? ", welded" : "") +
+                         printSizeText(mesh.layout);
     if (textures != nullptr)
         header +=
             ", textured\ncomment TextureFile " + fileNameOf(textures->colourMap) +
@@ -92,7 +93,8 @@ FileResult exportTexturedPly(const std::string& path, const PlanetMesh& grid) {
             return writeTextureMaps(*out[1], *out[2], grid);
         },
         "Wrote " + path + " with " + fileNameOf(files.colourMap) + " and " + fileNameOf(files.normalMap) +
-            ": " + texturedSummary(mesh, textured.vertices.size(), textured.indices.size()));
+            ": " + texturedSummary(mesh, textured.vertices.size(), textured.indices.size()) +
+            printSizeText(mesh.layout));
 }
 
 } // namespace
@@ -121,5 +123,5 @@ FileResult exportPly(const std::string& path, const PlanetMesh& grid) {
         out.write(record, sizeof record);
     });
     mesh.forEachTriangleBand([&](std::span<const uint32_t> indices) { writeFaces(out, indices); });
-    return out.finish("Wrote " + path + ": " + mesh.summary());
+    return out.finish("Wrote " + path + ": " + mesh.summary() + printSizeText(grid.layout));
 }

@@ -13,7 +13,8 @@ namespace {
 
 // Not starting with "solid", which some readers take for the text form of STL.
 std::string stlHeader(const PlanetMesh& mesh) {
-    std::string header = "Geodrome planet at Mesh Detail " + std::to_string(mesh.meshDetail) + ", welded";
+    std::string header = "Geodrome planet at Mesh Detail " + std::to_string(mesh.meshDetail) + ", welded" +
+                         printSizeText(mesh.layout);
     header.resize(80, ' ');
     return header;
 }
@@ -50,5 +51,6 @@ FileResult exportStl(const std::string& path, const PlanetMesh& grid) {
         }
     });
     return out.finish("Wrote " + path + ": " +
-                      meshSummary(weldedVertexCount(n), weldedTriangleCount(n), true));
+                      meshSummary(weldedVertexCount(n), weldedTriangleCount(n), true) +
+                      printSizeText(grid.layout));
 }

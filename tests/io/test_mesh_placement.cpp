@@ -14,6 +14,7 @@
 #include "io/Export.h"
 #include "io/ExportCommon.h"
 #include "io/NumberText.h"
+#include "support/SameBytes.h"
 
 using namespace iotest;
 
@@ -104,6 +105,13 @@ TEST_P(MeshPlacementFile, IsTheSizeAskedWithThePoleAlongTheAxisAskedAndFacesOutw
     const ReadMesh read = c.format.reader(path);
     ASSERT_EQ(read.problem, "");
     ASSERT_FALSE(read.positions.empty());
+
+    // The size said in the file's header and in the message, where a slicer reads the units as
+    // millimetres: not in a GLB, whose units are metres by rule.
+    const std::string saidSize = shortestText(c.layout.printSize) + " mm at its widest";
+    const bool saysSize = c.layout.printSize > 0.0f && c.format.exporter != exportGlb;
+    EXPECT_EQ(written.message.find(saidSize) != std::string::npos, saysSize) << written.message;
+    EXPECT_EQ(readFile(path).find(saidSize) != std::string::npos, saysSize) << "in the file's header";
 
     // The size: the largest extent is the print size, or Planet Radius times the planet's own.
     const Bounds file = boundsOf(read.positions);
