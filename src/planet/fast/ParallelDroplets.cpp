@@ -185,6 +185,7 @@ struct UndoablePositions {
     int32_t droplet;
     int32_t putOff;
     unsigned thread;
+    bool notesMoves; // Stretch::notesMoves
     mutable bool noting = true;
     mutable size_t lookAgainAt = 0;
 
@@ -217,8 +218,12 @@ struct UndoablePositions {
         }
         return noting;
     }
-    void noteMoved(int32_t v) const { own.moved.vertices.push_back(v); }
-    void noteSquare(int32_t centre) const { own.moved.squareCentres.push_back(centre); }
+    void noteMoved(int32_t v) const {
+        if (notesMoves) own.moved.vertices.push_back(v);
+    }
+    void noteSquare(int32_t centre) const {
+        if (notesMoves) own.moved.squareCentres.push_back(centre);
+    }
     [[noreturn]] void fail(DropletFault fault) const { throw DropletFaulted{fault}; }
 };
 
@@ -276,6 +281,9 @@ struct Stretch {
     float nearSquared; // droplets whose centres are closer than this (squared) may touch the same vertex
     ErosionMaps* maps; // recorded into, when not null
     uint64_t number;   // of the stretch (DropletOutcome)
+    // Whether the droplets list what they move: not while everything counts as moved already
+    // (MovedVertices), as in batch mode once its first droplets have listed as many as the planet has.
+    bool notesMoves;
 
     // The first droplet that drew more than three numbers, or failed: read by every running droplet,
     // written once at most.
@@ -334,7 +342,7 @@ struct Stretch {
         DropletThread& own = scratch.threads[thread];
         const uint64_t started = timeStamp();
         const size_t undoFirst = own.noted, mapUndoFirst = own.mapNoted;
-        UndoablePositions positions{store, own, scratch, firstOff, k, putOff, thread};
+        UndoablePositions positions{store, own, scratch, firstOff, k, putOff, thread, notesMoves};
         const FastTerrain<UndoablePositions> terrain{n, brush, positions};
         Random15 random = scratch.predicted[size_t(k)].start;
         bool faulted = false, interrupted = false;
@@ -531,7 +539,8 @@ int32_t runStretch(ParallelDropletsState& scratch, StridedPositions store, int32
     // Nothing finished yet: read before a thread has said where it starts, its progress says so.
     for (size_t t = 0; t < scratch.threads.size(); ++t)
         scratch.progress[t].firstUnfinished.store(0, std::memory_order_relaxed);
-    Stretch stretch{scratch, store, n, brush, settings, size, nearSquared, maps, scratch.stretch};
+    const bool notesMoves = !moved.everything;
+    Stretch stretch{scratch, store, n, brush, settings, size, nearSquared, maps, scratch.stretch, notesMoves};
     const Clock::time_point parallelStart = Clock::now();
     pool.run([&](unsigned thread) { stretch.work(thread); });
     const Clock::time_point parallelEnd = Clock::now();
