@@ -631,7 +631,7 @@ bool prepareParallelDroplets(ParallelDroplets& droplets, unsigned threads, PastA
             if (own.undo.size() < kNotesAhead) own.undo.resize(kNotesAhead);
             own.droplets.reserve(size);
             own.seen.reserve(threads);
-            own.blockCost.assign(kRegionBlocks, 0.0);
+            if (own.blockCost.size() != size_t(kRegionBlocks)) own.blockCost.assign(kRegionBlocks, 0.0);
             own.moved.vertices.reserve(kMovedAhead);
             own.moved.squareCentres.reserve(kMovedAhead);
         }
