@@ -197,7 +197,8 @@ void addOutputOptions(CLI::App& app, HeadlessOptions& o, Typed& typed) {
                    "Scale every mesh so that its largest bounding-box extent, the object's size a slicer "
                    "shows, is MM millimetres, " +
                        rangeText(kPrintSizeRange) +
-                       " (default: the planet's own units, Planet Radius times the unit sphere)")
+                       " (a GLB in metres, as glTF measures; default: the planet's own units, Planet Radius "
+                       "times the unit sphere)")
         ->type_name("MM");
     app.add_option("--up", typed.up,
                    "The axis the pole runs along in the --obj, --ply and --stl meshes: y, the planet's own "

@@ -168,9 +168,8 @@ std::string exactFloatText(float value);
 // the undisplaced sphere" (the radius with ".0" when whole: "1.0").
 std::string heightMeaning(float radius);
 
-// ", 60 mm at its widest" for a mesh at a print size (MeshLayout), "" at the planet's own units: said
-// in the headers and messages of the formats that slicers read as millimetres (STL, OBJ, PLY), not the
-// GLB's, whose units are metres by rule.
+// ", 60 mm at its widest" for a mesh at a print size (MeshLayout), "" at the planet's own units: said in
+// the mesh files' headers (the GLB has none) and their "Wrote" messages.
 std::string printSizeText(const MeshLayout& layout);
 
 // "540000 vertices, 1079996 triangles", and " (welded)" after a welded mesh's.

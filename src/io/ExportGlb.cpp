@@ -22,6 +22,13 @@
 
 namespace {
 
+// glTF's unit is the metre: a mesh at a print size of millimetres (MeshLayout) is written a thousandth as
+// large, so that viewers, engines and Blender show it at that size.
+MeshPlacement inMetres(MeshPlacement placement, const MeshLayout& layout) {
+    if (layout.printSize > 0.0f) placement.scale /= 1000.0f;
+    return placement;
+}
+
 constexpr uint32_t kGlbMagic = 0x46546C67;  // "glTF"
 constexpr uint32_t kChunkJson = 0x4E4F534A; // "JSON"
 constexpr uint32_t kChunkBin = 0x004E4942;  // "BIN\0"
@@ -242,7 +249,7 @@ FileResult exportTexturedGlb(AtomicFile& out, const std::string& path, const Pla
         return out.abandon("a GLB cannot exceed 4 GiB, and this planet's with its maps would be " +
                            gibibytesText(bytes) + "; write it as OBJ or PLY, or with narrower maps");
     const TexturedLayout at = texturedLayout(mesh, colourMap.size(), normalMap.size());
-    const MeshPlacement placement = meshPlacement(written);
+    const MeshPlacement placement = inMetres(meshPlacement(written), written.layout);
     writeGlbStart(out, describeTexturedMesh(mesh, placement, at, colourMap.size(), normalMap.size()).dump(),
                   at.end);
     for (const Vertex& v : mesh.vertices) {
@@ -263,7 +270,8 @@ FileResult exportTexturedGlb(AtomicFile& out, const std::string& path, const Pla
     writePadded(out, colourMap);
     writePadded(out, normalMap);
     return out.finish("Wrote " + path + ": " +
-                      texturedSummary(grid, mesh.vertices.size(), mesh.indices.size()));
+                      texturedSummary(grid, mesh.vertices.size(), mesh.indices.size()) +
+                      printSizeText(grid.layout));
 }
 
 template <typename VertexToVec3>
@@ -289,7 +297,7 @@ FileResult exportGlb(const std::string& path, const PlanetMesh& grid) {
     if (!out.ok()) return out.finish("");
     if (grid.textureWidth > 0) return exportTexturedGlb(out, path, grid);
     const WrittenMesh mesh(grid);
-    const MeshPlacement placement = mesh.placement();
+    const MeshPlacement placement = inMetres(mesh.placement(), grid.layout);
 
     // Within 32 bits: glbLimitProblem has found the file within 4 GiB.
     const uint32_t vertexCount = uint32_t(mesh.vertexCount());
@@ -308,5 +316,5 @@ FileResult exportGlb(const std::string& path, const PlanetMesh& grid) {
     mesh.forEachTriangleBand([&](std::span<const uint32_t> indices) {
         for (uint32_t index : indices) writeU32(out, index);
     });
-    return out.finish("Wrote " + path + ": " + mesh.summary());
+    return out.finish("Wrote " + path + ": " + mesh.summary() + printSizeText(grid.layout));
 }

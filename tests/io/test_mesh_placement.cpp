@@ -106,19 +106,20 @@ TEST_P(MeshPlacementFile, IsTheSizeAskedWithThePoleAlongTheAxisAskedAndFacesOutw
     ASSERT_EQ(read.problem, "");
     ASSERT_FALSE(read.positions.empty());
 
-    // The size said in the file's header and in the message, where a slicer reads the units as
-    // millimetres: not in a GLB, whose units are metres by rule.
+    // The size, said in the message and in the file's header (a GLB has none).
     const std::string saidSize = shortestText(c.layout.printSize) + " mm at its widest";
-    const bool saysSize = c.layout.printSize > 0.0f && c.format.exporter != exportGlb;
-    EXPECT_EQ(written.message.find(saidSize) != std::string::npos, saysSize) << written.message;
-    EXPECT_EQ(readFile(path).find(saidSize) != std::string::npos, saysSize) << "in the file's header";
+    const bool sized = c.layout.printSize > 0.0f, isGlb = c.format.exporter == exportGlb;
+    EXPECT_EQ(written.message.find(saidSize) != std::string::npos, sized) << written.message;
+    EXPECT_EQ(readFile(path).find(saidSize) != std::string::npos, sized && !isGlb) << "in the file's header";
 
     // The size: the largest extent is the print size, or Planet Radius times the planet's own.
     const Bounds file = boundsOf(read.positions);
     const glm::vec3 extent = file.hi - file.lo;
     const float largest = std::max({extent.x, extent.y, extent.z});
-    if (c.layout.printSize > 0.0f) {
-        EXPECT_NEAR(largest, c.layout.printSize, c.layout.printSize * 1e-5f);
+    if (sized) {
+        // In the file's units: millimetres, as slicers read them, and metres in a GLB, by glTF's rule.
+        const float size = isGlb ? c.layout.printSize / 1000.0f : c.layout.printSize;
+        EXPECT_NEAR(largest, size, size * 1e-5f);
     } else {
         std::vector<glm::vec3> grid;
         for (const Vertex& v : cappedPlanet().vertices) grid.push_back(v.position);
