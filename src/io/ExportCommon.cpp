@@ -207,7 +207,7 @@ std::string texturedMeshProblem(const PlanetMesh& grid) {
 std::string texturedSummary(const PlanetMesh& grid, size_t vertexCount, size_t indexCount) {
     return std::to_string(vertexCount) + " vertices, " + std::to_string(indexCount / 3) + " triangles" +
            (grid.welded ? " (welded)" : "") + ", textured with " + std::to_string(grid.textureWidth) + " x " +
-           std::to_string(grid.textureWidth / 2) + " maps";
+           std::to_string(grid.textureWidth / 2) + " maps" + printSizeText(grid.layout);
 }
 
 std::string exactFloatText(float value) {
@@ -239,5 +239,5 @@ MeshPlacement WrittenMesh::placement() const {
 }
 
 std::string WrittenMesh::summary() const {
-    return meshSummary(vertexCount(), triangleCount(), mGrid.welded);
+    return meshSummary(vertexCount(), triangleCount(), mGrid.welded) + printSizeText(mGrid.layout);
 }

@@ -90,7 +90,7 @@ public:
     int64_t vertexCount() const;
     int64_t triangleCount() const;
     MeshPlacement placement() const;
-    // "9932 vertices, 20444 triangles (welded)"
+    // "9932 vertices, 20444 triangles (welded)", then printSizeText's ", 60 mm at its widest" at a print size
     std::string summary() const;
 
     // Calls visit(const Vertex&) with each vertex in order.
@@ -188,7 +188,8 @@ std::string textureWidthProblem(const PlanetMesh& grid);
 // planetMeshProblem, else textureWidthProblem.
 std::string texturedMeshProblem(const PlanetMesh& grid);
 
-// "9932 vertices, 20444 triangles (welded), textured with 256 x 128 maps".
+// "9932 vertices, 20444 triangles (welded), textured with 256 x 128 maps", then printSizeText's
+// ", 60 mm at its widest" at a print size.
 std::string texturedSummary(const PlanetMesh& grid, size_t vertexCount, size_t indexCount);
 
 inline char* putU32(char* out, uint32_t value) {

@@ -270,8 +270,7 @@ FileResult exportTexturedGlb(AtomicFile& out, const std::string& path, const Pla
     writePadded(out, colourMap);
     writePadded(out, normalMap);
     return out.finish("Wrote " + path + ": " +
-                      texturedSummary(grid, mesh.vertices.size(), mesh.indices.size()) +
-                      printSizeText(grid.layout));
+                      texturedSummary(grid, mesh.vertices.size(), mesh.indices.size()));
 }
 
 template <typename VertexToVec3>
@@ -316,5 +315,5 @@ FileResult exportGlb(const std::string& path, const PlanetMesh& grid) {
     mesh.forEachTriangleBand([&](std::span<const uint32_t> indices) {
         for (uint32_t index : indices) writeU32(out, index);
     });
-    return out.finish("Wrote " + path + ": " + mesh.summary() + printSizeText(grid.layout));
+    return out.finish("Wrote " + path + ": " + mesh.summary());
 }

@@ -80,7 +80,6 @@ void writeTexturedObj(AtomicFile& out, const PlanetMesh& mesh, const TexturedMes
                       const TextureFiles& files) {
     out.write("# Geodrome planet at Mesh Detail " + std::to_string(mesh.meshDetail) + ": " +
               texturedSummary(mesh, textured.vertices.size(), textured.indices.size()) +
-              printSizeText(mesh.layout) +
               "\n# Each vertex: position, then its surface colour as r g b from 0 to 1.\nmtllib " +
               fileNameOf(files.material) + "\no Planet\n");
     std::string line;
@@ -122,8 +121,7 @@ FileResult exportTexturedObj(const std::string& path, const PlanetMesh& grid) {
         },
         "Wrote " + path + " with " + fileNameOf(files.material) + ", " + fileNameOf(files.colourMap) +
             " and " + fileNameOf(files.normalMap) + ": " +
-            texturedSummary(mesh, textured.vertices.size(), textured.indices.size()) +
-            printSizeText(mesh.layout));
+            texturedSummary(mesh, textured.vertices.size(), textured.indices.size()));
 }
 
 } // namespace
@@ -138,7 +136,6 @@ FileResult exportObj(const std::string& path, const PlanetMesh& grid) {
     const WrittenMesh mesh(grid);
 
     out.write("# Geodrome planet at Mesh Detail " + std::to_string(grid.meshDetail) + ": " + mesh.summary() +
-              printSizeText(grid.layout) +
               "\n# Each vertex: position, then its surface colour as r g b from 0 to 1.\no Planet\n");
     std::string line;
     const MeshPlacement placement = mesh.placement();
@@ -152,5 +149,5 @@ FileResult exportObj(const std::string& path, const PlanetMesh& grid) {
     });
     mesh.forEachTriangleBand(
         [&](std::span<const uint32_t> indices) { writeTriangles(out, indices, false, line); });
-    return out.finish("Wrote " + path + ": " + mesh.summary() + printSizeText(grid.layout));
+    return out.finish("Wrote " + path + ": " + mesh.summary());
 }

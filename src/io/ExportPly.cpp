@@ -93,8 +93,7 @@ FileResult exportTexturedPly(const std::string& path, const PlanetMesh& grid) {
             return writeTextureMaps(*out[1], *out[2], grid);
         },
         "Wrote " + path + " with " + fileNameOf(files.colourMap) + " and " + fileNameOf(files.normalMap) +
-            ": " + texturedSummary(mesh, textured.vertices.size(), textured.indices.size()) +
-            printSizeText(mesh.layout));
+            ": " + texturedSummary(mesh, textured.vertices.size(), textured.indices.size()));
 }
 
 } // namespace
@@ -123,5 +122,5 @@ FileResult exportPly(const std::string& path, const PlanetMesh& grid) {
         out.write(record, sizeof record);
     });
     mesh.forEachTriangleBand([&](std::span<const uint32_t> indices) { writeFaces(out, indices); });
-    return out.finish("Wrote " + path + ": " + mesh.summary() + printSizeText(grid.layout));
+    return out.finish("Wrote " + path + ": " + mesh.summary());
 }
