@@ -1,6 +1,9 @@
 // The grid steps computed from a place, the compact brush and the parallel cube-sphere build, each
 // against the reference code it stands in for.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -67,6 +70,45 @@ TEST(CompactBrush, StoresListsOnlyNearFaceEdges) {
     EXPECT_FALSE(fast::brushIsTemplate(brush, 500, 998));
     // Two rows at each end of a face and two columns at each side of the rows between: 7984 of 10^6.
     EXPECT_EQ(brush.edgeCounts.size(), 6u * 7984u);
+}
+
+// The parallel droplets note only what a template brush holds beyond the last one: what is new must be
+// exactly that, for every pair of template centres a move of two or fewer apart, and nothing may pass
+// for such a move that is not one (another face, further along a row).
+TEST(CompactBrush, TemplateStepsNewSinceAMoveAreWhatTheLastTemplateLacked) {
+    for (float radius : {0.5f, 1.5f, 3.0f, 4.5f})
+        for (int32_t n : {4, 6, 11, 14}) {
+            const fast::CompactBrush brush = fast::buildErosionBrush(n, radius);
+            std::vector<int32_t> centres;
+            for (int32_t v = 0; v < 6 * n * n; ++v) {
+                const GridPlace p = placeOf(n, v);
+                if (fast::brushIsTemplate(brush, p.column, p.row)) centres.push_back(v);
+            }
+            const auto templateAt = [&](int32_t centre) {
+                std::set<int32_t> vertices;
+                for (const int32_t step : brush.templateSteps) vertices.insert(centre + step);
+                return vertices;
+            };
+            for (const int32_t previous : centres)
+                for (const int32_t centre : centres) {
+                    const GridPlace a = placeOf(n, previous), b = placeOf(n, centre);
+                    const bool shortMove =
+                        brush.reach >= 1 && n > 2 * fast::CompactBrush::kTemplateMove && a.face == b.face &&
+                        std::abs(a.column - b.column) <= fast::CompactBrush::kTemplateMove &&
+                        std::abs(a.row - b.row) <= fast::CompactBrush::kTemplateMove;
+                    const std::vector<int32_t>* steps = fast::templateStepsNewSince(brush, previous, centre);
+                    ASSERT_EQ(steps != nullptr, shortMove)
+                        << "radius " << radius << " n " << n << " from " << previous << " to " << centre;
+                    if (!steps) continue;
+                    std::set<int32_t> expected = templateAt(centre);
+                    for (const int32_t v : templateAt(previous)) expected.erase(v);
+                    std::set<int32_t> got;
+                    for (const int32_t step : *steps) got.insert(centre + step);
+                    ASSERT_EQ(got.size(), steps->size()) << "each once";
+                    ASSERT_EQ(got, expected)
+                        << "radius " << radius << " n " << n << " from " << previous << " to " << centre;
+                }
+        }
 }
 
 TEST(CubeSphereFast, BuildsTheReferenceArraysAlsoIntoUsedStorage) {

@@ -47,6 +47,23 @@ void fillEdgeBrush(CompactBrush& b, const std::vector<BrushOffset>& offsets, Gri
     b.edgeCounts[slot] = count;
 }
 
+// CompactBrush::templateNewSteps: an entry is new after a move by (dx, dy) unless the template held
+// the vertex at its offset plus the move.
+void fillTemplateNewSteps(CompactBrush& b) {
+    const int32_t m = CompactBrush::kTemplateMove;
+    for (int32_t dy = -m; dy <= m; ++dy)
+        for (int32_t dx = -m; dx <= m; ++dx) {
+            std::vector<int32_t>& steps = b.templateNewSteps[size_t((dy + m) * (2 * m + 1) + dx + m)];
+            for (size_t k = 0; k < b.templateOffsets.size(); ++k) {
+                const BrushOffset& o = b.templateOffsets[k];
+                const bool held =
+                    std::any_of(b.templateOffsets.begin(), b.templateOffsets.end(),
+                                [&](const BrushOffset& e) { return e.ox == o.ox + dx && e.oy == o.oy + dy; });
+                if (!held) steps.push_back(b.templateSteps[k]);
+            }
+        }
+}
+
 } // namespace
 
 CompactBrush buildErosionBrush(int32_t n, float radius) {
@@ -60,6 +77,7 @@ CompactBrush buildErosionBrush(int32_t n, float radius) {
         b.templateSteps.push_back(o.ox + o.oy * n);
         b.templateWeights.push_back(o.weight);
     }
+    fillTemplateNewSteps(b);
     b.lowRows = std::min(b.reach, n);
     b.highRow = std::max(n - b.reach, b.lowRows);
     b.bandPerFace = (b.lowRows + n - b.highRow) * n + (b.highRow - b.lowRows) * 2 * b.reach;
@@ -90,6 +108,21 @@ CompactBrush buildErosionBrush(int32_t n, float radius) {
         }
     });
     return b;
+}
+
+const std::vector<int32_t>* templateStepsNewSince(const CompactBrush& brush, int32_t previous,
+                                                  int32_t centre) {
+    // Two template centres kTemplateMove or fewer columns apart in one face differ by less than a row
+    // plus kTemplateMove, so the row and column moved are the nearest; those on different faces, or
+    // further apart, come out further than kTemplateMove in one of them. That takes a reach of at
+    // least 1: template centres then lie at least 2 * reach + 1 columns apart across a face's sides.
+    const int32_t m = CompactBrush::kTemplateMove, n = brush.n;
+    if (brush.reach < 1 || n <= 2 * m) return nullptr;
+    const int64_t move = int64_t(centre) - int64_t(previous);
+    const int64_t dy = (move + (move >= 0 ? m : -m)) / n;
+    const int64_t dx = move - dy * n;
+    if (dy < -m || dy > m || dx < -m || dx > m) return nullptr;
+    return &brush.templateNewSteps[size_t((dy + m) * (2 * m + 1) + dx + m)];
 }
 
 EdgeBrush edgeBrush(const CompactBrush& brush, GridPlace place) {

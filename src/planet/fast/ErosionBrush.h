@@ -5,6 +5,7 @@
 // through the neighbour steps exactly as buildErosionBrush walks them, in one flat array with one fixed-size
 // slot per vertex. Every vertex gets the same (vertex, weight) pairs, in the same order, as buildErosionBrush
 // gives it.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,10 @@ struct CompactBrush {
     std::vector<BrushOffset> templateOffsets; // in template order
     std::vector<int32_t> templateSteps;       // ox + oy * N, in template order
     std::vector<float> templateWeights;
+    // For each move of the centre by at most kTemplateMove columns and rows within a face, the
+    // templateSteps whose vertices the template did not hold before the move (templateStepsNewSince).
+    static constexpr int32_t kTemplateMove = 2;
+    std::array<std::vector<int32_t>, (2 * kTemplateMove + 1) * (2 * kTemplateMove + 1)> templateNewSteps;
 
     // The edge band of each face: rows [0, lowRows) and [highRow, N), and in the rows between them the
     // first and last `reach` columns. Band vertices are numbered face by face, row by row.
@@ -68,6 +73,12 @@ inline bool brushIsTemplate(const CompactBrush& brush, int32_t column, int32_t r
     return column >= brush.reach && row >= brush.reach && column < brush.n - brush.reach &&
            row < brush.n - brush.reach;
 }
+
+// The steps from `centre` to the vertices of its template that the template around `previous` did not
+// hold, or null when the two lie further apart than CompactBrush::kTemplateMove columns or rows (or on
+// different faces). Precondition: brushIsTemplate at both.
+const std::vector<int32_t>* templateStepsNewSince(const CompactBrush& brush, int32_t previous,
+                                                  int32_t centre);
 
 // The stored entries of a vertex of the edge band (one where brushIsTemplate is false).
 EdgeBrush edgeBrush(const CompactBrush& brush, GridPlace place);

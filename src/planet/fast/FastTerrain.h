@@ -6,6 +6,8 @@
 //                                   as it was by the four-at-a-time wear (erodeVertices)
 //   glm::vec3* forWrite(int32_t v)  the same, about to be written
 //   void forWriteMany(const int32_t* vs, size_t count, glm::vec3** out)  forWrite of different vertices
+//   void forWriteTemplate(int32_t centre) (optional)  forWrite of every vertex of the template brush
+//                                   around centre at once, before it is worn; it is then worn through `at`
 //   void noteMoved(int32_t v), noteSquare(int32_t centre)  what moved, for the normals
 //   [[noreturn]] void fail(DropletFault)
 //   static constexpr bool kPrefetchesSteps (optional)  true: each step asks for the lines of the next
@@ -40,6 +42,10 @@ float erodePositions(glm::vec3* const* positions, const float* weights, size_t c
 
 template <typename Positions> constexpr bool prefetchesSteps = requires {
     requires Positions::kPrefetchesSteps;
+};
+
+template <typename Positions> constexpr bool writesTemplatesWhole = requires(const Positions& p) {
+    p.forWriteTemplate(int32_t(0));
 };
 
 // The positions of `store`, noting what moved in `moved`.
@@ -179,15 +185,22 @@ template <typename Positions> struct FastTerrain {
     // The template's vertices are found by adding its steps to the centre.
     float erodeTemplate(int32_t base, float amount) const {
         const int32_t* steps = brush.templateSteps.data();
-        return erodeInChunks(
-            brush.templateSteps.size(), [&](size_t k) { return base + steps[k]; },
-            brush.templateWeights.data(), amount);
+        const auto vertexOf = [&](size_t k) { return base + steps[k]; };
+        if constexpr (writesTemplatesWhole<Positions>) {
+            positions.forWriteTemplate(base);
+            return erodeInChunks(brush.templateSteps.size(), vertexOf, brush.templateWeights.data(), amount,
+                                 [&](const int32_t* vs, size_t count, glm::vec3** out) {
+                                     for (size_t k = 0; k < count; ++k) out[k] = positions.at(vs[k]);
+                                 });
+        }
+        return erodeInChunks(brush.templateSteps.size(), vertexOf, brush.templateWeights.data(), amount);
     }
 
-    // Wears the entries vertexOf(0 ... count - 1) in order, a chunk of positions at a time.
-    template <typename VertexOf>
+    // Wears the entries vertexOf(0 ... count - 1) in order, a chunk of positions at a time, each chunk's
+    // positions found by `forWrite`.
+    template <typename VertexOf, typename ForWrite>
     [[gnu::always_inline]] float erodeInChunks(size_t count, VertexOf vertexOf, const float* weights,
-                                               float amount) const {
+                                               float amount, ForWrite forWrite) const {
         constexpr size_t kChunk = 64;
         glm::vec3* entries[kChunk];
         float total = 0;
@@ -195,10 +208,18 @@ template <typename Positions> struct FastTerrain {
             const size_t chunk = std::min(kChunk, count - first);
             int32_t vertices[kChunk];
             for (size_t k = 0; k < chunk; ++k) vertices[k] = vertexOf(first + k);
-            positions.forWriteMany(vertices, chunk, entries);
+            forWrite(vertices, chunk, entries);
             total = erodePositions(entries, weights + first, chunk, amount, total);
         }
         return total;
+    }
+    template <typename VertexOf>
+    [[gnu::always_inline]] float erodeInChunks(size_t count, VertexOf vertexOf, const float* weights,
+                                               float amount) const {
+        return erodeInChunks(count, vertexOf, weights, amount,
+                             [&](const int32_t* vs, size_t chunk, glm::vec3** out) {
+                                 positions.forWriteMany(vs, chunk, out);
+                             });
     }
 };
 

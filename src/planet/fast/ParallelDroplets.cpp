@@ -179,6 +179,7 @@ bool mayBeUndone(int32_t droplet, int32_t putOff, unsigned thread, DropletThread
 struct UndoablePositions {
     static constexpr bool kPrefetchesSteps = true; // FastTerrain::prefetchNear
     StridedPositions positions;
+    const CompactBrush& brush;
     DropletThread& own;
     const ParallelDropletsState& scratch;
     const std::atomic<int32_t>& firstOff; // Stretch::firstOff
@@ -188,6 +189,7 @@ struct UndoablePositions {
     bool notesMoves; // Stretch::notesMoves
     mutable bool noting = true;
     mutable size_t lookAgainAt = 0;
+    mutable int32_t lastTemplate = -1; // the centre of the template brush last noted, or -1
 
     glm::vec3* at(int32_t v) const { return positions.at(v); }
     glm::vec3* forWrite(int32_t v) const {
@@ -201,6 +203,20 @@ struct UndoablePositions {
         for (size_t k = 0; k < count; ++k) out[k] = at(vs[k]);
         if (UndoEntry* notes = room(count))
             for (size_t k = 0; k < count; ++k) notes[k] = {*out[k], vs[k]};
+    }
+    // A template brush mostly overlaps the last one the droplet wore, a step or two away: its vertices
+    // were noted then, and undoing puts back the oldest note of each. So only the rest is noted.
+    void forWriteTemplate(int32_t centre) const {
+        const std::vector<int32_t>* newSteps =
+            lastTemplate >= 0 ? templateStepsNewSince(brush, lastTemplate, centre) : nullptr;
+        const std::vector<int32_t>& steps = newSteps ? *newSteps : brush.templateSteps;
+        UndoEntry* notes = room(steps.size());
+        if (notes == nullptr) return;
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const int32_t v = centre + steps[k];
+            notes[k] = {*at(v), v};
+        }
+        lastTemplate = centre;
     }
     // Room for `count` more notes, or null when they are no longer needed. May throw std::bad_alloc.
     UndoEntry* room(size_t count) const {
@@ -342,7 +358,7 @@ struct Stretch {
         DropletThread& own = scratch.threads[thread];
         const uint64_t started = timeStamp();
         const size_t undoFirst = own.noted, mapUndoFirst = own.mapNoted;
-        UndoablePositions positions{store, own, scratch, firstOff, k, putOff, thread, notesMoves};
+        UndoablePositions positions{store, brush, own, scratch, firstOff, k, putOff, thread, notesMoves};
         const FastTerrain<UndoablePositions> terrain{n, brush, positions};
         Random15 random = scratch.predicted[size_t(k)].start;
         bool faulted = false, interrupted = false;
