@@ -143,8 +143,9 @@ bool isDone(const DropletOutcome& d, uint64_t stretch) {
     return d.doneIn.load(std::memory_order_acquire) == stretch;
 }
 
-// Notes a droplet makes between two looks at whether it may still be undone.
-constexpr size_t kNotesBetweenLooks = 32;
+// Notes a droplet makes between two looks at whether it may still be undone: a look reads lines the
+// other cores write, and costs more than the notes it saves a droplet.
+constexpr size_t kNotesBetweenLooks = 128;
 
 // How far thread u has come, as far as `own` knows: read again only when what it knew is not past
 // `droplet`, as the line u writes goes between the cores at every read.
