@@ -1,6 +1,7 @@
 #include "planet/fast/Normals.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include <glm/geometric.hpp>
 
@@ -378,35 +379,48 @@ std::vector<VertexRange> joinRanges(std::span<const VertexRange> ranges, int32_t
     return joined;
 }
 
-void recomputeNormals(std::span<Vertex> vertices, int32_t n, std::span<const VertexRange> ranges) {
+namespace {
+
+// A frame's runs are short pieces of rows here and there (a brush's width): each is asked for a few runs
+// ahead, or each would wait on memory in turn.
+constexpr size_t kRunsAhead = 4;
+
+// Asks for what recomputeRange reads and writes for run r (of its first row, if it is longer): the run's
+// cells in the rows on both sides of it and in its own row from `items`, and its vertices for writing.
+template <typename Item>
+void prefetchRun(std::span<const Item> items, std::span<Vertex> vertices, int32_t n, const VertexRange& r) {
+    const size_t row = size_t(n), first = size_t(r.first), end = std::min(size_t(r.end), first + row);
+    const Item* at = items.data();
+    if (first > row) prefetchSpan(at + first - row - 1, at + end - row + 1, PrefetchFor::Reading);
+    if (end + row + 1 <= items.size())
+        prefetchSpan(at + first + row - 1, at + end + row + 1, PrefetchFor::Reading);
+    if constexpr (!std::is_same_v<Item, Vertex>) prefetchSpan(at + first, at + end, PrefetchFor::Reading);
+    prefetchSpan(vertices.data() + first, vertices.data() + end, PrefetchFor::Writing);
+}
+
+template <typename Item>
+void recomputeRuns(std::span<Vertex> vertices, std::span<const Item> items, int32_t n,
+                   std::span<const VertexRange> ranges, bool copyPositions) {
     parallelFor(ranges.size(), 256, [&](size_t first, size_t end) {
         CellRowCache one(n), other(n);
-        for (size_t i = first; i < end; ++i)
-            recomputeRange(vertices, std::span<const Vertex>(vertices), n, ranges[i].first, ranges[i].end,
-                           one, other, false);
+        for (size_t i = first; i < std::min(end, first + kRunsAhead); ++i)
+            prefetchRun(items, vertices, n, ranges[i]);
+        for (size_t i = first; i < end; ++i) {
+            if (i + kRunsAhead < end) prefetchRun(items, vertices, n, ranges[i + kRunsAhead]);
+            recomputeRange(vertices, items, n, ranges[i].first, ranges[i].end, one, other, copyPositions);
+        }
     });
+}
+
+} // namespace
+
+void recomputeNormals(std::span<Vertex> vertices, int32_t n, std::span<const VertexRange> ranges) {
+    recomputeRuns(vertices, std::span<const Vertex>(vertices), n, ranges, false);
 }
 
 void recomputeNormalsFromCopy(std::span<Vertex> vertices, PositionCopy& copy, int32_t n,
                               std::span<const VertexRange> ranges) {
-    const std::span<const CopiedPosition> positions = copy.positions;
-    // A frame's runs are short pieces of rows here and there (a brush's width): a run's positions, the
-    // row above it and its vertices are asked for a few runs ahead, or each would wait on memory in turn.
-    constexpr size_t kRunsAhead = 4;
-    auto prefetchRun = [&](const VertexRange& r) {
-        const size_t first = size_t(r.first), end = std::min(size_t(r.end), first + size_t(2 * n));
-        const size_t above = std::min(end + size_t(n), positions.size());
-        prefetchSpan(&positions[first], &positions[0] + above, PrefetchFor::Reading);
-        prefetchSpan(&vertices[first], &vertices[0] + end, PrefetchFor::Writing);
-    };
-    parallelFor(ranges.size(), 256, [&](size_t first, size_t end) {
-        CellRowCache one(n), other(n);
-        for (size_t i = first; i < std::min(end, first + kRunsAhead); ++i) prefetchRun(ranges[i]);
-        for (size_t i = first; i < end; ++i) {
-            if (i + kRunsAhead < end) prefetchRun(ranges[i + kRunsAhead]);
-            recomputeRange(vertices, positions, n, ranges[i].first, ranges[i].end, one, other, true);
-        }
-    });
+    recomputeRuns(vertices, std::span<const CopiedPosition>(copy.positions), n, ranges, true);
     // Every vertex the copy marked lay in a run and took the copy's position.
     std::fill(copy.marked.begin(), copy.marked.end(), 0);
 }
