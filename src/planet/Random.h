@@ -24,6 +24,22 @@ public:
         return int32_t(bits >> 17u);
     }
 
+    // As `draws` calls of next(), in about 64 steps however many: PCG's jump ahead, which composes the
+    // generator's step with itself by squaring.
+    constexpr void advance(uint64_t draws) {
+        uint64_t multiplier = kMultiplier, increment = kIncrement;
+        uint64_t totalMultiplier = 1, totalIncrement = 0;
+        for (; draws > 0; draws >>= 1) {
+            if (draws & 1u) {
+                totalMultiplier *= multiplier;
+                totalIncrement = totalIncrement * multiplier + increment;
+            }
+            increment *= multiplier + 1;
+            multiplier *= multiplier;
+        }
+        mState = mState * totalMultiplier + totalIncrement;
+    }
+
     // The same state: the same numbers from here on.
     friend constexpr bool operator==(const Random15&, const Random15&) = default;
 

@@ -46,3 +46,12 @@ TEST(Random15, UniformOverFifteenBits) {
     EXPECT_EQ(highest, Random15::kMax);
     for (int count : buckets) EXPECT_NEAR(count, kDraws / 16, kDraws / 16 / 20);
 }
+
+TEST(Random15, AdvanceIsThatManyDraws) {
+    for (const uint64_t draws : {0u, 1u, 2u, 3u, 64u, 1535u, 3u * 1024u, 100000u}) {
+        Random15 drawn(7), jumped(7);
+        for (uint64_t i = 0; i < draws; ++i) drawn.next();
+        jumped.advance(draws);
+        EXPECT_TRUE(jumped == drawn) << draws << " draws";
+    }
+}

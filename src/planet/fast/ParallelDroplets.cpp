@@ -266,17 +266,18 @@ struct UndoableRecord {
     }
 };
 
-// The start states of `count` droplets from `random`, each drawing three numbers, where they start and
-// in which block.
-void predictStarts(ParallelDropletsState& scratch, int32_t n, Random15 random, int32_t count) {
-    for (int32_t k = 0; k < count; ++k) {
+// The start states of droplets first ... last - 1 of the stretch, the first of them from `random`, each
+// drawing three numbers, where they start and in which block. Returns the state after them.
+Random15 predictStarts(ParallelDropletsState& scratch, int32_t n, Random15 random, int32_t first,
+                       int32_t last) {
+    for (int32_t k = first; k < last; ++k) {
         PredictedStart& d = scratch.predicted[size_t(k)];
         d.start = random;
-        const DropletPosition first = dropletFirstPlace(n, random);
-        d.block = regionBlock(n, first);
-        scratch.placed[size_t(k)] = {dropletCentre(n, first), scratch.regions.owner[size_t(d.block)]};
+        const DropletPosition place = dropletFirstPlace(n, random);
+        d.block = regionBlock(n, place);
+        scratch.placed[size_t(k)] = {dropletCentre(n, place), scratch.regions.owner[size_t(d.block)]};
     }
-    scratch.predicted[size_t(count)].start = random;
+    return random;
 }
 
 // The processor's time stamp, to measure what a block's droplets cost (DropletRegions.h).
@@ -301,12 +302,33 @@ struct Stretch {
     // Whether the droplets list what they move: not while everything counts as moved already
     // (MovedVertices), as in batch mode once its first droplets have listed as many as the planet has.
     bool notesMoves;
+    Random15 start; // before its first droplet
+
+    // The threads that have predicted their share of the starts (predictShare).
+    alignas(64) std::atomic<uint32_t> sharesPredicted{0};
 
     // The first droplet that drew more than three numbers, or failed: read by every running droplet,
     // written once at most.
     alignas(64) std::atomic<int32_t> firstOff{std::numeric_limits<int32_t>::max()};
 
     bool done(int32_t k) const { return isDone(scratch.outcomes[size_t(k)], number); }
+
+    // Predicts this thread's share of the stretch's starts (the generator jumps to it), then waits for
+    // the other threads' shares: each thread looks through them all. Predicted on one thread, they held
+    // every other thread up.
+    void predictShare(unsigned thread) {
+        const unsigned shares = scratch.regions.threads;
+        if (thread >= shares) return;
+        const auto bound = [&](unsigned share) { return int32_t(int64_t(size) * share / shares); };
+        Random15 random = start;
+        random.advance(3u * uint64_t(bound(thread)));
+        random = predictStarts(scratch, n, random, bound(thread), bound(thread + 1));
+        if (thread + 1 == shares) scratch.predicted[size_t(size)].start = random;
+        sharesPredicted.fetch_add(1, std::memory_order_acq_rel);
+        spinThen(
+            2000, [&] { return sharesPredicted.load(std::memory_order_acquire) == shares; },
+            [] { std::this_thread::yield(); });
+    }
     unsigned ownerOf(int32_t k) const { return scratch.placed[size_t(k)].thread; }
     bool onBorder(int32_t k) const {
         return scratch.regions.border[size_t(scratch.predicted[size_t(k)].block)];
@@ -551,15 +573,18 @@ int32_t runStretch(ParallelDropletsState& scratch, StridedPositions store, int32
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     const int32_t size = std::min(count, scratch.stretchSize);
-    predictStarts(scratch, n, random, size);
     ++scratch.stretch;
     // Nothing finished yet: read before a thread has said where it starts, its progress says so.
     for (size_t t = 0; t < scratch.threads.size(); ++t)
         scratch.progress[t].firstUnfinished.store(0, std::memory_order_relaxed);
     const bool notesMoves = !moved.everything;
-    Stretch stretch{scratch, store, n, brush, settings, size, nearSquared, maps, scratch.stretch, notesMoves};
+    Stretch stretch{scratch, store,           n,          brush, settings, size, nearSquared,
+                    maps,    scratch.stretch, notesMoves, random};
     const Clock::time_point parallelStart = Clock::now();
-    pool.run([&](unsigned thread) { stretch.work(thread); });
+    pool.run([&](unsigned thread) {
+        stretch.predictShare(thread);
+        stretch.work(thread);
+    });
     const Clock::time_point parallelEnd = Clock::now();
 
     int32_t kept = size;

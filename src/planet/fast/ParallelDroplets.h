@@ -40,7 +40,7 @@ struct ParallelCounts {
     int64_t shifted = 0;        // drew more than three numbers, so the droplets after them ran again
     int64_t undone = 0;         // undone for that reason
     int64_t sequential = 0;     // run one after another: see simulateDropletsInParallel
-    double parallelSeconds = 0; // the stretches' droplets on the threads
+    double parallelSeconds = 0; // the stretches' predicted starts and droplets, on the threads
     double serialSeconds = 0;   // the stretches' preparation and wrapping up, on one thread
 };
 
