@@ -278,8 +278,9 @@ void simulateDroplet(Terrain& t, const PlanetSettings& s, Random15& random, cons
             if (!crossed) return;
             next = *crossed;
         }
-        // A terrain that can ask for memory ahead hears where the next step samples and wears.
-        if constexpr (requires { t.prefetchNear(p, next); }) t.prefetchNear(p, next);
+        // A terrain that asks for memory ahead, or must know where a droplet goes before it gets there,
+        // hears where the next step samples and wears before it touches anything there.
+        if constexpr (requires { t.beforeStep(p, next); }) t.beforeStep(p, next);
 
         const float newHeight = sampleCell(t, cellBase(n, next.x, next.y, next.face), next.x, next.y).height;
         if (double(newHeight) <= kSeaLevel) return;

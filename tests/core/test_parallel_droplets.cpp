@@ -153,14 +153,24 @@ TEST(ParallelDroplets, ScratchFollowsTheThreadCount) {
 
 namespace {
 
-// The vertex array, noting every vertex a droplet reads or writes.
+// A vertex a droplet read or wrote, and how many places the droplet had passed by then.
+struct Touch {
+    int32_t vertex;
+    size_t places;
+};
+
+// The vertex array, noting every vertex a droplet reads or writes, and the places it announces before
+// each step (FastTerrain's beforeStep) after its start.
 struct TouchedPositions {
+    int32_t n;
     std::span<Vertex> vertices;
-    std::vector<int32_t>& touched;
+    std::vector<Touch>& touched;
+    std::vector<glm::vec3>& places; // on the unit sphere, its start first
     glm::vec3* at(int32_t v) const {
-        touched.push_back(v);
+        touched.push_back({v, places.size()});
         return &vertices[size_t(v)].position;
     }
+    void beforeStep(DropletPosition to) const { places.push_back(fast::dropletCentre(n, to)); }
     glm::vec3* forWrite(int32_t v) const { return at(v); }
     void forWriteMany(const int32_t* vs, size_t count, glm::vec3** out) const {
         for (size_t k = 0; k < count; ++k) out[k] = at(vs[k]);
@@ -171,8 +181,10 @@ struct TouchedPositions {
 };
 
 // Droplets that run at once must touch different vertices: everything a droplet touches lies within
-// dropletReach of its centre. Long lives, the widest brush, small and large grids, over the cube's edges
-// and corners.
+// dropletReach of its centre. A droplet that starts before an earlier one near it has finished waits
+// before a step that comes near that one: so everything it touches also lies within dropletTouch of the
+// place where it stands or the place it is told of last. Long lives, the widest brush, small and large
+// grids, over the cube's edges and corners.
 TEST(ParallelDroplets, EverythingADropletTouchesLiesWithinItsReach) {
     for (const auto& [n, radius, lifetime] : {std::tuple{30, 3.0f, 30}, std::tuple{150, 8.0f, 60},
                                               std::tuple{300, 3.0f, 30}, std::tuple{12, 1.0f, 5}}) {
@@ -183,21 +195,33 @@ TEST(ParallelDroplets, EverythingADropletTouchesLiesWithinItsReach) {
         std::vector<Vertex> vertices = terrain(n, false);
         const fast::CompactBrush brush = fast::buildErosionBrush(n, radius);
         const double reach = fast::dropletReach(n, lifetime, brush.reach);
-        std::vector<int32_t> touched;
-        TouchedPositions positions{vertices, touched};
+        const double touch = fast::dropletTouch(n, brush.reach);
+        std::vector<Touch> touched;
+        std::vector<glm::vec3> places;
+        TouchedPositions positions{n, vertices, touched, places};
         const fast::FastTerrain<TouchedPositions> t{n, brush, positions};
         Random15 random(3);
-        double farthest = 0;
+        double farthest = 0, farthestFromAPlace = 0;
         for (int droplet = 0; droplet < 3000; ++droplet) {
             const glm::vec3 centre = fast::dropletCentre(n, random);
             touched.clear();
+            places.assign(1, centre);
             simulateDroplet(t, settings, random);
-            for (const int32_t v : touched)
-                farthest = std::max(
-                    farthest, double(glm::distance(glm::normalize(vertices[size_t(v)].position), centre)));
+            for (const Touch& touch : touched) {
+                const glm::vec3 at = glm::normalize(vertices[size_t(touch.vertex)].position);
+                farthest = std::max(farthest, double(glm::distance(at, centre)));
+                double fromAPlace = glm::distance(at, places[touch.places - 1]);
+                if (touch.places >= 2)
+                    fromAPlace = std::min(fromAPlace, double(glm::distance(at, places[touch.places - 2])));
+                farthestFromAPlace = std::max(farthestFromAPlace, fromAPlace);
+            }
         }
-        EXPECT_LE(farthest, reach) << "n " << n << " radius " << radius << " lifetime " << lifetime;
+        SCOPED_TRACE("n " + std::to_string(n) + " radius " + std::to_string(radius) + " lifetime " +
+                     std::to_string(lifetime));
+        EXPECT_LE(farthest, reach);
         EXPECT_GT(farthest, 0.3 * reach) << "the bound is not loose by far";
+        EXPECT_LE(farthestFromAPlace, touch);
+        EXPECT_GT(farthestFromAPlace, 0.3 * touch) << "the bound is not loose by far";
     }
 }
 

@@ -15,6 +15,10 @@ namespace fast {
 // unfolds the neighbouring face), and the sphere is the cube's points scaled to unit length, which moves
 // no two of them further apart.
 double dropletReach(int32_t n, int32_t lifetime, int32_t brushReach);
+// The radius of the ball, as a chord of the unit sphere, that holds all a droplet touches around one
+// place it passes (dropletCentre of it): the corners of the cell there and its brush. dropletReach of a
+// lifetime of 0.
+double dropletTouch(int32_t n, int32_t brushReach);
 
 // Where a droplet that starts from `random` begins, on the unit sphere: its first place on the cube,
 // pushed out. Arithmetic alone: the droplets' memory is not touched before they run. n is at least 2.

@@ -11,7 +11,10 @@
 //   void noteMoved(int32_t v), noteSquare(int32_t centre)  what moved, for the normals
 //   [[noreturn]] void fail(DropletFault)
 //   static constexpr bool kPrefetchesSteps (optional)  true: each step asks for the lines of the next
-//                                   one's brush (prefetchNear)
+//                                   one's brush (FastTerrain::beforeStep)
+//   void beforeStep(DropletPosition to) (optional)  the droplet is about to touch the terrain around
+//                                   `to` (dropletTouch, DropletReach.h) for the first time: after its
+//                                   start, everything it touches lies around one of these places
 // DirectPositions reads and writes a store of positions (PositionCopy.h: the vertex array, or a copy of
 // its positions); UndoablePositions (ParallelDroplets.cpp) also notes what a droplet overwrites, so that it
 // can be undone.
@@ -80,11 +83,12 @@ template <typename Positions> struct FastTerrain {
     [[noreturn]] void fail(DropletFault fault) const { positions.fail(fault); }
 
     // The droplet moves from the cell at `from` to the one at `to`, where its next step samples and may
-    // wear the brush: a step later than the brush's lines would otherwise arrive one miss after another.
-    // The lines within reach of `from` were asked for a step earlier (or with the droplet's start), so
-    // only the row and the column that the move brings within reach are asked for; a move onto another
-    // face asks for the whole square.
-    [[gnu::always_inline]] void prefetchNear(DropletPosition from, DropletPosition to) const {
+    // wear the brush. The positions hear of it first (beforeStep). Then the brush's lines are asked
+    // for: a step later they would arrive one miss after another. The lines within reach of `from` were
+    // asked for a step earlier (or with the droplet's start), so only the row and the column that the
+    // move brings within reach are asked for; a move onto another face asks for the whole square.
+    [[gnu::always_inline]] void beforeStep(DropletPosition from, DropletPosition to) const {
+        if constexpr (requires { positions.beforeStep(to); }) positions.beforeStep(to);
         if constexpr (prefetchesSteps<Positions>) {
             const int32_t r = brush.reach;
             auto line = [&](int32_t column, int32_t row) {

@@ -48,6 +48,27 @@ struct MapUndoEntry {
 struct PutOff {
     int32_t droplet = 0;
     int32_t waitingFor = -1;
+    int32_t lookFrom = 0; // the other threads' droplets near it and before this had finished when last looked
+};
+
+// The other threads' earlier droplets that a droplet may start before: their balls meet its own, but
+// not where it starts (the ball of dropletReach, and dropletTouch around it). Most droplets go only a
+// few steps, and never come near them; one that does waits there for them to finish.
+struct Guards {
+    static constexpr int32_t kMost = 8;
+    int32_t droplets[kMost];
+    glm::vec3 centres[kMost];
+    int32_t count = 0;
+    void add(int32_t droplet, glm::vec3 centre) {
+        droplets[count] = droplet;
+        centres[count] = centre;
+        ++count;
+    }
+    void remove(int32_t m) {
+        --count;
+        droplets[m] = droplets[count];
+        centres[m] = centres[count];
+    }
 };
 
 // A thread's droplets put off, in order.
@@ -143,6 +164,12 @@ bool isDone(const DropletOutcome& d, uint64_t stretch) {
     return d.doneIn.load(std::memory_order_acquire) == stretch;
 }
 
+void waitUntilDone(const DropletOutcome& d, uint64_t stretch) {
+    // Then yield: with more threads than cores the awaited one may need this core to finish.
+    spinThen(
+        2000, [&] { return isDone(d, stretch); }, [] { std::this_thread::yield(); });
+}
+
 // Notes a droplet makes between two looks at whether it may still be undone: a look reads lines the
 // other cores write, and costs more than the notes it saves a droplet.
 constexpr size_t kNotesBetweenLooks = 128;
@@ -176,9 +203,10 @@ bool mayBeUndone(int32_t droplet, int32_t putOff, unsigned thread, DropletThread
 
 // The Positions policy of FastTerrain for droplet `droplet` of a stretch: the vertex array itself, every
 // overwritten position noted first so that the droplet can be undone, as long as it may have to be
-// (mayBeUndone, looked at again every kNotesBetweenLooks notes).
+// (mayBeUndone, looked at again every kNotesBetweenLooks notes). Before each step it waits for the
+// guards whose balls the step comes near.
 struct UndoablePositions {
-    static constexpr bool kPrefetchesSteps = true; // FastTerrain::prefetchNear
+    static constexpr bool kPrefetchesSteps = true; // FastTerrain::beforeStep
     StridedPositions positions;
     const CompactBrush& brush;
     DropletThread& own;
@@ -188,11 +216,34 @@ struct UndoablePositions {
     int32_t putOff;
     unsigned thread;
     bool notesMoves; // Stretch::notesMoves
+    Guards& guards;
+    int32_t n;
+    float touchNearSquared; // Stretch::touchNearSquared
+    uint64_t stretch;       // its number (DropletOutcome)
     mutable bool noting = true;
     mutable size_t lookAgainAt = 0;
     mutable int32_t lastTemplate = -1; // the centre of the template brush last noted, or -1
+    mutable bool waited = false;       // for a guard (ParallelCounts::waited)
 
     glm::vec3* at(int32_t v) const { return positions.at(v); }
+    void beforeStep(DropletPosition to) const {
+        if (guards.count == 0) [[likely]]
+            return;
+        const glm::vec3 place = dropletCentre(n, to);
+        for (int32_t m = 0; m < guards.count;) {
+            const glm::vec3 d = place - guards.centres[m];
+            if (glm::dot(d, d) >= touchNearSquared) {
+                ++m;
+                continue;
+            }
+            const DropletOutcome& guard = scratch.outcomes[size_t(guards.droplets[m])];
+            if (!isDone(guard, stretch)) {
+                waited = true;
+                waitUntilDone(guard, stretch);
+            }
+            guards.remove(m);
+        }
+    }
     glm::vec3* forWrite(int32_t v) const {
         glm::vec3* p = at(v);
         if (UndoEntry* note = room(1)) *note = {*p, v};
@@ -297,6 +348,9 @@ struct Stretch {
     const PlanetSettings& settings;
     int32_t size;
     float nearSquared; // droplets whose centres are closer than this (squared) may touch the same vertex
+    // A droplet around a place closer than this (squared) to another's centre may touch what that one
+    // touches: the one's reach and the other's touch (DropletReach.h).
+    float touchNearSquared;
     ErosionMaps* maps; // recorded into, when not null
     uint64_t number;   // of the stretch (DropletOutcome)
     // Whether the droplets list what they move: not while everything counts as moved already
@@ -334,9 +388,12 @@ struct Stretch {
         return scratch.regions.border[size_t(scratch.predicted[size_t(k)].block)];
     }
 
-    bool near(int32_t j, int32_t k) const {
+    float distanceSquared(int32_t j, int32_t k) const {
         const glm::vec3 d = scratch.placed[size_t(j)].centre - scratch.placed[size_t(k)].centre;
-        return !(glm::dot(d, d) >= nearSquared); // a centre that is not a number is near everything
+        return glm::dot(d, d);
+    }
+    bool near(int32_t j, int32_t k) const {
+        return !(distanceSquared(j, k) >= nearSquared); // a centre that is not a number is near everything
     }
 
     // Where to look for the other threads' droplets that may hold droplet k of `thread` back: from the
@@ -350,38 +407,53 @@ struct Stretch {
         }
         return first;
     }
-    // The first droplet from `from` on, before droplet k, of another thread, near k and unfinished; or -1.
-    // What comes before `from` near k has finished.
-    int32_t blockerOf(int32_t k, unsigned thread, int32_t from) const {
-        if (!onBorder(k)) return -1;
+    // The first droplet from `from` on, before droplet k, of another thread, near k and unfinished, that
+    // k must wait for before it starts; or -1. What comes before `from` near k has finished. The others
+    // near k and unfinished become its `guards`, where there is room and where k's thread may wait for
+    // them in the middle of k: only for droplets before `ownFirst`, the thread's earliest unfinished
+    // droplet but k (or -1: none). Then a thread never holds back, in a wait, a droplet of its own that
+    // the awaited droplet waits for.
+    int32_t blockerOf(int32_t k, unsigned thread, int32_t from, int32_t ownFirst, Guards& guards) const {
+        guards.count = 0;
+        if (from >= k || !onBorder(k)) return -1;
         const DropletThread& own = scratch.threads[thread];
         for (int32_t j = std::max(from, firstToLookAt(k, thread)); j < k; ++j) {
             if (!near(j, k)) continue;
             const unsigned u = ownerOf(j);
-            if (u == thread || j < own.seen[u]) continue;
-            if (!done(j)) return j;
+            if (u == thread || j < own.seen[u] || done(j)) continue;
+            if (!(distanceSquared(j, k) >= touchNearSquared) || (ownFirst >= 0 && j > ownFirst) ||
+                guards.count == Guards::kMost)
+                return j;
+            guards.add(j, scratch.placed[size_t(j)].centre);
         }
         return -1;
     }
 
-    // Waits for the earlier droplets of the other threads near droplet k that have not finished, from
-    // `from` on.
-    void waitForNeighbours(int32_t k, unsigned thread, int32_t from) {
+    // Where to look again for what droplet k waits for, once `blocker` (or -1) has finished.
+    static int32_t lookFromAfter(int32_t k, int32_t blocker, const Guards& guards) {
+        int32_t from = blocker >= 0 ? blocker : k;
+        for (int32_t m = 0; m < guards.count; ++m) from = std::min(from, guards.droplets[m]);
+        return from;
+    }
+
+    // Waits for what droplet k, its thread's earliest unfinished, must wait for before it starts, from
+    // `from` on, and leaves its guards in `guards`.
+    void waitForNeighbours(int32_t k, unsigned thread, int32_t from, Guards& guards) {
         bool hadToWait = false;
-        for (int32_t j = blockerOf(k, thread, from); j >= 0; j = blockerOf(k, thread, j + 1)) {
+        for (int32_t j = blockerOf(k, thread, from, -1, guards); j >= 0;
+             j = blockerOf(k, thread, from, -1, guards)) {
             hadToWait = true;
-            // Then yield: with more threads than cores the awaited one may need this core to finish.
-            spinThen(
-                2000, [&] { return done(j); }, [] { std::this_thread::yield(); });
+            waitUntilDone(scratch.outcomes[size_t(j)], number);
         }
         if (hadToWait) ++scratch.threads[thread].waited;
     }
 
-    void run(int32_t k, unsigned thread, int32_t putOff) {
+    void run(int32_t k, unsigned thread, int32_t putOff, Guards& guards) {
         DropletThread& own = scratch.threads[thread];
         const uint64_t started = timeStamp();
         const size_t undoFirst = own.noted, mapUndoFirst = own.mapNoted;
-        UndoablePositions positions{store, brush, own, scratch, firstOff, k, putOff, thread, notesMoves};
+        UndoablePositions positions{store,  brush,      own,    scratch, firstOff,         k,     putOff,
+                                    thread, notesMoves, guards, n,       touchNearSquared, number};
         const FastTerrain<UndoablePositions> terrain{n, brush, positions};
         Random15 random = scratch.predicted[size_t(k)].start;
         bool faulted = false, interrupted = false;
@@ -416,15 +488,17 @@ struct Stretch {
             }
         }
         own.blockCost[size_t(scratch.predicted[size_t(k)].block)] += double(timeStamp() - started);
+        if (positions.waited) ++own.waited;
     }
 
     void markDone(int32_t k) { scratch.outcomes[size_t(k)].doneIn.store(number, std::memory_order_release); }
 
-    // Runs droplet k, whose earlier neighbours have finished, unless it lies past a shift.
-    void runInTurn(int32_t k, unsigned thread, int32_t putOff) {
+    // Runs droplet k, whose earlier neighbours have finished but for its guards, unless it lies past a
+    // shift.
+    void runInTurn(int32_t k, unsigned thread, int32_t putOff, Guards& guards) {
         // Past a droplet that drew more, every start is wrong: nothing to run.
         if (scratch.pastAShift == PastAShift::RunAndUndo || k <= firstOff.load(std::memory_order_acquire))
-            run(k, thread, putOff);
+            run(k, thread, putOff, guards);
         markDone(k);
     }
 
@@ -447,23 +521,22 @@ struct Stretch {
     // Runs the droplets put off that need wait no longer, in order; returns whether any ran.
     bool runPutOffsThatCan(unsigned thread) {
         PutOffs& putOffs = scratch.threads[thread].putOffs;
+        Guards guards;
         int32_t kept = 0;
         for (int32_t m = 0; m < putOffs.count; ++m) {
             PutOff p = putOffs.items[m];
-            if (p.waitingFor >= 0 && !othersPast(p.droplet, thread, scratch.threads[thread], scratch)) {
-                if (!done(p.waitingFor)) {
-                    putOffs.items[kept++] = p;
-                    continue;
-                }
-                p.waitingFor = blockerOf(p.droplet, thread, p.waitingFor + 1);
-            } else {
-                p.waitingFor = -1;
+            if (p.waitingFor >= 0 && !done(p.waitingFor)) {
+                putOffs.items[kept++] = p;
+                continue;
             }
+            const int32_t ownFirst = kept > 0 ? putOffs.items[0].droplet : -1;
+            p.waitingFor = blockerOf(p.droplet, thread, p.lookFrom, ownFirst, guards);
+            p.lookFrom = lookFromAfter(p.droplet, p.waitingFor, guards);
             if (p.waitingFor >= 0 || nearAPutOff(p.droplet, putOffs, kept)) {
                 putOffs.items[kept++] = p;
                 continue;
             }
-            runInTurn(p.droplet, thread, kept > 0 ? putOffs.items[0].droplet : -1);
+            runInTurn(p.droplet, thread, ownFirst, guards);
         }
         const bool ran = kept < putOffs.count;
         putOffs.count = kept;
@@ -474,8 +547,9 @@ struct Stretch {
     void runFirstPutOff(unsigned thread) {
         PutOffs& putOffs = scratch.threads[thread].putOffs;
         const PutOff first = putOffs.items[0];
-        waitForNeighbours(first.droplet, thread, std::max(0, first.waitingFor));
-        runInTurn(first.droplet, thread, -1);
+        Guards guards;
+        waitForNeighbours(first.droplet, thread, first.lookFrom, guards);
+        runInTurn(first.droplet, thread, -1, guards);
         std::copy(putOffs.items + 1, putOffs.items + putOffs.count, putOffs.items);
         --putOffs.count;
     }
@@ -503,16 +577,18 @@ struct Stretch {
                     putOffs.count > 0 ? putOffs.items[0].droplet : (i < count ? own.droplets[i] : size));
         };
         publishBefore(0);
+        Guards guards;
         for (size_t i = 0; i < count; ++i) {
             const int32_t k = own.droplets[i];
             if (i + 1 < count) prefetchStart(own.droplets[i + 1]);
             if (putOffs.count > 0 && runPutOffsThatCan(thread)) publishBefore(i);
             bool putOff = false;
             for (;;) {
-                const int32_t blocker = blockerOf(k, thread, 0);
+                const int32_t ownFirst = putOffs.count > 0 ? putOffs.items[0].droplet : -1;
+                const int32_t blocker = blockerOf(k, thread, 0, ownFirst, guards);
                 if (blocker < 0 && !nearAPutOff(k, putOffs, putOffs.count)) break;
                 if (putOffs.count < PutOffs::kMost) {
-                    putOffs.items[putOffs.count++] = {k, blocker};
+                    putOffs.items[putOffs.count++] = {k, blocker, lookFromAfter(k, blocker, guards)};
                     ++own.putOff;
                     putOff = true;
                     break;
@@ -522,7 +598,7 @@ struct Stretch {
                 publishBefore(i);
             }
             if (putOff) continue;
-            runInTurn(k, thread, putOffs.count > 0 ? putOffs.items[0].droplet : -1);
+            runInTurn(k, thread, putOffs.count > 0 ? putOffs.items[0].droplet : -1, guards);
             publishBefore(i + 1);
         }
         while (putOffs.count > 0) {
@@ -569,7 +645,8 @@ void shareOutAgain(ParallelDropletsState& scratch) {
 // `random` after the last of them.
 int32_t runStretch(ParallelDropletsState& scratch, StridedPositions store, int32_t n,
                    const CompactBrush& brush, const PlanetSettings& settings, Random15& random, int32_t count,
-                   float nearSquared, MovedVertices& moved, ErosionMaps* maps, WorkerPool& pool) {
+                   float nearSquared, float touchNearSquared, MovedVertices& moved, ErosionMaps* maps,
+                   WorkerPool& pool) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     const int32_t size = std::min(count, scratch.stretchSize);
@@ -578,8 +655,9 @@ int32_t runStretch(ParallelDropletsState& scratch, StridedPositions store, int32
     for (size_t t = 0; t < scratch.threads.size(); ++t)
         scratch.progress[t].firstUnfinished.store(0, std::memory_order_relaxed);
     const bool notesMoves = !moved.everything;
-    Stretch stretch{scratch, store,           n,          brush, settings, size, nearSquared,
-                    maps,    scratch.stretch, notesMoves, random};
+    Stretch stretch{
+        scratch, store,           n,          brush, settings, size, nearSquared, touchNearSquared,
+        maps,    scratch.stretch, notesMoves, random};
     const Clock::time_point parallelStart = Clock::now();
     pool.run([&](unsigned thread) {
         stretch.predictShare(thread);
@@ -711,7 +789,8 @@ void runInParallel(StridedPositions store, int32_t n, const CompactBrush& brush,
     const unsigned threads = unsigned(scratch.threads.size());
     // A region a core: more would only take turns on the cores, each waiting for the others' turns.
     const unsigned regionCount = std::min(threads, usableCores());
-    const double near = 2.0 * dropletReach(n, settings.maxDropletLifetime, brush.reach);
+    const double reach = dropletReach(n, settings.maxDropletLifetime, brush.reach);
+    const double near = 2.0 * reach, touchNear = reach + dropletTouch(n, brush.reach);
     // Every droplet may meet every other, or every droplet draws a fresh direction at its first step
     // (an inertia of 1 keeps the zero heading it starts with), or there is one core: one after another,
     // without the notes.
@@ -746,7 +825,7 @@ void runInParallel(StridedPositions store, int32_t n, const CompactBrush& brush,
         keepMovedVerticesBounded(moved, store.size(), brush.reach);
         const int64_t shifted = scratch.counts.shifted;
         done += runStretch(scratch, store, n, brush, settings, random, count - done, float(near * near),
-                           moved, maps, *hold.pool());
+                           float(touchNear * touchNear), moved, maps, *hold.pool());
         if (scratch.counts.shifted != shifted) scratch.sequentialAhead = scratch.stretchSize;
     }
 }

@@ -8,7 +8,8 @@
 // vertices, so they leave the same terrain whichever runs first, or both at once. Each thread runs, in
 // order, the droplets that start in its own region of the planet (DropletRegions.h), on the terrain
 // itself: the vertices they wear stay in its core's cache. A droplet whose ball may reach another
-// region waits only for that region's earlier droplets still to run whose balls meet its own, and a
+// region waits only for that region's earlier droplets still to run whose balls meet its own (and for
+// those whose balls do not reach where it starts, only once a step of its own comes near them), and a
 // thread that would wait runs its later droplets first where they need not.
 //
 // Where each droplet starts is known beforehand, as long as every droplet draws its three numbers and
@@ -35,7 +36,7 @@ namespace fast {
 // How the parallel droplets went, counted since they were first prepared (for tests and benchmarks).
 struct ParallelCounts {
     int64_t droplets = 0;       // run and kept
-    int64_t waited = 0;         // waited for an earlier droplet near them
+    int64_t waited = 0;         // waited for an earlier droplet near them, before they started or on the way
     int64_t putOff = 0;         // would have waited, so ran after a later droplet that need not
     int64_t shifted = 0;        // drew more than three numbers, so the droplets after them ran again
     int64_t undone = 0;         // undone for that reason
