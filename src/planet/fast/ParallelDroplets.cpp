@@ -87,7 +87,7 @@ struct alignas(64) DropletThread {
     size_t mapNoted = 0;
     MovedVertices moved;
     std::vector<int32_t> droplets; // of the stretch, those that start in this thread's blocks, in order
-    std::vector<int32_t> seen;     // how far each thread had come (ThreadProgress) when this one last looked
+    std::vector<int32_t> seen;     // how far each thread had come (ThreadProgress) when this one last read it
     std::vector<double> blockCost; // the time its droplets took, by the block they started in
     PutOffs putOffs;
     int64_t waited = 0,
@@ -125,7 +125,7 @@ struct alignas(64) DropletOutcome {
     int32_t thread = 0;
     uint32_t undoFirst = 0, undoLast = 0;       // its notes in that thread's undo
     uint32_t mapUndoFirst = 0, mapUndoLast = 0; // its notes in that thread's mapUndo
-    bool notedAll = true;     // it noted every position it overwrote (it stops once nothing can undo it)
+    bool notedAll = true;     // it noted every position it overwrote (none when nothing could undo it)
     bool interrupted = false; // memory ran out for its notes: undone, then run in turn
     bool faulted = false;
     DropletFault fault = DropletFault::BrokenHeights;
@@ -170,58 +170,35 @@ void waitUntilDone(const DropletOutcome& d, uint64_t stretch) {
         2000, [&] { return isDone(d, stretch); }, [] { std::this_thread::yield(); });
 }
 
-// Notes a droplet makes between two looks at whether it may still be undone: a look reads lines the
-// other cores write, and costs more than the notes it saves a droplet.
-constexpr size_t kNotesBetweenLooks = 128;
-
-// How far thread u has come, as far as `own` knows: read again only when what it knew is not past
-// `droplet`, as the line u writes goes between the cores at every read.
-int32_t progressSeen(DropletThread& own, unsigned u, int32_t droplet, const ParallelDropletsState& scratch) {
-    if (own.seen[u] < droplet)
-        own.seen[u] = scratch.progress[u].firstUnfinished.load(std::memory_order_acquire);
-    return own.seen[u];
-}
-
-// Whether every other thread, as far as `own` (thread `thread`) knows, has finished all its droplets
-// before droplet k. A thread's progress is never one of the others' droplets, so "not before k" is "past".
-bool othersPast(int32_t k, unsigned thread, DropletThread& own, const ParallelDropletsState& scratch) {
-    for (unsigned u = 0; u < own.seen.size(); ++u)
-        if (u != thread && progressSeen(own, u, k, scratch) < k) return false;
-    return true;
-}
-
-// Whether droplet `droplet` of the stretch may still be undone: some droplet before it has not finished
-// (it may yet draw more than three numbers), or one did draw more. `putOff` is its own thread's droplet
-// that waits (or -1). The other threads' progress is read again only where what `own` saw of it leaves
-// the answer open.
-bool mayBeUndone(int32_t droplet, int32_t putOff, unsigned thread, DropletThread& own,
-                 const ParallelDropletsState& scratch, const std::atomic<int32_t>& firstOff) {
+// Whether droplet `droplet` of the stretch may be undone: some droplet before it had not finished when
+// its thread `thread` last read how far the others had come (it may yet draw more than three numbers),
+// or one did draw more. `putOff` is its own thread's droplet that waits (or -1). Their progress is not
+// read again for it: a read takes a line another core writes, which costs more than the notes it may
+// save. A thread's progress is never one of the others' droplets, so "not before" is "past".
+bool mayBeUndone(int32_t droplet, int32_t putOff, unsigned thread, const DropletThread& own,
+                 const std::atomic<int32_t>& firstOff) {
     if (putOff >= 0 && putOff < droplet) return true;
-    if (!othersPast(droplet, thread, own, scratch)) return true;
+    for (unsigned u = 0; u < own.seen.size(); ++u)
+        if (u != thread && own.seen[u] < droplet) return true;
     return firstOff.load(std::memory_order_acquire) <= droplet;
 }
 
 // The Positions policy of FastTerrain for droplet `droplet` of a stretch: the vertex array itself, every
 // overwritten position noted first so that the droplet can be undone, as long as it may have to be
-// (mayBeUndone, looked at again every kNotesBetweenLooks notes). Before each step it waits for the
-// guards whose balls the step comes near.
+// (mayBeUndone, at its start). Before each step it waits for the guards whose balls the step comes
+// near.
 struct UndoablePositions {
     static constexpr bool kPrefetchesSteps = true; // FastTerrain::beforeStep
     StridedPositions positions;
     const CompactBrush& brush;
     DropletThread& own;
     const ParallelDropletsState& scratch;
-    const std::atomic<int32_t>& firstOff; // Stretch::firstOff
-    int32_t droplet;
-    int32_t putOff;
-    unsigned thread;
+    bool noting;     // mayBeUndone
     bool notesMoves; // Stretch::notesMoves
     Guards& guards;
     int32_t n;
-    float touchNearSquared; // Stretch::touchNearSquared
-    uint64_t stretch;       // its number (DropletOutcome)
-    mutable bool noting = true;
-    mutable size_t lookAgainAt = 0;
+    float touchNearSquared;            // Stretch::touchNearSquared
+    uint64_t stretch;                  // its number (DropletOutcome)
     mutable int32_t lastTemplate = -1; // the centre of the template brush last noted, or -1
     mutable bool waited = false;       // for a guard (ParallelCounts::waited)
 
@@ -272,19 +249,12 @@ struct UndoablePositions {
     }
     // Room for `count` more notes, or null when they are no longer needed. May throw std::bad_alloc.
     UndoEntry* room(size_t count) const {
-        if (!stillNoting()) return nullptr;
+        if (!noting) return nullptr;
         if (own.noted + count > own.undo.size()) [[unlikely]]
             own.undo.resize(std::max(own.noted + count, 2 * own.undo.size()));
         UndoEntry* notes = own.undo.data() + own.noted;
         own.noted += count;
         return notes;
-    }
-    bool stillNoting() const {
-        if (noting && own.noted >= lookAgainAt) {
-            noting = mayBeUndone(droplet, putOff, thread, own, scratch, firstOff);
-            lookAgainAt = own.noted + kNotesBetweenLooks;
-        }
-        return noting;
     }
     void noteMoved(int32_t v) const {
         if (notesMoves) own.moved.vertices.push_back(v);
@@ -309,7 +279,7 @@ struct UndoableRecord {
         maps.deposit[size_t(v)] += amount;
     }
     void note(int32_t code, float value) const {
-        if (!positions.stillNoting()) return;
+        if (!positions.noting) return;
         DropletThread& own = positions.own;
         if (own.mapNoted == own.mapUndo.size()) [[unlikely]]
             own.mapUndo.resize(std::max<size_t>(4096, 2 * own.mapUndo.size()));
@@ -397,13 +367,16 @@ struct Stretch {
     }
 
     // Where to look for the other threads' droplets that may hold droplet k of `thread` back: from the
-    // first any of them had not finished, as far as this thread knows (progressSeen).
+    // first any of them had not finished, as far as this thread knows, read again only when what it
+    // knew is not past k, as the line the other writes goes between the cores at every read.
     int32_t firstToLookAt(int32_t k, unsigned thread) const {
         DropletThread& own = scratch.threads[thread];
         int32_t first = k;
         for (unsigned u = 0; u < own.seen.size(); ++u) {
             if (u == thread) continue;
-            first = std::min(first, progressSeen(own, u, k, scratch));
+            if (own.seen[u] < k)
+                own.seen[u] = scratch.progress[u].firstUnfinished.load(std::memory_order_acquire);
+            first = std::min(first, own.seen[u]);
         }
         return first;
     }
@@ -452,8 +425,9 @@ struct Stretch {
         DropletThread& own = scratch.threads[thread];
         const uint64_t started = timeStamp();
         const size_t undoFirst = own.noted, mapUndoFirst = own.mapNoted;
-        UndoablePositions positions{store,  brush,      own,    scratch, firstOff,         k,     putOff,
-                                    thread, notesMoves, guards, n,       touchNearSquared, number};
+        const bool noting = mayBeUndone(k, putOff, thread, own, firstOff);
+        UndoablePositions positions{store,      brush,  own, scratch,          noting,
+                                    notesMoves, guards, n,   touchNearSquared, number};
         const FastTerrain<UndoablePositions> terrain{n, brush, positions};
         Random15 random = scratch.predicted[size_t(k)].start;
         bool faulted = false, interrupted = false;
