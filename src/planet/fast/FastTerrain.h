@@ -13,8 +13,8 @@
 //   static constexpr bool kPrefetchesSteps (optional)  true: each step asks for the lines of the next
 //                                   one's brush (FastTerrain::beforeStep)
 //   void beforeStep(DropletPosition to) (optional)  the droplet is about to touch the terrain around
-//                                   `to` (dropletTouch, DropletReach.h) for the first time: after its
-//                                   start, everything it touches lies around one of these places
+//                                   `to` (dropletTouch, DropletReach.h) for the first time: everything it
+//                                   touches lies around its start or the last two of these places
 // DirectPositions reads and writes a store of positions (PositionCopy.h: the vertex array, or a copy of
 // its positions); UndoablePositions (ParallelDroplets.cpp) also notes what a droplet overwrites, so that it
 // can be undone.
