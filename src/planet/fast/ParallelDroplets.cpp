@@ -391,11 +391,11 @@ struct Stretch {
         if (from >= k || !onBorder(k)) return -1;
         const DropletThread& own = scratch.threads[thread];
         for (int32_t j = std::max(from, firstToLookAt(k, thread)); j < k; ++j) {
-            if (!near(j, k)) continue;
+            const float d2 = distanceSquared(j, k);
+            if (d2 >= nearSquared) continue; // as near(): a centre that is not a number is near everything
             const unsigned u = ownerOf(j);
             if (u == thread || j < own.seen[u] || done(j)) continue;
-            if (!(distanceSquared(j, k) >= touchNearSquared) || (ownFirst >= 0 && j > ownFirst) ||
-                guards.count == Guards::kMost)
+            if (!(d2 >= touchNearSquared) || (ownFirst >= 0 && j > ownFirst) || guards.count == Guards::kMost)
                 return j;
             guards.add(j, scratch.placed[size_t(j)].centre);
         }
