@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
-#include <sched.h>
 
 #include <atomic>
 #include <cstdint>
@@ -18,11 +17,9 @@
 
 namespace {
 
-// The first `count` processors in this thread's affinity mask, or fewer if it has fewer.
-std::vector<int> firstProcessors(int count) {
+// The first `count` processors in `set`, or fewer if it has fewer.
+std::vector<int> firstProcessors(const cpu_set_t& set, int count) {
     std::vector<int> cpus;
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
     for (int cpu = 0; cpu < CPU_SETSIZE && int(cpus.size()) < count; ++cpu)
         if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
     return cpus;
@@ -37,9 +34,10 @@ bool pinThisThread(int cpu) {
 
 void CoreRoundTrip(benchmark::State& state) {
     constexpr int64_t kTripsAnIteration = 1000;
-    const std::vector<int> cpus = firstProcessors(2);
     cpu_set_t before;
-    if (cpus.size() < 2 || pthread_getaffinity_np(pthread_self(), sizeof before, &before) != 0) {
+    if (pthread_getaffinity_np(pthread_self(), sizeof before, &before) != 0) CPU_ZERO(&before);
+    const std::vector<int> cpus = firstProcessors(before, 2);
+    if (cpus.size() < 2) {
         state.SkipWithError("needs two processors");
         return;
     }
